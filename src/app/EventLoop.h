@@ -1,0 +1,29 @@
+// The user-interface thread's loop, as the core sees it: work posted from any
+// thread, and periodic timers that call back on the loop's own thread.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace norvane {
+
+class EventLoop {
+ public:
+  using Task = std::function<void()>;
+  using TimerHandle = std::uintptr_t;  // 0 means "no timer"
+
+  virtual ~EventLoop() = default;
+
+  // Queues `task` to run on the loop's thread. Safe from any thread.
+  virtual void Post(Task task) = 0;
+
+  // Starts the periodic timer `id` (a running timer of that id is replaced)
+  // and returns a non-zero handle. Loop thread only.
+  virtual TimerHandle SetTimer(int id, std::chrono::milliseconds period, Task onTick) = 0;
+
+  // Stops timer `id`; no tick of it runs afterwards. Loop thread only.
+  virtual void KillTimer(int id) = 0;
+};
+
+}  // namespace norvane

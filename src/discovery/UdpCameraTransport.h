@@ -1,0 +1,58 @@
+// The camera link over UDP multicast: the send socket, the reply socket and the
+// receive thread.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <memory>
+#include <thread>
+
+#include "app/EventLoop.h"
+#include "app/MessagePresenter.h"
+#include "discovery/CameraTransport.h"
+#include "discovery/NetworkSettings.h"
+#include "net/UniqueFd.h"
+
+namespace norvane {
+
+class UdpCameraTransport final : public CameraTransport {
+ public:
+  // Receive buffer asked of the kernel, so that a thousand cameras answering one
+  // search at the same moment are not dropped before the thread drains them.
+  static constexpr int kReceiveBufferBytes = 4 << 20;
+  // Records handed over per posted task at most; a burst of replies reaches the
+  // user-interface thread in a few tasks instead of one per datagram.
+  static constexpr std::size_t kMaxBatch = 64;
+
+  UdpCameraTransport(EventLoop& loop, MessagePresenter& messages, NetworkSettings settings = {});
+  // Stops and joins the receive thread when it still runs.
+  ~UdpCameraTransport() override;
+
+  bool OpenSendSocket() override;
+  void SendPacket(const CameraPacket& record) override;
+  bool OpenReceiveSocket() override;
+  void StartReceiveThread(ReplyHandler onReplies) override;
+  void StopReceive() override;
+
+  const NetworkSettings& Settings() const { return m_settings; }
+
+ private:
+  void RecvThreadProc(ReplyHandler onReplies);
+  void PostBatch(const ReplyHandler& onReplies, ReplyBatch& batch);
+
+  EventLoop& m_loop;
+  MessagePresenter& m_messages;
+  NetworkSettings m_settings;
+
+  UniqueFd m_sockSend;
+  sockaddr_in m_addrGroup{};
+  UniqueFd m_sockRecv;
+  sockaddr_in m_addrRecv{};
+  // Wakes the receive thread out of its wait when the receive side stops.
+  UniqueFd m_hStopEvent;
+  std::thread m_hRecvThread;
+  // Batches still queued when the transport goes are dropped, not delivered.
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+}  // namespace norvane

@@ -1,0 +1,236 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <thread>
+
+#include "CamsimProcess.h"
+#include "PrivateNetwork.h"
+#include "RecordingMessages.h"
+#include "app/PollEventLoop.h"
+#include "discovery/CameraText.h"
+#include "discovery/UdpCameraTransport.h"
+#include "net/SocketAddress.h"
+#include "net/UniqueFd.h"
+
+namespace norvane {
+namespace {
+
+using std::chrono::milliseconds;
+using testing::CamsimProcess;
+using testing::RecordingMessages;
+
+constexpr milliseconds kPatience{10'000};  // only ever reached when something is broken
+
+class UdpCameraTransportTest : public ::testing::Test {
+ protected:
+  void SetUp() override { NORVANE_REQUIRE_PRIVATE_NETWORK(); }
+
+  void StartReceiving() {
+    ASSERT_TRUE(transport->OpenSendSocket());
+    ASSERT_TRUE(transport->OpenReceiveSocket());
+    transport->m_bReplySeen = 0;
+    transport->m_bScanning = true;
+    transport->StartReceiveThread(
+        [this](CameraTransport::ReplyBatch batch) {
+          received.insert(received.end(), batch.begin(), batch.end());
+        });
+  }
+
+  bool WaitForRecords(std::size_t count) {
+    return loop.RunUntil([&] { return received.size() >= count; }, kPatience);
+  }
+
+  // Sends raw bytes to the reply port, as any host on the network could.
+  static void SendToReplyPort(const std::vector<std::uint8_t>& bytes) {
+    UniqueFd sock(::socket(AF_INET, SOCK_DGRAM, 0));
+    const sockaddr_in to = MakeSocketAddress({127, 0, 0, 1}, NetworkSettings{}.replyPort);
+    ASSERT_EQ(::sendto(sock.Get(), bytes.data(), bytes.size(), 0,
+                       reinterpret_cast<const sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(bytes.size()));
+  }
+
+  // A record of an accepted length that tells itself apart by its tick.
+  static std::vector<std::uint8_t> Sentinel(std::uint32_t tick) {
+    const CameraPacket p = BuildSearchRequest(tick);
+    return {p.bytes.begin(), p.bytes.end()};
+  }
+
+  PollEventLoop loop;
+  RecordingMessages messages;
+  std::unique_ptr<UdpCameraTransport> transport =
+      std::make_unique<UdpCameraTransport>(loop, messages);
+  std::vector<CameraPacket> received;
+};
+
+TEST_F(UdpCameraTransportTest, EverySearchIsAnsweredOncePerCamera) {
+  CamsimProcess sim({"--cameras", "5"});
+  ASSERT_EQ(sim.Error(), "");
+  StartReceiving();
+  for (std::uint32_t tick = 1; tick <= 3; ++tick) transport->SendPacket(BuildSearchRequest(tick));
+  ASSERT_TRUE(WaitForRecords(15)) << received.size() << " of 15 replies";
+  loop.RunFor(milliseconds(200));  // a duplicate would have arrived by now
+  transport->StopReceive();
+
+  EXPECT_EQ(received.size(), 15u);
+  std::map<std::string, int> repliesPerCamera;
+  for (const CameraPacket& p : received) {
+    EXPECT_TRUE(IsValidReply(p));
+    ++repliesPerCamera[FormatMacLower(p.Get(fields::macAddr))];
+  }
+  EXPECT_EQ(repliesPerCamera.size(), 5u);
+  for (const auto& [mac, count] : repliesPerCamera) EXPECT_EQ(count, 3) << mac;
+  EXPECT_EQ(transport->m_bReplySeen, 1);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(UdpCameraTransportTest, ShortRepliesArriveAsFullRecordsEndingInZeros) {
+  CamsimProcess sim({"--cameras", "2", "--short-replies", "1"});
+  ASSERT_EQ(sim.Error(), "");
+  StartReceiving();
+  transport->SendPacket(BuildSearchRequest(7));
+  ASSERT_TRUE(WaitForRecords(2));
+  transport->StopReceive();
+
+  int shortOnes = 0;
+  for (const CameraPacket& p : received) {
+    ASSERT_TRUE(IsValidReply(p));
+    if (p.Get(fields::runTime) == 0) {
+      ++shortOnes;
+      EXPECT_EQ(p.bytes[231] | p.bytes[232] | p.bytes[233] | p.bytes[234], 0);
+      EXPECT_EQ(p.Get(fields::fwVersion).substr(0, 4), "4352") << "the rest is intact";
+    }
+  }
+  EXPECT_EQ(shortOnes, 1);
+}
+
+TEST_F(UdpCameraTransportTest, DatagramsOfOtherLengthsAreSkippedAndReceivingGoesOn) {
+  StartReceiving();
+  // In order from one socket over loopback: once the sentinel is in, every
+  // datagram before it has been looked at.
+  for (std::size_t length : {0, 1, 100, 230, 232, 234, 236, 256, 257, 300, 1500, 65507}) {
+    SendToReplyPort(std::vector<std::uint8_t>(length, 0x02));
+  }
+  SendToReplyPort(Sentinel(0xC0FFEE));
+  ASSERT_TRUE(WaitForRecords(1));
+  transport->StopReceive();
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_EQ(received[0].Get(fields::searchTick), 0xC0FFEEu);
+}
+
+TEST_F(UdpCameraTransportTest, SkippedDatagramsDoNotCountAsReplies) {
+  StartReceiving();
+  for (std::size_t length : {100, 234, 236, 300}) SendToReplyPort(std::vector<std::uint8_t>(length, 2));
+  loop.RunFor(milliseconds(300));
+  transport->StopReceive();
+  EXPECT_TRUE(received.empty());
+  EXPECT_EQ(transport->m_bReplySeen, 0);
+}
+
+TEST_F(UdpCameraTransportTest, AcceptedLengthCountsAsAReplyWhateverItsContents) {
+  StartReceiving();
+  std::vector<std::uint8_t> wrongMagic(CAMERA_PACKET_SIZE, 0);
+  wrongMagic[0] = OPC_SEARCH_REPLY;
+  SendToReplyPort(wrongMagic);
+  ASSERT_TRUE(WaitForRecords(1));
+  transport->StopReceive();
+  EXPECT_EQ(transport->m_bReplySeen, 1);
+  EXPECT_FALSE(IsValidReply(received[0]));
+}
+
+TEST_F(UdpCameraTransportTest, StoppingWakesABlockedThreadAndTheNextScanWorks) {
+  StartReceiving();
+  loop.RunFor(milliseconds(50));  // the thread is waiting for datagrams by now
+  transport->StopReceive();       // returns only once the thread has ended
+  EXPECT_FALSE(transport->m_bScanning);
+
+  // The reply port was released, and the stop signal is not left for the next thread.
+  StartReceiving();
+  SendToReplyPort(Sentinel(42));
+  ASSERT_TRUE(WaitForRecords(1));
+  transport->StopReceive();
+  EXPECT_EQ(received[0].Get(fields::searchTick), 42u);
+}
+
+TEST_F(UdpCameraTransportTest, StoppingIsSafeWithoutAThreadAndTwice) {
+  transport->StopReceive();
+  ASSERT_TRUE(transport->OpenReceiveSocket());
+  transport->StopReceive();  // a socket but no thread
+  StartReceiving();
+  transport->StopReceive();
+  transport->StopReceive();
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(UdpCameraTransportTest, RecordsStillQueuedWhenTheTransportGoesAreDropped) {
+  StartReceiving();
+  SendToReplyPort(Sentinel(1));
+  // Let the thread post the record, but do not run the loop that would deliver it.
+  const auto giveUp = std::chrono::steady_clock::now() + kPatience;
+  while (transport->m_bReplySeen == 0 && std::chrono::steady_clock::now() < giveUp) {
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  ASSERT_EQ(transport->m_bReplySeen, 1);
+  transport.reset();  // joins the receive thread while it is still scanning
+  loop.RunFor(milliseconds(20));
+  EXPECT_TRUE(received.empty());
+}
+
+TEST_F(UdpCameraTransportTest, ReplyPortInUseIsReportedAndNothingStarts) {
+  UniqueFd squatter(::socket(AF_INET, SOCK_DGRAM, 0));
+  const sockaddr_in any = MakeSocketAddress({0, 0, 0, 0}, NetworkSettings{}.replyPort);
+  ASSERT_EQ(::bind(squatter.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
+  EXPECT_FALSE(transport->OpenReceiveSocket());
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Recv Socket Binding Failed!"});
+}
+
+TEST_F(UdpCameraTransportTest, OneDatagramLeavesThroughEveryLocalInterface) {
+  // A second interface that exists only inside this test's private namespace.
+  ASSERT_EQ(std::system("ip link add nv0 type veth peer name nv1 && "
+                        "ip addr add 10.99.0.1/24 dev nv0 && ip link set nv0 up && "
+                        "ip link set nv1 up"),
+            0);
+
+  UniqueFd listener(::socket(AF_INET, SOCK_DGRAM, 0));
+  const int on = 1;
+  ::setsockopt(listener.Get(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
+  const sockaddr_in any = MakeSocketAddress({0, 0, 0, 0}, NetworkSettings{}.searchPort);
+  ASSERT_EQ(::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
+  for (const Ipv4Octets local : {Ipv4Octets{127, 0, 0, 1}, Ipv4Octets{10, 99, 0, 1}}) {
+    ip_mreq join{ToInAddr(NetworkSettings{}.multicastGroup), ToInAddr(local)};
+    ASSERT_EQ(::setsockopt(listener.Get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join), 0);
+  }
+  timeval wait{10, 0};
+  ::setsockopt(listener.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+
+  ASSERT_TRUE(transport->OpenSendSocket());
+  transport->SendPacket(BuildSearchRequest(99));
+
+  std::set<int> interfaces;
+  for (int i = 0; i < 2; ++i) {
+    std::uint8_t buffer[300];
+    alignas(cmsghdr) char control[256];
+    iovec iov{buffer, sizeof buffer};
+    msghdr msg{};
+    msg.msg_iov = &iov;
+    msg.msg_iovlen = 1;
+    msg.msg_control = control;
+    msg.msg_controllen = sizeof control;
+    ASSERT_EQ(::recvmsg(listener.Get(), &msg, 0), static_cast<ssize_t>(CAMERA_PACKET_SIZE));
+    for (cmsghdr* c = CMSG_FIRSTHDR(&msg); c != nullptr; c = CMSG_NXTHDR(&msg, c)) {
+      if (c->cmsg_level == IPPROTO_IP && c->cmsg_type == IP_PKTINFO) {
+        in_pktinfo info;
+        std::memcpy(&info, CMSG_DATA(c), sizeof info);
+        interfaces.insert(info.ipi_ifindex);
+      }
+    }
+  }
+  EXPECT_EQ(interfaces.size(), 2u) << "one copy through loopback and one through nv0";
+}
+
+}  // namespace
+}  // namespace norvane

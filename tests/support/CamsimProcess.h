@@ -1,0 +1,31 @@
+// Runs norvane-camsim as a child process for the length of a test: started with
+// the given options, ready once it has printed its ready line, stopped and
+// reaped on destruction.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace norvane::testing {
+
+class CamsimProcess {
+ public:
+  explicit CamsimProcess(const std::vector<std::string>& args);
+  ~CamsimProcess();
+  CamsimProcess(const CamsimProcess&) = delete;
+  CamsimProcess& operator=(const CamsimProcess&) = delete;
+
+  // Empty when the simulator said it was ready, else what went wrong.
+  const std::string& Error() const { return m_error; }
+  // Stops the simulator (SIGTERM) and returns its exit status.
+  int Stop();
+
+ private:
+  pid_t m_pid = -1;
+  int m_stdout = -1;
+  std::string m_error;
+};
+
+}  // namespace norvane::testing

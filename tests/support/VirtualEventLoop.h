@@ -1,0 +1,47 @@
+// An event loop on virtual time for unit tests: a 15-second scan runs tick by
+// tick in microseconds, in a fixed order, with no real waiting.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+
+#include "app/EventLoop.h"
+
+namespace norvane::testing {
+
+class VirtualEventLoop final : public EventLoop {
+ public:
+  using Duration = std::chrono::milliseconds;
+
+  void Post(Task task) override;
+  TimerHandle SetTimer(int id, Duration period, Task onTick) override;
+  void KillTimer(int id) override;
+
+  // Moves virtual time forward by `d`, running posted tasks and every timer
+  // tick that falls due on the way, in time order.
+  void AdvanceBy(Duration d);
+  // Runs the posted tasks (and the tasks they post) without moving time.
+  void RunPending();
+
+  Duration Now() const { return m_now; }
+  bool IsTimerRunning(int id) const { return m_timers.count(id) != 0; }
+
+ private:
+  struct Timer {
+    Duration due;
+    Duration period;
+    std::uint64_t order;  // ties between timers due together go in the order they were set
+    Task onTick;
+  };
+
+  Duration m_now{0};
+  std::uint64_t m_nextOrder = 0;
+  std::map<int, Timer> m_timers;
+  std::mutex m_taskMutex;
+  std::deque<Task> m_tasks;
+};
+
+}  // namespace norvane::testing

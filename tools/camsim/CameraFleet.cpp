@@ -1,0 +1,94 @@
+#include "CameraFleet.h"
+
+#include <cstdio>
+
+namespace norvane::camsim {
+
+CameraSettings CameraFleet::FactorySettings(const FleetOptions& options, int index) {
+  CameraSettings s;
+  const auto id = static_cast<std::uint32_t>(index + 1);
+  // Locally administered addresses ("NV"), numbered from 1.
+  s.mac = {0x02, 0x4E, 0x56, static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 8),
+           static_cast<std::uint8_t>(id)};
+  // 250 cameras per third octet, so no camera owns a .0 or .255 address.
+  const Ipv4Octets& first = options.firstAddress;
+  const int slot = (first[3] - 1) + index;
+  s.ip = {first[0], first[1], static_cast<std::uint8_t>(first[2] + slot / 250),
+          static_cast<std::uint8_t>(1 + slot % 250)};
+  s.netMask = {255, 0, 0, 0};
+  s.gateway = {first[0], first[1], 255, 254};
+  s.dns1 = {127, 0, 0, 53};
+  s.dns2 = {127, 0, 0, 54};
+  s.httpPort = options.httpPort;
+  s.rtspPort = options.rtspPort;
+  char text[32];
+  const bool qor = index >= options.cameras - options.qorCameras;
+  std::snprintf(text, sizeof text, "%s4352.%d", qor ? "Qor" : "", index % 5);
+  s.firmware = text;
+  std::snprintf(text, sizeof text, "camera-%04d", index + 1);
+  s.userId = text;
+  return s;
+}
+
+CameraFleet::CameraFleet(const FleetOptions& options, SimClock::time_point now) {
+  m_cameras.reserve(static_cast<std::size_t>(options.cameras));
+  for (int i = 0; i < options.cameras; ++i) {
+    // Cameras that have been up for different times, from minutes to weeks.
+    const auto upFor = static_cast<std::uint32_t>(600 + (i * 7919) % (30 * 86400));
+    m_cameras.emplace_back(FactorySettings(options, i), upFor, now, i < options.shortReplyCameras);
+    m_byMac.emplace(Key(m_cameras.back().Mac()), m_cameras.size() - 1);
+  }
+}
+
+std::uint64_t CameraFleet::Key(const MacBytes& mac) {
+  std::uint64_t key = 0;
+  for (std::uint8_t b : mac) key = (key << 8) | b;
+  return key;
+}
+
+std::vector<std::size_t> CameraFleet::FindByMac(const MacBytes& mac) const {
+  std::vector<std::size_t> found;
+  auto [begin, end] = m_byMac.equal_range(Key(mac));
+  for (auto it = begin; it != end; ++it) found.push_back(it->second);
+  return found;
+}
+
+void CameraFleet::Reindex(std::size_t camera, const MacBytes& oldMac) {
+  auto [begin, end] = m_byMac.equal_range(Key(oldMac));
+  for (auto it = begin; it != end; ++it) {
+    if (it->second == camera) {
+      m_byMac.erase(it);
+      break;
+    }
+  }
+  m_byMac.emplace(Key(m_cameras[camera].Mac()), camera);
+}
+
+DatagramOutcome CameraFleet::HandleDatagram(std::span<const std::uint8_t> datagram,
+                                            SimClock::time_point now) {
+  // Every datagram the system sends is a whole record.
+  if (datagram.size() != CAMERA_PACKET_SIZE) return {"bad-length", {}};
+  const CameraPacket record = *AcceptDatagram(datagram);
+  if (record.Get(fields::magic) != CAMERA_MAGIC) return {"bad-magic", {}};
+
+  if (record.opcode() == OPC_SEARCH) {
+    DatagramOutcome outcome{"search", {}};
+    outcome.cameras.reserve(m_cameras.size());
+    for (std::size_t i = 0; i < m_cameras.size(); ++i) outcome.cameras.push_back(i);
+    return outcome;
+  }
+  if (record.opcode() == OPC_SEARCH_REPLY) return {"ignored-reply", {}};
+
+  const std::vector<std::size_t> targets = FindByMac(record.Get(fields::macAddr));
+  if (targets.empty()) return {"ignored-not-ours", {}};
+  DatagramOutcome outcome;
+  for (std::size_t camera : targets) {
+    const MacBytes oldMac = m_cameras[camera].Mac();
+    outcome.action = m_cameras[camera].Apply(record, now);
+    if (m_cameras[camera].Mac() != oldMac) Reindex(camera, oldMac);
+    outcome.cameras.push_back(camera);
+  }
+  return outcome;
+}
+
+}  // namespace norvane::camsim

@@ -1,0 +1,56 @@
+// A fleet of simulated cameras sharing one search port, as cameras on one
+// network segment do: every datagram reaches all of them, and each takes a
+// command only when it carries its own MAC address.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "SimCamera.h"
+
+namespace norvane::camsim {
+
+struct FleetOptions {
+  int cameras = 10;
+  Ipv4Octets firstAddress{127, 10, 0, 1};
+  int shortReplyCameras = 0;  // the first N cameras answer with 231 bytes
+  int qorCameras = 0;         // the last N cameras report a firmware text starting "Qor"
+  std::uint32_t httpPort = 80;
+  std::uint32_t rtspPort = 554;
+};
+
+// What became of one received datagram.
+struct DatagramOutcome {
+  std::string action;  // "search", "set-ip", ..., or why it was ignored
+  std::vector<std::size_t> cameras;  // the cameras that took it (all of them for a search)
+};
+
+class CameraFleet {
+ public:
+  static constexpr int kMaxCameras = 250 * 256;
+
+  CameraFleet(const FleetOptions& options, SimClock::time_point now);
+
+  DatagramOutcome HandleDatagram(std::span<const std::uint8_t> datagram, SimClock::time_point now);
+
+  std::size_t Size() const { return m_cameras.size(); }
+  const SimCamera& At(std::size_t i) const { return m_cameras[i]; }
+  // The cameras that currently report `mac`.
+  std::vector<std::size_t> FindByMac(const MacBytes& mac) const;
+
+  // The factory settings of camera `index` (0-based) under `options`.
+  static CameraSettings FactorySettings(const FleetOptions& options, int index);
+
+ private:
+  static std::uint64_t Key(const MacBytes& mac);
+  void Reindex(std::size_t camera, const MacBytes& oldMac);
+
+  std::vector<SimCamera> m_cameras;
+  std::unordered_multimap<std::uint64_t, std::size_t> m_byMac;
+};
+
+}  // namespace norvane::camsim

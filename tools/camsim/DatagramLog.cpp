@@ -1,0 +1,47 @@
+#include "DatagramLog.h"
+
+#include <nlohmann/json.hpp>
+
+#include "discovery/CameraText.h"
+
+namespace norvane::camsim {
+
+DatagramLog::DatagramLog(const std::string& path) : m_file(std::fopen(path.c_str(), "a")) {}
+
+DatagramLog::~DatagramLog() {
+  if (m_file != nullptr) std::fclose(m_file);
+}
+
+void DatagramLog::Write(std::span<const std::uint8_t> datagram, const std::string& from,
+                        const DatagramOutcome& outcome, const CameraFleet& fleet,
+                        double elapsedMs) {
+  if (m_file == nullptr) return;
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(datagram.size() * 2);
+  for (std::uint8_t b : datagram) {
+    hex += kHex[b >> 4];
+    hex += kHex[b & 15];
+  }
+  nlohmann::json line = {
+      {"t_ms", elapsedMs}, {"from", from}, {"length", datagram.size()}, {"action", outcome.action}};
+  if (auto record = AcceptDatagram(datagram)) {
+    line["opcode"] = record->opcode();
+    line["op_flag"] = record->Get(fields::opFlag);
+    line["mac"] = FormatMacLower(record->Get(fields::macAddr));
+  }
+  if (outcome.action == "search") {
+    line["answered"] = outcome.cameras.size();
+  } else {
+    nlohmann::json taken = nlohmann::json::array();
+    // After a MAC change the camera reports its new address; the datagram's own mac is logged above.
+    for (std::size_t i : outcome.cameras) taken.push_back(FormatMacLower(fleet.At(i).Mac()));
+    line["cameras"] = std::move(taken);
+  }
+  line["hex"] = std::move(hex);
+  const std::string text = line.dump() + "\n";
+  std::fwrite(text.data(), 1, text.size(), m_file);
+  std::fflush(m_file);
+}
+
+}  // namespace norvane::camsim

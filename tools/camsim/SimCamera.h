@@ -1,0 +1,60 @@
+// One simulated camera: what it reports in answer to a search, and what each
+// command addressed to it does.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "discovery/CameraPacket.h"
+
+namespace norvane::camsim {
+
+using SimClock = std::chrono::steady_clock;
+
+struct CameraSettings {
+  MacBytes mac{};
+  Ipv4Octets ip{};
+  Ipv4Octets netMask{};
+  Ipv4Octets gateway{};
+  Ipv4Octets dns1{};
+  Ipv4Octets dns2{};
+  std::uint32_t httpPort = 80;
+  std::uint32_t rtspPort = 554;
+  std::uint32_t flags = 0;
+  std::string firmware;
+  std::string userId;
+  bool operator==(const CameraSettings&) const = default;
+};
+
+class SimCamera {
+ public:
+  // `initialRunTime` is how long the camera has been up when the fleet starts.
+  SimCamera(const CameraSettings& factory, std::uint32_t initialRunTime, SimClock::time_point now,
+            bool shortReplies);
+
+  // The camera's answer to a search request: 235 bytes, or 231 without the run time.
+  std::vector<std::uint8_t> BuildReply(SimClock::time_point now) const;
+
+  // Carries out a command datagram that is addressed to this camera. Returns
+  // what it did ("set-ip", "reboot", ...) for the log.
+  std::string Apply(const CameraPacket& command, SimClock::time_point now);
+
+  const CameraSettings& Current() const { return m_current; }
+  const MacBytes& Mac() const { return m_current.mac; }
+  // The address its datagrams leave from: its current address while that is a
+  // loopback address the simulator can own, else the address it started with.
+  Ipv4Octets SourceAddress() const { return m_current.ip[0] == 127 ? m_current.ip : m_factory.ip; }
+  std::uint32_t RunTime(SimClock::time_point now) const;
+
+ private:
+  void Reboot(SimClock::time_point now);
+
+  CameraSettings m_factory;
+  CameraSettings m_current;
+  SimClock::time_point m_bootedAt;
+  bool m_shortReplies;
+};
+
+}  // namespace norvane::camsim

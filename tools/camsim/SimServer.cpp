@@ -1,0 +1,115 @@
+#include "SimServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "net/LocalAddresses.h"
+#include "net/SocketAddress.h"
+
+namespace norvane::camsim {
+
+namespace {
+
+std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+std::string AddressText(const sockaddr_in& addr) {
+  char text[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
+  return std::string(text) + ":" + std::to_string(ntohs(addr.sin_port));
+}
+
+}  // namespace
+
+SimServer::SimServer(PollEventLoop& loop, CameraFleet& fleet, const NetworkSettings& settings,
+                     DatagramLog* log)
+    : m_loop(loop), m_fleet(fleet), m_settings(settings), m_log(log) {}
+
+SimServer::~SimServer() {
+  if (m_listen) m_loop.Unwatch(m_listen.Get());
+}
+
+std::string SimServer::Start() {
+  m_listen.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!m_listen) return ErrnoText("search socket");
+  const int on = 1;
+  ::setsockopt(m_listen.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+  const int bytes = 4 << 20;
+  ::setsockopt(m_listen.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes);
+  const sockaddr_in any = MakeSocketAddress({0, 0, 0, 0}, m_settings.searchPort);
+  if (::bind(m_listen.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+    return ErrnoText("bind search port");
+  }
+  const auto locals = ListMulticastIpv4Addresses();
+  if (!locals || locals->empty()) return "no multicast-capable interface is up";
+  for (const Ipv4Octets& local : *locals) {
+    ip_mreq join{};
+    join.imr_multiaddr = ToInAddr(m_settings.multicastGroup);
+    join.imr_interface = ToInAddr(local);
+    if (::setsockopt(m_listen.Get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) {
+      return ErrnoText("join camera group");
+    }
+  }
+
+  m_send.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!m_send) return ErrnoText("reply socket");
+  ::setsockopt(m_send.Get(), SOL_SOCKET, SO_SNDBUFFORCE, &bytes, sizeof bytes);
+
+  m_loop.WatchReadable(m_listen.Get(), [this] { OnSearchPortReadable(); });
+  return {};
+}
+
+void SimServer::OnSearchPortReadable() {
+  // Big enough for any UDP payload; MSG_TRUNC still reports a longer one's length.
+  static std::vector<std::uint8_t> buffer(65536);
+  for (;;) {
+    sockaddr_in from{};
+    socklen_t fromLength = sizeof from;
+    const ssize_t n = ::recvfrom(m_listen.Get(), buffer.data(), buffer.size(), MSG_TRUNC,
+                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
+    if (n < 0) return;  // drained (EAGAIN) or a transient error: wait for the next wake-up
+    const std::size_t length = std::min(static_cast<std::size_t>(n), buffer.size());
+    const std::span<const std::uint8_t> datagram(buffer.data(), length);
+    const auto now = SimClock::now();
+    const DatagramOutcome outcome = m_fleet.HandleDatagram(datagram, now);
+    if (outcome.action == "search") {
+      for (std::size_t camera : outcome.cameras) Answer(camera, from);
+    }
+    if (m_log != nullptr) {
+      const double elapsedMs = std::chrono::duration<double, std::milli>(now - m_startedAt).count();
+      m_log->Write(datagram, AddressText(from), outcome, m_fleet, elapsedMs);
+    }
+  }
+}
+
+void SimServer::Answer(std::size_t camera, const sockaddr_in& requester) {
+  const SimCamera& cam = m_fleet.At(camera);
+  std::vector<std::uint8_t> reply = cam.BuildReply(SimClock::now());
+  sockaddr_in to = requester;
+  to.sin_port = htons(m_settings.replyPort);
+
+  // IP_PKTINFO picks the source address per datagram, so one socket speaks for every camera.
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+  iovec iov{reply.data(), reply.size()};
+  msghdr msg{};
+  msg.msg_name = &to;
+  msg.msg_namelen = sizeof to;
+  msg.msg_iov = &iov;
+  msg.msg_iovlen = 1;
+  msg.msg_control = control;
+  msg.msg_controllen = sizeof control;
+  cmsghdr* cmsg = CMSG_FIRSTHDR(&msg);
+  cmsg->cmsg_level = IPPROTO_IP;
+  cmsg->cmsg_type = IP_PKTINFO;
+  cmsg->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+  in_pktinfo info{};
+  info.ipi_spec_dst = ToInAddr(cam.SourceAddress());
+  std::memcpy(CMSG_DATA(cmsg), &info, sizeof info);
+  if (::sendmsg(m_send.Get(), &msg, 0) == static_cast<ssize_t>(reply.size())) ++m_repliesSent;
+}
+
+}  // namespace norvane::camsim

@@ -1,0 +1,45 @@
+// The fleet's network side: one socket on the search port that hears every
+// datagram sent to the camera group, and one socket that sends each camera's
+// answers from that camera's own loopback address.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "CameraFleet.h"
+#include "DatagramLog.h"
+#include "app/PollEventLoop.h"
+#include "discovery/NetworkSettings.h"
+#include "net/UniqueFd.h"
+
+namespace norvane::camsim {
+
+class SimServer {
+ public:
+  SimServer(PollEventLoop& loop, CameraFleet& fleet, const NetworkSettings& settings,
+            DatagramLog* log);
+  ~SimServer();
+
+  // Opens the sockets and starts serving; on failure returns a description.
+  std::string Start();
+
+  std::uint64_t RepliesSent() const { return m_repliesSent; }
+
+ private:
+  void OnSearchPortReadable();
+  void Answer(std::size_t camera, const sockaddr_in& requester);
+
+  PollEventLoop& m_loop;
+  CameraFleet& m_fleet;
+  NetworkSettings m_settings;
+  DatagramLog* m_log;
+  UniqueFd m_listen;
+  UniqueFd m_send;
+  SimClock::time_point m_startedAt = SimClock::now();
+  std::uint64_t m_repliesSent = 0;
+};
+
+}  // namespace norvane::camsim
