@@ -19,10 +19,11 @@ constexpr std::size_t kReceiveBufferSize = 256;
 }  // namespace
 
 UdpCameraTransport::UdpCameraTransport(EventLoop& loop, MessagePresenter& messages,
-                                       NetworkSettings settings)
+                                       NetworkSettings settings, std::size_t maxBatch)
     : m_loop(loop),
       m_messages(messages),
       m_settings(settings),
+      m_maxBatch(maxBatch == 0 ? 1 : maxBatch),
       m_hStopEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 UdpCameraTransport::~UdpCameraTransport() {
@@ -144,7 +145,7 @@ void UdpCameraTransport::RecvThreadProc(ReplyHandler onReplies) {
       if (length > sizeof buffer) continue;
       if (auto record = AcceptDatagram({buffer, length})) {
         batch.push_back(*record);
-        if (batch.size() >= kMaxBatch) PostBatch(onReplies, batch);
+        if (batch.size() >= m_maxBatch) PostBatch(onReplies, batch);
       }
     }
     PostBatch(onReplies, batch);

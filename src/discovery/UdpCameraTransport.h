@@ -24,7 +24,8 @@ class UdpCameraTransport final : public CameraTransport {
   // user-interface thread in a few tasks instead of one per datagram.
   static constexpr std::size_t kMaxBatch = 64;
 
-  UdpCameraTransport(EventLoop& loop, MessagePresenter& messages, NetworkSettings settings = {});
+  UdpCameraTransport(EventLoop& loop, MessagePresenter& messages, NetworkSettings settings = {},
+                     std::size_t maxBatch = kMaxBatch);
   // Stops and joins the receive thread when it still runs.
   ~UdpCameraTransport() override;
 
@@ -43,6 +44,7 @@ class UdpCameraTransport final : public CameraTransport {
   EventLoop& m_loop;
   MessagePresenter& m_messages;
   NetworkSettings m_settings;
+  std::size_t m_maxBatch;
 
   UniqueFd m_sockSend;
   sockaddr_in m_addrGroup{};

@@ -42,7 +42,7 @@ CamsimProcess::CamsimProcess(const std::vector<std::string>& args) {
   }
 
   // Wait for the ready line, at most a generous few seconds on a loaded machine.
-  std::string output;
+  std::string& output = m_output;
   const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (output.find("ready\n") == std::string::npos) {
     if (std::chrono::steady_clock::now() > giveUp) {
@@ -67,6 +67,9 @@ int CamsimProcess::Stop() {
   int status = 0;
   ::waitpid(m_pid, &status, 0);
   m_pid = -1;
+  char buffer[256];
+  ssize_t n;
+  while ((n = ::read(m_stdout, buffer, sizeof buffer)) > 0) m_output.append(buffer, static_cast<std::size_t>(n));
   return status;
 }
 

@@ -21,11 +21,14 @@ class CamsimProcess {
   const std::string& Error() const { return m_error; }
   // Stops the simulator (SIGTERM) and returns its exit status.
   int Stop();
+  // Everything it printed: the ready line, and after Stop() its closing line.
+  const std::string& Output() const { return m_output; }
 
  private:
   pid_t m_pid = -1;
   int m_stdout = -1;
   std::string m_error;
+  std::string m_output;
 };
 
 }  // namespace norvane::testing

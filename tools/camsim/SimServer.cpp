@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "net/LocalAddresses.h"
@@ -89,6 +90,12 @@ void SimServer::OnSearchPortReadable() {
 void SimServer::Answer(std::size_t camera, const sockaddr_in& requester) {
   const SimCamera& cam = m_fleet.At(camera);
   std::vector<std::uint8_t> reply = cam.BuildReply(SimClock::now());
+  if (m_stampReplies) {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    std::uint64_t ns = static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(ts.tv_nsec);
+    for (int i = 7; i >= 0; --i, ns >>= 8) reply[fields::reserved2.offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(ns);
+  }
   sockaddr_in to = requester;
   to.sin_port = htons(m_settings.replyPort);
 

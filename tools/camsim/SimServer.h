@@ -28,6 +28,10 @@ class SimServer {
 
   std::uint64_t RepliesSent() const { return m_repliesSent; }
 
+  // For latency measurements: each reply carries the moment it was sent
+  // (CLOCK_MONOTONIC nanoseconds, big-endian) in its first eight reserved bytes.
+  void SetStampReplies(bool on) { m_stampReplies = on; }
+
  private:
   void OnSearchPortReadable();
   void Answer(std::size_t camera, const sockaddr_in& requester);
@@ -40,6 +44,7 @@ class SimServer {
   UniqueFd m_send;
   SimClock::time_point m_startedAt = SimClock::now();
   std::uint64_t m_repliesSent = 0;
+  bool m_stampReplies = false;
 };
 
 }  // namespace norvane::camsim

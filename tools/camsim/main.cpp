@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
   std::string firstAddress = "127.10.0.1";
   std::string group = "239.255.255.250";
   std::string logPath;
+  bool stampReplies = false;
   app.add_option("--cameras", fleetOptions.cameras, "Number of cameras")
       ->check(CLI::Range(1, CameraFleet::kMaxCameras));
   app.add_option("--first-address", firstAddress, "Address of the first camera (127.x.y.z)");
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
   app.add_option("--rtsp-port", fleetOptions.rtspPort, "Every camera's RTSP port")
       ->check(CLI::Range(1, 65535));
   app.add_option("--log", logPath, "Append one JSON line per received datagram to FILE");
+  app.add_flag("--stamp-replies", stampReplies,
+               "Put each reply's send time (monotonic ns) into its reserved bytes, for latency figures");
   app.add_option("--group", group, "Multicast group the cameras listen on");
   app.add_option("--search-port", network.searchPort, "UDP port the cameras listen on");
   app.add_option("--reply-port", network.replyPort, "UDP port the cameras answer to");
@@ -94,6 +97,7 @@ int main(int argc, char** argv) {
   PollEventLoop loop;
   CameraFleet fleet(fleetOptions, SimClock::now());
   SimServer server(loop, fleet, network, log.get());
+  server.SetStampReplies(stampReplies);
   if (const std::string error = server.Start(); !error.empty()) {
     std::fprintf(stderr, "norvane-camsim: %s\n", error.c_str());
     return 1;

@@ -1,0 +1,48 @@
+// norvane-scan-demo: one search cycle from the command line, printing each
+// camera that answers once. A small look at the discovery path without windows.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <set>
+
+#include "app/PollEventLoop.h"
+#include "app/StderrMessagePresenter.h"
+#include "discovery/CameraText.h"
+#include "discovery/UdpCameraTransport.h"
+
+using namespace norvane;
+
+int main(int argc, char** argv) {
+  CLI::App app{"Search the local network for cameras and list each one once"};
+  int seconds = 3;
+  app.add_option("--seconds", seconds, "How long to search")->check(CLI::Range(1, 60));
+  CLI11_PARSE(app, argc, argv);
+
+  PollEventLoop loop;
+  StderrMessagePresenter messages("norvane-scan-demo");
+  UdpCameraTransport transport(loop, messages);
+  if (!transport.OpenSendSocket() || !transport.OpenReceiveSocket()) return 1;
+
+  std::printf("%-17s  %-15s  %-6s  %-12s  %s\n", "MAC Address", "IP Address", "HTTP", "FW Ver.",
+              "Run Time");
+  std::set<MacBytes> listed;
+  transport.m_bScanning = true;
+  transport.StartReceiveThread([&](CameraTransport::ReplyBatch replies) {
+    for (const CameraPacket& p : replies) {
+      if (!IsValidReply(p) || !listed.insert(p.Get(fields::macAddr)).second) continue;
+      std::printf("%-17s  %-15s  %-6u  %-12s  %s\n", FormatMacUpper(p.Get(fields::macAddr)).c_str(),
+                  FormatIpAddr(p.Get(fields::ipAddr)).c_str(), p.Get(fields::httpPort),
+                  ToDisplayText(p.Get(fields::fwVersion)).c_str(),
+                  FormatRunTimeText(p.Get(fields::runTime)).c_str());
+    }
+    std::fflush(stdout);
+  });
+
+  std::uint32_t tick = 0;
+  loop.SetTimer(100, std::chrono::milliseconds(300), [&] {
+    transport.SendPacket(BuildSearchRequest(tick += 300));
+  });
+  loop.RunFor(std::chrono::seconds(seconds));
+  transport.StopReceive();
+  std::printf("%zu camera(s) found\n", listed.size());
+  return 0;
+}
