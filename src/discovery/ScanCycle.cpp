@@ -1,0 +1,91 @@
+// The scan cycle of the main window: fifty search requests 300 ms apart, each
+// answering camera listed once by its MAC address, and the receive side closed
+// one second after the last request.
+#include "app/NorvaneDlg.h"
+#include "discovery/CameraText.h"
+#include "discovery/RowTexts.h"
+#include "res/ControlIds.h"
+
+namespace norvane {
+
+namespace {
+constexpr std::chrono::milliseconds kScanPeriod{300};
+constexpr std::chrono::milliseconds kScanStopDelay{1000};
+}  // namespace
+
+void CNorvaneDlg::StartScan() {
+  if (!m_transport.OpenReceiveSocket()) return;
+  m_transport.m_bReplySeen = 0;
+  m_transport.m_bScanning = true;
+  m_transport.StartReceiveThread([this](CameraTransport::ReplyBatch replies) {
+    for (CameraPacket& record : replies) OnCameraReply(record);
+  });
+  KillScanTimer();
+  m_nScanTimer = m_loop.SetTimer(TIMER_SCAN, kScanPeriod, [this] { OnTimer(TIMER_SCAN); });
+  m_view.SetControlText(IDC_START_SCAN, "STOP");
+  m_cameraList.DeleteAll();
+  SwitchCommandButtons(false);
+  m_view.EnableHeader(false);
+}
+
+void CNorvaneDlg::StopScan() {
+  KillScanTimer();
+  m_view.EnableControl(IDC_START_SCAN, false);
+  if (m_nStopTimer != 0) {
+    m_loop.KillTimer(TIMER_SCAN_STOP);
+    m_nStopTimer = 0;
+  }
+  m_nStopTimer = m_loop.SetTimer(TIMER_SCAN_STOP, kScanStopDelay, [this] { OnTimer(TIMER_SCAN_STOP); });
+}
+
+void CNorvaneDlg::FinishScan() {
+  if (m_nStopTimer != 0) {
+    m_loop.KillTimer(TIMER_SCAN_STOP);
+    m_nStopTimer = 0;
+  }
+  m_view.EnableControl(IDC_START_SCAN, true);
+  m_view.SetControlText(IDC_START_SCAN, "START SCAN");
+  m_transport.StopReceive();
+  if (m_transport.m_bReplySeen > 0) SwitchCommandButtons(true);
+  m_view.EnableHeader(true);
+}
+
+bool CNorvaneDlg::KillScanTimer() {
+  if (m_nScanTimer != 0) {
+    m_loop.KillTimer(TIMER_SCAN);
+    m_nScanTimer = 0;
+    SetScanProgress(0);
+  }
+  return true;
+}
+
+void CNorvaneDlg::OnCameraReply(CameraPacket record) {
+  if (CheckReply(record)) AddCameraRow(record);
+}
+
+bool CNorvaneDlg::CheckReply(CameraPacket& record) {
+  if (record.opcode() != OPC_SEARCH_REPLY) return false;
+  if (record.Get(fields::magic) != CAMERA_MAGIC) return false;
+  // Cameras whose firmware text starts with "Qor" are never listed.
+  const std::string firmware = ToDisplayText(record.Get(fields::fwVersion));
+  if (firmware.compare(0, 3, "Qor") == 0) return false;
+  if (m_cameraList.RowCount() == 0) return true;
+  if (CameraRow* row = m_cameraList.FindByMac(record.Get(fields::macAddr))) {
+    row->packet.Set(fields::searchTick, record.Get(fields::searchTick));
+    return false;
+  }
+  // A camera that joins a table that already has rows hears its own reply back.
+  record.Set(fields::opcode, OPC_LISTED);
+  m_transport.SendPacket(record);
+  return true;
+}
+
+void CNorvaneDlg::AddCameraRow(const CameraPacket& record) {
+  const int index = m_cameraList.RowCount();
+  m_cameraList.AppendRow(record, MakeRowTexts(record, index));
+  // The camera listed last decides the mode dialogs' initial choice.
+  m_nAutoIpChoice = record.HasFlag(FLAG_AUTO_IP) ? 1 : 0;
+  m_nDhcpChoice = record.HasFlag(FLAG_DHCP) ? 1 : 0;
+}
+
+}  // namespace norvane

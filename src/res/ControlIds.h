@@ -1,0 +1,60 @@
+// Control, timer and message identifiers of the main window. The numbers are
+// the window's own; the command handlers and the views agree on them.
+#pragma once
+
+#include <array>
+
+namespace norvane {
+
+inline constexpr int IDC_CAMERA_LIST = 1000;
+inline constexpr int IDC_UPDATE_PATH = 1001;
+inline constexpr int IDC_SCAN_PROGRESS = 1002;
+inline constexpr int IDC_VERSION_LABEL = 1003;
+inline constexpr int IDC_MODE_LABEL = 1004;
+inline constexpr int IDC_START_SCAN = 1005;
+inline constexpr int IDC_IP_CHANGE = 1006;
+inline constexpr int IDC_UPDATE = 1007;
+inline constexpr int IDC_ALL_CLEAR = 1008;
+inline constexpr int IDC_DELETE = 1009;
+inline constexpr int IDC_WEB_VIEWER = 1010;
+inline constexpr int IDC_DHCP = 1011;
+inline constexpr int IDC_REBOOT = 1012;
+inline constexpr int IDC_AUTO_IP = 1013;
+inline constexpr int IDC_MAC = 1014;
+inline constexpr int IDC_BROWSE = 1015;
+inline constexpr int IDC_NTSC_PAL = 1016;
+inline constexpr int IDC_FACTORY = 1017;
+inline constexpr int IDC_FOCUS_FRAME = 1052;
+inline constexpr int IDC_ZOOM_IN = 1058;
+inline constexpr int IDC_ZOOM_IN_STEP = 1059;
+inline constexpr int IDC_ZOOM_OUT_STEP = 1060;
+inline constexpr int IDC_ZOOM_OUT = 1061;
+inline constexpr int IDC_KEY_UP = 1062;
+inline constexpr int IDC_ZOOM_STOP = 1063;
+inline constexpr int IDC_KEY_DOWN = 1064;
+inline constexpr int IDC_KEY_RIGHT = 1065;
+inline constexpr int IDC_KEY_LEFT = 1066;
+inline constexpr int IDC_KEY_CENTER = 1067;
+
+// The buttons that are switched together: on after a scan that saw a reply,
+// off during scans, bursts and updates.
+inline constexpr std::array<int, 10> kCommandButtonGroup = {
+    IDC_IP_CHANGE, IDC_UPDATE, IDC_ALL_CLEAR, IDC_DELETE, IDC_WEB_VIEWER,
+    IDC_DHCP,      IDC_REBOOT, IDC_AUTO_IP,   IDC_MAC,    IDC_FACTORY};
+// The on-screen-menu keys: switched off with the group every time, never on.
+inline constexpr std::array<int, 5> kMenuKeys = {IDC_KEY_UP, IDC_KEY_DOWN, IDC_KEY_LEFT,
+                                                 IDC_KEY_RIGHT, IDC_KEY_CENTER};
+
+// Timers of the main window.
+inline constexpr int TIMER_SCAN = 100;       // 300 ms: one search request per tick
+inline constexpr int TIMER_SCAN_STOP = 200;  // 1000 ms: the receive side closes after the last tick
+inline constexpr int TIMER_IP_CHANGE = 300;
+inline constexpr int TIMER_AUTO_IP = 400;
+inline constexpr int TIMER_DHCP = 500;
+inline constexpr int TIMER_MAC_CHANGE = 600;
+
+// Answers of modal dialogs.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+
+}  // namespace norvane

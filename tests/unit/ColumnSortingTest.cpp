@@ -1,0 +1,136 @@
+#include "DialogHarness.h"
+#include "discovery/CameraText.h"
+#include "discovery/RowSorting.h"
+
+namespace norvane::testing {
+namespace {
+
+class ColumnSorting : public DialogHarness {
+ protected:
+  // Lists cameras 1..n; `edit` shapes each one's record.
+  void List(int n, const std::function<void(int, CameraPacket&)>& edit) {
+    dlg.OnCommandButton(IDC_START_SCAN);
+    for (int i = 1; i <= n; ++i) {
+      CameraPacket p = MakeReply(static_cast<std::uint8_t>(i));
+      edit(i, p);
+      Reply(p);
+    }
+    loop.AdvanceBy(ms(16'000));
+  }
+
+  // The camera numbers (last MAC byte) in table order.
+  std::vector<int> Order() const {
+    std::vector<int> order;
+    for (int i = 0; i < dlg.Table().RowCount(); ++i) order.push_back(dlg.Table().Row(i).packet.Get(fields::macAddr)[5]);
+    return order;
+  }
+};
+
+TEST_F(ColumnSorting, EachColumnOrdersByItsStoredValue) {
+  const struct {
+    const char* name;
+    int column;
+    std::function<void(int, CameraPacket&)> edit;
+    std::vector<int> ascending;
+  } cases[] = {
+      {"IP addresses by octets", COL_IP,
+       [](int i, CameraPacket& p) {
+         const Ipv4Octets ips[] = {{10, 0, 0, 10}, {10, 0, 0, 9}, {9, 1, 1, 1}, {10, 0, 0, 1}};
+         p.Set(fields::ipAddr, ips[i - 1]);
+       },
+       {3, 4, 2, 1}},
+      {"firmware as text", COL_FW_VERSION,
+       [](int i, CameraPacket& p) { p.Set(fields::fwVersion, i == 1 ? "9" : i == 2 ? "10" : "\xE0"); },
+       {2, 1, 3}},
+      {"run time as its text", COL_RUN_TIME,
+       [](int i, CameraPacket& p) {
+         const std::uint32_t seconds[] = {2 * 86400, 10 * 86400, 86400, 0, 5 * 3600};
+         p.Set(fields::runTime, seconds[i - 1]);
+       },
+       {5, 4, 3, 2, 1}},  // "0 Day ( 05..." < "0000:00:00" < "1 Day" < "10 Day" < "2 Day"
+      {"MAC bytes", COL_MAC,
+       [](int i, CameraPacket& p) { p.Set(fields::macAddr, {std::uint8_t(0xFF - i), 0, 0, 0, 0, std::uint8_t(i)}); },
+       {3, 2, 1}},
+      {"HTTP port as a number", COL_HTTP_PORT,
+       [](int i, CameraPacket& p) { p.Set(fields::httpPort, i == 1 ? 8080 : i == 2 ? 80 : 443); },
+       {2, 3, 1}},
+      {"gateway", COL_GATEWAY,
+       [](int i, CameraPacket& p) { p.Set(fields::gateway, {192, 168, std::uint8_t(3 - i), 1}); },
+       {3, 2, 1}},
+      {"user id as text", COL_USER_ID,
+       [](int i, CameraPacket& p) { p.Set(fields::userId, i == 1 ? "zed" : i == 2 ? "Zed" : "amy"); },
+       {2, 3, 1}},
+  };
+  for (const auto& c : cases) {
+    List(static_cast<int>(c.ascending.size()), c.edit);
+    dlg.m_nSortColumn = -1;
+    dlg.OnColumnClick(c.column);
+    EXPECT_EQ(Order(), c.ascending) << c.name << " ascending";
+    dlg.OnColumnClick(c.column);
+    EXPECT_EQ(Order(), std::vector<int>(c.ascending.rbegin(), c.ascending.rend())) << c.name << " descending";
+  }
+}
+
+TEST_F(ColumnSorting, TitleMarksTheSortedColumnAndItsDirection) {
+  List(2, [](int, CameraPacket&) {});
+  dlg.OnColumnClick(COL_IP);
+  EXPECT_EQ(view.columnTitles[COL_IP], "+ IP Address");
+  EXPECT_EQ(view.columnTitles[COL_MAC], "MAC Address");
+  dlg.OnColumnClick(COL_IP);
+  EXPECT_EQ(view.columnTitles[COL_IP], "- IP Address");
+
+  dlg.OnColumnClick(COL_GATEWAY);  // another column always starts ascending
+  EXPECT_TRUE(dlg.m_bSortAscending);
+  EXPECT_EQ(view.columnTitles[COL_GATEWAY], "+ Gateway");
+  EXPECT_EQ(view.columnTitles[COL_IP], "IP Address");
+
+  dlg.OnColumnClick(COL_NUMBER);  // "No." is never relabelled, so every marker goes
+  for (int i = 1; i < kColumnCount; ++i) {
+    EXPECT_EQ(view.columnTitles[i].rfind("+ ", 0), std::string::npos) << i;
+  }
+  EXPECT_EQ(view.columnTitles.count(COL_NUMBER), 0u);
+}
+
+TEST_F(ColumnSorting, UpdateColumnIsIgnoredAndUnorderedColumnsKeepTheOrder) {
+  List(3, [](int i, CameraPacket& p) {
+    p.Set(fields::ipAddr, {10, 0, 0, std::uint8_t(10 - i)});
+    p.SetFlag(FLAG_DHCP, i == 2);
+  });
+  dlg.OnColumnClick(COL_IP);
+  const std::vector<int> sorted = Order();
+  ASSERT_EQ(sorted, (std::vector<int>{3, 2, 1}));
+
+  dlg.OnColumnClick(COL_UPDATE);
+  EXPECT_EQ(Order(), sorted);
+  EXPECT_EQ(dlg.m_nSortColumn, COL_IP);
+  EXPECT_EQ(view.columnTitles[COL_IP], "+ IP Address");
+  EXPECT_EQ(view.columnTitles[COL_UPDATE], "UPDATE");
+
+  for (int column : {COL_DHCP, COL_AUTO, COL_NUMBER}) {
+    dlg.OnColumnClick(column);
+    EXPECT_EQ(Order(), sorted) << "column " << column << " compares every pair equal";
+    EXPECT_EQ(dlg.m_nSortColumn, column);
+  }
+  dlg.OnColumnClick(COL_NUMBER);
+  EXPECT_FALSE(dlg.m_bSortAscending) << "a second click flips the direction";
+}
+
+TEST_F(ColumnSorting, RowsKeepTheirNumberTextAndSelectionWhenSorted) {
+  List(3, [](int i, CameraPacket& p) { p.Set(fields::ipAddr, {10, 0, 0, std::uint8_t(10 - i)}); });
+  dlg.Table().SetSelected(0, true);
+  dlg.OnColumnClick(COL_IP);
+  EXPECT_EQ(dlg.Table().Row(2).texts[COL_NUMBER], "1");
+  EXPECT_TRUE(dlg.Table().Row(2).selected);
+  EXPECT_FALSE(dlg.Table().Row(0).selected);
+}
+
+TEST(CompareIpText, SameAsComparingTheOctetsInOrder) {
+  EXPECT_LT(CompareIpText({10, 0, 0, 9}, {10, 0, 0, 10}), 0);
+  EXPECT_LT(CompareIpText({9, 1, 1, 1}, {10, 0, 0, 1}), 0);
+  EXPECT_GT(CompareIpText({255, 0, 0, 0}, {254, 255, 255, 255}), 0);
+  EXPECT_EQ(CompareIpText({1, 2, 3, 4}, {1, 2, 3, 4}), 0);
+  EXPECT_EQ(FormatRunTime(0), "0000:00:00");
+}
+
+}  // namespace
+}  // namespace norvane::testing

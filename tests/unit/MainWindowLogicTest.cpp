@@ -1,0 +1,70 @@
+#include "DialogHarness.h"
+
+namespace norvane::testing {
+namespace {
+
+using MainWindowLogic = DialogHarness;
+
+TEST_F(MainWindowLogic, StartsWithLabelsSetAndCommandsOff) {
+  EXPECT_EQ(view.Text(IDC_VERSION_LABEL), std::string("Version :") + NORVANE_VERSION_TEXT);
+  EXPECT_EQ(view.Text(IDC_MODE_LABEL), "NORMAL MODE");
+  EXPECT_FALSE(view.controls[IDC_MAC].visible);
+  EXPECT_EQ(view.progress, 0);
+  EXPECT_EQ(view.progressMax, 50);
+  for (int id : kCommandButtonGroup) EXPECT_FALSE(view.Enabled(id)) << id;
+  for (int id : kMenuKeys) EXPECT_FALSE(view.Enabled(id)) << id;
+  EXPECT_TRUE(view.Enabled(IDC_START_SCAN));
+}
+
+TEST(MainWindowStart, WithoutASendSocketTheRestOfTheSetUpIsSkipped) {
+  VirtualEventLoop loop;
+  FakeTransport transport(loop);
+  transport.sendSocketWorks = false;
+  FakeMainView view;
+  RecordingMessages messages;
+  CNorvaneDlg dlg({loop, transport, view, messages});
+  EXPECT_FALSE(dlg.OnInitDialog());
+  EXPECT_EQ(view.Text(IDC_VERSION_LABEL), std::string("Version :") + NORVANE_VERSION_TEXT);
+  EXPECT_EQ(view.progress, -1) << "progress untouched";
+  EXPECT_EQ(view.controls.count(IDC_MODE_LABEL), 0u) << "the mode label keeps its resource text";
+  EXPECT_EQ(view.controls.count(IDC_IP_CHANGE), 0u) << "buttons keep their resource state";
+}
+
+TEST_F(MainWindowLogic, AdminModeShowsTheMacButtonAndSaysSo) {
+  dlg.SetAdminMode(true);
+  EXPECT_TRUE(view.controls[IDC_MAC].visible);
+  EXPECT_EQ(view.Text(IDC_MODE_LABEL), "ADMIN MODE");
+  dlg.SetAdminMode(false);
+  EXPECT_FALSE(view.controls[IDC_MAC].visible);
+  EXPECT_EQ(view.Text(IDC_MODE_LABEL), "NORMAL MODE");
+}
+
+TEST_F(MainWindowLogic, EnableCommandButtonsNeedsAReplyToEnable) {
+  const struct {
+    const char* name;
+    int replySeen;
+    bool enabledBefore;
+    int enable;
+    int group;
+    bool result;
+    bool enabledAfter;
+  } cases[] = {
+      {"enable before any reply", 0, false, 1, 0, false, false},
+      {"disable before any reply", 0, true, 0, 0, true, false},
+      {"enable after a reply", 1, false, 1, 0, true, true},
+      {"enable group 1 after a reply", 1, false, 1, 1, true, true},
+      {"other groups change nothing", 1, false, 1, 2, true, false},
+      {"disable after a reply", 1, true, 0, 0, true, false},
+  };
+  for (const auto& c : cases) {
+    for (int id : kCommandButtonGroup) view.EnableControl(id, c.enabledBefore);
+    for (int id : kMenuKeys) view.EnableControl(id, false);
+    transport.m_bReplySeen = c.replySeen;
+    EXPECT_EQ(dlg.EnableCommandButtons(c.enable, c.group), c.result) << c.name;
+    for (int id : kCommandButtonGroup) EXPECT_EQ(view.Enabled(id), c.enabledAfter) << c.name << " " << id;
+    for (int id : kMenuKeys) EXPECT_FALSE(view.Enabled(id)) << c.name << ": menu key " << id;
+  }
+}
+
+}  // namespace
+}  // namespace norvane::testing
