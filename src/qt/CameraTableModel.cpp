@@ -1,0 +1,58 @@
+#include "qt/CameraTableModel.h"
+
+#include "res/Strings.h"
+
+namespace norvane::qt {
+
+CameraTableModel::CameraTableModel(CameraTable& table, QObject* parent)
+    : QAbstractTableModel(parent), m_table(table) {
+  for (const ColumnSpec& column : kCameraColumns) {
+    const std::string_view title = LoadString(column.titleStringId);
+    m_titles << QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+  }
+  m_table.SetObserver(this);
+}
+
+CameraTableModel::~CameraTableModel() { m_table.SetObserver(nullptr); }
+
+int CameraTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : m_table.RowCount();
+}
+
+int CameraTableModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant CameraTableModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= m_table.RowCount()) return {};
+  if (role == Qt::DisplayRole) {
+    return QString::fromStdString(m_table.Row(index.row()).texts[static_cast<std::size_t>(index.column())]);
+  }
+  if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+  return {};
+}
+
+QVariant CameraTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size()) return {};
+  if (role == Qt::DisplayRole) return m_titles[section];
+  if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+  return {};
+}
+
+void CameraTableModel::SetTitle(int column, const QString& title) {
+  if (column < 0 || column >= m_titles.size() || m_titles[column] == title) return;
+  m_titles[column] = title;
+  emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+void CameraTableModel::EndReset() {
+  endResetModel();
+  emit selectionToRestore();
+}
+
+void CameraTableModel::CellChanged(int row, int column) {
+  const QModelIndex cell = index(row, column);
+  emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
+}  // namespace norvane::qt

@@ -1,0 +1,223 @@
+#include "qt/MainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+
+#include "qt/AppIcon.h"
+#include "qt/CameraTableModel.h"
+#include "qt/DialogUnits.h"
+#include "qt/MainWindowLayout.h"
+#include "res/ControlIds.h"
+
+namespace norvane::qt {
+
+namespace {
+
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      m_dlg(std::make_unique<CNorvaneDlg>(CNorvaneDlg::Ports{m_loop, m_transport, *this, *this})) {
+  setWindowTitle(QString::fromLatin1(kWindowTitle));
+  setWindowIcon(MakeAppIcon());
+  QFont font = QApplication::font();
+  font.setPointSize(9);
+  setFont(font);
+  BuildControls();
+  const DialogUnits du(font);
+  setFixedSize(du.X(kWindowWidthDu), du.Y(kWindowHeightDu));
+
+  // Admin mode: shows the MAC button.
+  auto* adminChord = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+A")), this);
+  connect(adminChord, &QShortcut::activated, this, [this] { m_dlg->SetAdminMode(!m_dlg->m_bAdminMode); });
+
+  // Return and Escape are taken away from every control of this window.
+  qApp->installEventFilter(this);
+  m_dlg->OnInitDialog();
+}
+
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+  m_dlg->OnDestroy();
+  m_table->setModel(nullptr);
+}
+
+void MainWindow::BuildControls() {
+  const DialogUnits du(font());
+  for (const ControlSpec& spec : MainWindowControls()) {
+    const QRect geometry = du.Rect(spec.x, spec.y, spec.width, spec.height);
+    const QString text = QString::fromLatin1(spec.text);
+    QWidget* widget = nullptr;
+    switch (spec.kind) {
+      case ControlKind::Label: widget = new QLabel(text, this); break;
+      case ControlKind::GroupBox: widget = new QGroupBox(text, this); break;
+      case ControlKind::Frame: {
+        auto* frame = new QFrame(this);
+        frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+        widget = frame;
+        break;
+      }
+      case ControlKind::Button: {
+        auto* button = new QPushButton(text, this);
+        button->setAutoDefault(false);
+        const int id = spec.id;
+        connect(button, &QPushButton::clicked, this, [this, id] { m_dlg->OnCommandButton(id); });
+        widget = button;
+        break;
+      }
+      case ControlKind::Edit: widget = new QLineEdit(this); break;
+      case ControlKind::Progress: {
+        auto* progress = new QProgressBar(this);
+        progress->setTextVisible(false);
+        widget = progress;
+        break;
+      }
+      case ControlKind::Table: widget = BuildTable(geometry); break;
+    }
+    widget->setGeometry(geometry);
+    widget->setEnabled(spec.enabled);
+    widget->setVisible(spec.visible);
+    if (spec.id >= 0) {
+      widget->setObjectName(QString::number(spec.id));
+      m_controls[spec.id] = widget;
+    }
+  }
+}
+
+QTableView* MainWindow::BuildTable(const QRect& geometry) {
+  m_table = new QTableView(this);
+  m_model = std::make_unique<CameraTableModel>(m_dlg->Table());
+  m_table->setModel(m_model.get());
+  m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_table->setShowGrid(true);
+  m_table->setSortingEnabled(false);  // the core sorts
+  m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_table->setWordWrap(false);
+  m_table->verticalHeader()->hide();
+  m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
+  m_table->horizontalHeader()->setHighlightSections(false);
+  m_table->horizontalHeader()->setSectionsClickable(true);
+  for (int column = 0; column < kColumnCount; ++column) {
+    m_table->setColumnWidth(column, kCameraColumns[static_cast<std::size_t>(column)].widthPx);
+  }
+  m_table->setGeometry(geometry);
+  connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int column) { m_dlg->OnColumnClick(column); });
+  connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &MainWindow::OnSelectionChanged);
+  connect(m_model.get(), &CameraTableModel::selectionToRestore, this, &MainWindow::RestoreSelection);
+  return m_table;
+}
+
+void MainWindow::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
+  if (m_restoringSelection) return;
+  CameraTable& table = m_dlg->Table();
+  auto mark = [&table](const QItemSelection& ranges, bool on) {
+    for (const QItemSelectionRange& range : ranges) {
+      for (int row = range.top(); row <= range.bottom() && row < table.RowCount(); ++row) {
+        table.SetSelected(row, on);
+      }
+    }
+  };
+  mark(deselected, false);
+  mark(selected, true);
+}
+
+void MainWindow::RestoreSelection() {
+  const CameraTable& table = m_dlg->Table();
+  QItemSelection selection;
+  for (int row = 0; row < table.RowCount(); ++row) {
+    if (table.Row(row).selected) {
+      selection.select(m_model->index(row, 0), m_model->index(row, kColumnCount - 1));
+    }
+  }
+  m_restoringSelection = true;
+  m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  m_restoringSelection = false;
+}
+
+QWidget* MainWindow::Control(int id) const {
+  auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : it->second;
+}
+
+void MainWindow::BringToFront() {
+  if (isMinimized()) showNormal();
+  show();
+  raise();
+  activateWindow();
+}
+
+void MainWindow::EnableControl(int id, bool enable) {
+  if (QWidget* widget = Control(id)) widget->setEnabled(enable);
+}
+
+void MainWindow::SetControlText(int id, std::string_view text) {
+  QWidget* widget = Control(id);
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+    button->setText(ToQString(text));
+  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+    label->setText(ToQString(text));
+  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+    edit->setText(ToQString(text));
+  }
+}
+
+void MainWindow::ShowControl(int id, bool show) {
+  if (QWidget* widget = Control(id)) widget->setVisible(show);
+}
+
+void MainWindow::SetProgress(int position, int maximum) {
+  if (auto* progress = qobject_cast<QProgressBar*>(Control(IDC_SCAN_PROGRESS))) {
+    progress->setRange(0, maximum);
+    progress->setValue(position);
+  }
+}
+
+void MainWindow::EnableHeader(bool enable) { m_table->horizontalHeader()->setEnabled(enable); }
+
+void MainWindow::SetColumnTitle(int column, std::string_view title) {
+  m_model->SetTitle(column, ToQString(title));
+}
+
+void MainWindow::ShowMessage(std::string_view text) {
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), ToQString(text),
+                  QMessageBox::Ok, this);
+  box.exec();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  m_dlg->OnDestroy();
+  event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    const bool enterOrEscape = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+    if (enterOrEscape && widget != nullptr && widget->window() == this) {
+      event->accept();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace norvane::qt

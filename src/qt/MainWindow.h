@@ -1,0 +1,65 @@
+// The main window: the controls of the window template, driven by the core's
+// CNorvaneDlg through the MainView port. Return and Escape never close it.
+#pragma once
+
+#include <QWidget>
+#include <map>
+#include <memory>
+
+#include "app/MainView.h"
+#include "app/MessagePresenter.h"
+#include "app/NorvaneDlg.h"
+#include "discovery/UdpCameraTransport.h"
+#include "qt/QtEventLoop.h"
+
+class QTableView;
+class QItemSelection;
+
+namespace norvane::qt {
+
+class CameraTableModel;
+
+class MainWindow final : public QWidget, public MainView, public MessagePresenter {
+  Q_OBJECT
+ public:
+  explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
+
+  CNorvaneDlg& Dialog() { return *m_dlg; }
+  QWidget* Control(int id) const;
+  QTableView* Table() const { return m_table; }
+  // Shows the window, un-minimised, in front of the others.
+  void BringToFront();
+
+  // MainView
+  void EnableControl(int id, bool enable) override;
+  void SetControlText(int id, std::string_view text) override;
+  void ShowControl(int id, bool show) override;
+  void SetProgress(int position, int maximum) override;
+  void EnableHeader(bool enable) override;
+  void SetColumnTitle(int column, std::string_view title) override;
+
+  // MessagePresenter: a modal message box with an OK button.
+  void ShowMessage(std::string_view text) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void BuildControls();
+  QTableView* BuildTable(const QRect& geometry);
+  void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+  void RestoreSelection();
+
+  QtEventLoop m_loop{this};
+  UdpCameraTransport m_transport{m_loop, *this};
+  std::unique_ptr<CNorvaneDlg> m_dlg;
+  // Declared after the logic so it goes first: it observes the logic's table.
+  std::unique_ptr<CameraTableModel> m_model;
+  std::map<int, QWidget*> m_controls;
+  QTableView* m_table = nullptr;
+  bool m_restoringSelection = false;
+};
+
+}  // namespace norvane::qt

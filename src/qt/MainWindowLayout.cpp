@@ -1,0 +1,54 @@
+#include "qt/MainWindowLayout.h"
+
+#include <array>
+
+#include "res/ControlIds.h"
+
+namespace norvane::qt {
+
+namespace {
+
+using K = ControlKind;
+constexpr bool kOff = false;
+
+constexpr std::array kControls = {
+    ControlSpec{-1, K::Label, "Camera List ", 4, 10, 127, 8},
+    ControlSpec{IDC_SCAN_PROGRESS, K::Progress, "", 4, 23, 620, 6},
+    ControlSpec{IDC_CAMERA_LIST, K::Table, "", 4, 30, 620, 164},
+    ControlSpec{IDC_BROWSE, K::Button, "...", 4, 196, 21, 14},
+    ControlSpec{IDC_UPDATE, K::Button, "UPDATE", 30, 196, 46, 14},
+    ControlSpec{IDC_UPDATE_PATH, K::Edit, "", 83, 197, 541, 12},
+    ControlSpec{-1, K::GroupBox, "Control", 4, 210, 388, 42},
+    ControlSpec{IDC_START_SCAN, K::Button, "START SCAN", 6, 219, 48, 14},
+    ControlSpec{IDC_IP_CHANGE, K::Button, "IP-CHANGE", 56, 219, 48, 14},
+    ControlSpec{IDC_REBOOT, K::Button, "REBOOT", 105, 219, 48, 14},
+    ControlSpec{IDC_WEB_VIEWER, K::Button, "Web Viewer", 155, 219, 48, 14},
+    ControlSpec{IDC_FACTORY, K::Button, "FACTORY", 204, 219, 48, 14},
+    ControlSpec{IDC_NTSC_PAL, K::Button, "NTSC/PAL", 253, 219, 48, 14, kOff, kOff},
+    ControlSpec{IDC_DHCP, K::Button, "DHCP", 6, 233, 48, 14},
+    ControlSpec{IDC_DELETE, K::Button, "DELETE", 56, 233, 48, 14},
+    ControlSpec{IDC_AUTO_IP, K::Button, "AUTO-IP", 105, 233, 48, 14},
+    ControlSpec{IDC_ALL_CLEAR, K::Button, "ALL CLEAR", 155, 233, 48, 14},
+    ControlSpec{IDC_MAC, K::Button, "MAC", 204, 233, 48, 14},
+    ControlSpec{-1, K::GroupBox, "A/Focus", 4, 252, 388, 30, kOff},
+    ControlSpec{IDC_ZOOM_IN_STEP, K::Button, "zIn Step", 7, 261, 47, 16, kOff},
+    ControlSpec{IDC_ZOOM_OUT_STEP, K::Button, "zOut Step", 56, 261, 47, 16, kOff},
+    ControlSpec{IDC_ZOOM_IN, K::Button, "ZoomIN", 105, 261, 47, 16, kOff},
+    ControlSpec{IDC_ZOOM_OUT, K::Button, "ZoomOut", 154, 261, 47, 16, kOff},
+    ControlSpec{IDC_ZOOM_STOP, K::Button, "zoom Stop", 204, 261, 47, 16, kOff},
+    ControlSpec{-1, K::GroupBox, "Osd Key", 4, 283, 388, 39, kOff},
+    ControlSpec{IDC_KEY_UP, K::Button, "Up", 7, 296, 25, 17, kOff},
+    ControlSpec{IDC_KEY_DOWN, K::Button, "Down", 35, 296, 25, 17, kOff},
+    ControlSpec{IDC_KEY_LEFT, K::Button, "Left", 67, 296, 25, 17, kOff},
+    ControlSpec{IDC_KEY_RIGHT, K::Button, "Right", 95, 296, 24, 17, kOff},
+    ControlSpec{IDC_KEY_CENTER, K::Button, "Center", 127, 296, 25, 17, kOff},
+    ControlSpec{IDC_FOCUS_FRAME, K::Frame, "", 396, 214, 228, 107, kOff},
+    ControlSpec{IDC_VERSION_LABEL, K::Label, "VERSION", 4, 331, 85, 8},
+    ControlSpec{IDC_MODE_LABEL, K::Label, "Mode", 571, 331, 53, 8},
+};
+
+}  // namespace
+
+std::span<const ControlSpec> MainWindowControls() { return kControls; }
+
+}  // namespace norvane::qt

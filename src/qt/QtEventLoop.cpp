@@ -1,0 +1,35 @@
+#include "qt/QtEventLoop.h"
+
+#include <QMetaObject>
+
+namespace norvane::qt {
+
+void QtEventLoop::Post(Task task) {
+  QMetaObject::invokeMethod(m_context, std::move(task), Qt::QueuedConnection);
+}
+
+EventLoop::TimerHandle QtEventLoop::SetTimer(int id, std::chrono::milliseconds period, Task onTick) {
+  auto it = m_timers.find(id);
+  if (it == m_timers.end()) {
+    auto* timer = new QTimer(m_context);
+    timer->setTimerType(Qt::PreciseTimer);
+    // The tick looks its task up each time: a tick may replace or kill its own timer.
+    QObject::connect(timer, &QTimer::timeout, m_context, [this, id] {
+      auto found = m_timers.find(id);
+      if (found == m_timers.end() || !found->second.timer->isActive()) return;
+      Task onTick = found->second.onTick;
+      onTick();
+    });
+    it = m_timers.emplace(id, Timer{timer, {}}).first;
+  }
+  it->second.onTick = std::move(onTick);
+  it->second.timer->start(period);
+  return static_cast<TimerHandle>(id);
+}
+
+void QtEventLoop::KillTimer(int id) {
+  auto it = m_timers.find(id);
+  if (it != m_timers.end()) it->second.timer->stop();
+}
+
+}  // namespace norvane::qt

@@ -1,0 +1,183 @@
+// The desktop window, driven as an operator would, offscreen.
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+#include "CameraRecords.h"
+#include "CamsimProcess.h"
+#include "qt/MainWindow.h"
+#include "qt/MainWindowLayout.h"
+#include "res/ControlIds.h"
+
+using namespace norvane;
+using namespace norvane::qt;
+
+class MainWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static QString Text(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+    return {};
+  }
+  static QString Cell(QTableView* table, int row, int column) {
+    return table->model()->index(row, column).data().toString();
+  }
+  static QString Title(QTableView* table, int column) {
+    return table->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+  }
+
+ private slots:
+  void controlsTitlesAndInitialStates() {
+    MainWindow window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Norvane v1.0"));
+    QVERIFY(!window.windowIcon().isNull());
+    for (const ControlSpec& spec : MainWindowControls()) {
+      if (spec.id < 0) continue;
+      QWidget* control = window.Control(spec.id);
+      QVERIFY2(control != nullptr, qPrintable(QString::number(spec.id)));
+      if (spec.kind == ControlKind::Button && spec.id != IDC_START_SCAN) {
+        QCOMPARE(Text(control), QString::fromLatin1(spec.text));
+      }
+    }
+    QCOMPARE(Text(window.Control(IDC_START_SCAN)), QStringLiteral("START SCAN"));
+    QCOMPARE(Text(window.Control(IDC_VERSION_LABEL)), QStringLiteral("Version :" NORVANE_VERSION_TEXT));
+    QCOMPARE(Text(window.Control(IDC_MODE_LABEL)), QStringLiteral("NORMAL MODE"));
+    QVERIFY(window.Control(IDC_MAC)->isHidden());
+    QVERIFY(window.Control(IDC_NTSC_PAL)->isHidden());
+    QVERIFY(window.Control(IDC_START_SCAN)->isEnabled());
+    for (int id : kCommandButtonGroup) QVERIFY2(!window.Control(id)->isEnabled(), qPrintable(QString::number(id)));
+    for (int id : kMenuKeys) QVERIFY(!window.Control(id)->isEnabled());
+    for (int id : {IDC_ZOOM_IN, IDC_ZOOM_IN_STEP, IDC_ZOOM_OUT, IDC_ZOOM_OUT_STEP, IDC_ZOOM_STOP}) {
+      QVERIFY(!window.Control(id)->isEnabled());
+    }
+    auto* progress = qobject_cast<QProgressBar*>(window.Control(IDC_SCAN_PROGRESS));
+    QCOMPARE(progress->maximum(), 50);
+    QCOMPARE(progress->value(), 0);
+
+    QTableView* table = window.Table();
+    const QStringList titles = {"No.", "FW Ver.", "MAC Address", "IP Address", "Gateway",
+                                "Net Mask", "DNS1", "DNS2", "HTTP(P)", "RTSP(P)",
+                                "Run Time", "UPDATE", "AUTO", "DHCP", "User ID"};
+    const int widths[] = {35, 55, 120, 100, 95, 95, 85, 85, 55, 55, 125, 60, 60, 60, 60};
+    QCOMPARE(table->model()->columnCount(), titles.size());
+    for (int c = 0; c < titles.size(); ++c) {
+      QCOMPARE(Title(table, c), titles[c]);
+      QCOMPARE(table->columnWidth(c), widths[c]);
+    }
+    QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(table->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QVERIFY(table->showGrid());
+    QVERIFY(!table->isSortingEnabled());
+  }
+
+  void controlsSitWhereTheTemplatePutsThem() {
+    MainWindow window;
+    // Relative placement, whatever the font: the table above the path field,
+    // the path field right of UPDATE, the command rows in order, labels at the bottom.
+    auto geo = [&](int id) { return window.Control(id)->geometry(); };
+    QVERIFY(geo(IDC_CAMERA_LIST).bottom() < geo(IDC_UPDATE_PATH).top());
+    QVERIFY(geo(IDC_UPDATE).right() < geo(IDC_UPDATE_PATH).left());
+    QCOMPARE(geo(IDC_START_SCAN).top(), geo(IDC_IP_CHANGE).top());
+    QVERIFY(geo(IDC_START_SCAN).bottom() < geo(IDC_DHCP).top());
+    QVERIFY(geo(IDC_IP_CHANGE).right() < geo(IDC_REBOOT).left());
+    QVERIFY(geo(IDC_KEY_LEFT).right() < geo(IDC_KEY_RIGHT).left());
+    QVERIFY(geo(IDC_VERSION_LABEL).top() > geo(IDC_KEY_UP).bottom());
+    QVERIFY(geo(IDC_MODE_LABEL).right() <= window.width());
+    QVERIFY(geo(IDC_CAMERA_LIST).right() <= window.width());
+  }
+
+  void returnAndEscapeLeaveTheWindowOpen() {
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.Control(IDC_START_SCAN)->setFocus();
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+      QVERIFY(window.isVisible());
+    }
+    QVERIFY2(!window.Dialog().IsScanning(), "Return does not press the focused button");
+    window.Control(IDC_UPDATE_PATH)->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(window.isVisible());
+  }
+
+  void adminChordShowsTheMacButton() {
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(window.Control(IDC_MAC)->isVisible());
+    QCOMPARE(Text(window.Control(IDC_MODE_LABEL)), QStringLiteral("ADMIN MODE"));
+    QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(window.Control(IDC_MAC)->isHidden());
+    QCOMPARE(Text(window.Control(IDC_MODE_LABEL)), QStringLiteral("NORMAL MODE"));
+  }
+
+  void headerClickSortsThroughTheCoreAndKeepsTheSelection() {
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (std::uint8_t n : {10, 9, 30}) window.Dialog().AddCameraRow(testing::MakeReply(n));
+    QTableView* table = window.Table();
+    QCOMPARE(table->model()->rowCount(), 3);
+    table->selectionModel()->select(table->model()->index(0, 0),  // 10.0.0.10
+                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QVERIFY(window.Dialog().Table().Row(0).selected);
+
+    QHeaderView* header = table->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(COL_IP) + 5, header->height() / 2));
+    QCOMPARE(Title(table, COL_IP), QStringLiteral("+ IP Address"));
+    QCOMPARE(Cell(table, 0, COL_IP), QStringLiteral("10.0.0.9"));
+    QCOMPARE(Cell(table, 1, COL_IP), QStringLiteral("10.0.0.10"));
+    QCOMPARE(Cell(table, 2, COL_IP), QStringLiteral("10.0.0.30"));
+    const QModelIndexList selected = table->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected[0].row(), 1);  // the selection moved with its camera
+  }
+
+  void scanListsTheSimulatedCameras() {
+    testing::CamsimProcess sim({"--cameras", "5"});
+    QCOMPARE(QString::fromStdString(sim.Error()), QString());
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(window.Control(IDC_START_SCAN), Qt::LeftButton);
+    QCOMPARE(Text(window.Control(IDC_START_SCAN)), QStringLiteral("STOP"));
+    QVERIFY(!window.Table()->horizontalHeader()->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(window.Table()->model()->rowCount(), 5, 10000);
+
+    QTableView* table = window.Table();
+    QStringList macs;
+    for (int row = 0; row < 5; ++row) macs << Cell(table, row, COL_MAC);
+    macs.sort();
+    QCOMPARE(macs.first(), QStringLiteral("02:4E:56:00:00:01"));
+    const int row = [&] {
+      for (int r = 0; r < 5; ++r) {
+        if (Cell(table, r, COL_MAC) == "02:4E:56:00:00:03") return r;
+      }
+      return -1;
+    }();
+    QVERIFY(row >= 0);
+    QCOMPARE(Cell(table, row, COL_IP), QStringLiteral("127.10.0.3"));
+    QCOMPARE(Cell(table, row, COL_FW_VERSION), QStringLiteral("1100"));  // "4352.2"
+    QCOMPARE(Cell(table, row, COL_HTTP_PORT), QStringLiteral("80"));
+    QCOMPARE(Cell(table, row, COL_UPDATE), QStringLiteral("Ready"));
+    QCOMPARE(Cell(table, row, COL_USER_ID), QStringLiteral("camera-0003"));
+    QVERIFY(Cell(table, row, COL_RUN_TIME).contains(QStringLiteral(" Day ( ")));
+
+    // Closing during the scan stops and joins the receive side first.
+    window.close();
+    QVERIFY(!window.Dialog().IsScanning());
+  }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"
