@@ -45,12 +45,25 @@ bool UdpCameraTransport::OpenSendSocket() {
   return true;
 }
 
-void UdpCameraTransport::SendPacket(const CameraPacket& record) {
-  const auto addresses = ListMulticastIpv4Addresses();
-  if (!addresses) {
-    m_messages.ShowMessage("getifaddrs Failed!");
-    return;
+const std::vector<Ipv4Octets>* UdpCameraTransport::LocalAddresses() {
+  const auto now = std::chrono::steady_clock::now();
+  if (m_localAddressesReadAt && now - *m_localAddressesReadAt < kLocalAddressMaxAge) {
+    return &m_localAddresses;
   }
+  auto addresses = ListMulticastIpv4Addresses();
+  if (!addresses) {
+    m_localAddressesReadAt.reset();
+    m_messages.ShowMessage("getifaddrs Failed!");
+    return nullptr;
+  }
+  m_localAddresses = std::move(*addresses);
+  m_localAddressesReadAt = now;
+  return &m_localAddresses;
+}
+
+void UdpCameraTransport::SendPacket(const CameraPacket& record) {
+  const std::vector<Ipv4Octets>* addresses = LocalAddresses();
+  if (addresses == nullptr) return;
   for (const Ipv4Octets& local : *addresses) {
     if (m_settings.onlyInterface && *m_settings.onlyInterface != local) continue;
     // Both results are ignored: one interface failing must not keep the others silent.

@@ -4,8 +4,11 @@
 
 #include <netinet/in.h>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "app/EventLoop.h"
 #include "app/MessagePresenter.h"
@@ -23,6 +26,10 @@ class UdpCameraTransport final : public CameraTransport {
   // Records handed over per posted task at most; a burst of replies reaches the
   // user-interface thread in a few tasks instead of one per datagram.
   static constexpr std::size_t kMaxBatch = 64;
+  // Reading the interface list costs tens of microseconds; a scan that lists a
+  // thousand new cameras sends a thousand datagrams in a moment, so the list is
+  // reused for this long before it is read again.
+  static constexpr std::chrono::milliseconds kLocalAddressMaxAge{1000};
 
   UdpCameraTransport(EventLoop& loop, MessagePresenter& messages, NetworkSettings settings = {},
                      std::size_t maxBatch = kMaxBatch);
@@ -40,12 +47,16 @@ class UdpCameraTransport final : public CameraTransport {
  private:
   void RecvThreadProc(ReplyHandler onReplies);
   void PostBatch(const ReplyHandler& onReplies, ReplyBatch& batch);
+  // The addresses to send from, or nothing (after telling the operator) when unreadable.
+  const std::vector<Ipv4Octets>* LocalAddresses();
 
   EventLoop& m_loop;
   MessagePresenter& m_messages;
   NetworkSettings m_settings;
   std::size_t m_maxBatch;
 
+  std::vector<Ipv4Octets> m_localAddresses;
+  std::optional<std::chrono::steady_clock::time_point> m_localAddressesReadAt;
   UniqueFd m_sockSend;
   sockaddr_in m_addrGroup{};
   UniqueFd m_sockRecv;

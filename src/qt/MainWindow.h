@@ -26,6 +26,7 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   ~MainWindow() override;
 
   CNorvaneDlg& Dialog() { return *m_dlg; }
+  QtEventLoop& Loop() { return m_loop; }
   QWidget* Control(int id) const;
   QTableView* Table() const { return m_table; }
   // Shows the window, un-minimised, in front of the others.

@@ -5,7 +5,15 @@
 namespace norvane::qt {
 
 void QtEventLoop::Post(Task task) {
-  QMetaObject::invokeMethod(m_context, std::move(task), Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      m_context,
+      [this, task = std::move(task)] {
+        if (!onPostedTaskDone) return task();
+        const auto start = std::chrono::steady_clock::now();
+        task();
+        onPostedTaskDone(std::chrono::steady_clock::now() - start);
+      },
+      Qt::QueuedConnection);
 }
 
 EventLoop::TimerHandle QtEventLoop::SetTimer(int id, std::chrono::milliseconds period, Task onTick) {

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <functional>
 #include <map>
 
 #include "app/EventLoop.h"
@@ -17,6 +18,9 @@ class QtEventLoop final : public EventLoop {
   void Post(Task task) override;
   TimerHandle SetTimer(int id, std::chrono::milliseconds period, Task onTick) override;
   void KillTimer(int id) override;
+
+  // Measurement hook: when set, told how long each posted task ran.
+  std::function<void(std::chrono::nanoseconds)> onPostedTaskDone;
 
  private:
   struct Timer {

@@ -1,0 +1,107 @@
+// The desktop program under load: one full scan of a large simulated fleet in
+// the real window (offscreen), with the figures an operator would feel: time
+// to the window, how many cameras get listed, how long the user-interface
+// thread spends on replies, the longest stall of its event loop, and memory.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest/QTest>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "CamsimProcess.h"
+#include "qt/MainWindow.h"
+#include "res/ControlIds.h"
+
+namespace {
+
+// Peak and current resident memory of this process, in KiB.
+std::pair<long, long> Memory() {
+  std::ifstream status("/proc/self/status");
+  long peak = 0, now = 0;
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) peak = std::stol(line.substr(6));
+    if (line.rfind("VmRSS:", 0) == 0) now = std::stol(line.substr(6));
+  }
+  return {peak, now};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QElapsedTimer sinceStart;
+  sinceStart.start();
+  int cameras = 1000;
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::string(argv[i]) == "--cameras") cameras = std::atoi(argv[i + 1]);
+  }
+
+  norvane::testing::CamsimProcess sim({"--cameras", std::to_string(cameras)});
+  if (!sim.Error().empty()) {
+    std::fprintf(stderr, "%s\n", sim.Error().c_str());
+    return 1;
+  }
+  const qint64 simReadyMs = sinceStart.elapsed();
+
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Norvane"));
+  norvane::qt::MainWindow window;
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) return 1;
+  const qint64 shownMs = sinceStart.elapsed() - simReadyMs;
+  const auto [peakEmpty, rssEmpty] = Memory();
+
+  std::chrono::nanoseconds replyTime{0}, longestHandOver{0};
+  long handOvers = 0;
+  window.Loop().onPostedTaskDone = [&](std::chrono::nanoseconds spent) {
+    replyTime += spent;
+    longestHandOver = std::max(longestHandOver, spent);
+    ++handOvers;
+  };
+
+  // A 1 ms heartbeat: the longest gap between beats is the longest stall.
+  QElapsedTimer beat;
+  qint64 longestStallUs = 0, longestStallAtMs = 0;
+  QElapsedTimer scan;
+  QTimer heartbeat;
+  heartbeat.setTimerType(Qt::PreciseTimer);
+  QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+    if (beat.nsecsElapsed() / 1000 > longestStallUs) {
+      longestStallUs = beat.nsecsElapsed() / 1000;
+      longestStallAtMs = scan.isValid() ? scan.elapsed() : -1;
+    }
+    beat.restart();
+  });
+  beat.start();
+  heartbeat.start(1);
+
+  scan.start();
+  qint64 allListedMs = -1;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    if (allListedMs < 0 && window.Table()->model()->rowCount() >= cameras) allListedMs = scan.elapsed();
+    if (!window.Dialog().IsScanning()) app.quit();
+  });
+  watch.start(50);
+  qobject_cast<QPushButton*>(window.Control(norvane::IDC_START_SCAN))->click();
+  app.exec();
+
+  const auto [peakFull, rssFull] = Memory();
+  const int listed = window.Table()->model()->rowCount();
+  std::printf("cameras simulated: %d\n", cameras);
+  std::printf("cameras listed after one full scan: %d (all listed %lld ms after START SCAN)\n", listed,
+              static_cast<long long>(allListedMs));
+  std::printf("scan length: %lld ms\n", static_cast<long long>(scan.elapsed()));
+  std::printf("UI thread time handling replies: %.1f ms in %ld hand-overs\n",
+              static_cast<double>(replyTime.count()) / 1e6, handOvers);
+  std::printf("longest single hand-over: %.1f ms\n", static_cast<double>(longestHandOver.count()) / 1e6);
+  std::printf("longest event-loop stall during the scan: %.1f ms (%lld ms after START SCAN)\n",
+              static_cast<double>(longestStallUs) / 1e3, static_cast<long long>(longestStallAtMs));
+  std::printf("start-up to window shown: %lld ms\n", static_cast<long long>(shownMs));
+  std::printf("memory with an empty table: peak %ld KiB, resident %ld KiB\n", peakEmpty, rssEmpty);
+  std::printf("memory with %d rows: peak %ld KiB, resident %ld KiB\n", listed, peakFull, rssFull);
+  return listed == cameras ? 0 : 1;
+}
