@@ -18,6 +18,8 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
       m_transport(ports.transport),
       m_view(ports.view),
       m_messages(ports.messages),
+      m_dialogs(ports.dialogs),
+      m_desktop(ports.desktop),
       m_tickCount(std::move(ports.tickCount)) {}
 
 CNorvaneDlg::~CNorvaneDlg() { OnDestroy(); }
@@ -37,11 +39,14 @@ void CNorvaneDlg::OnDestroy() {
   m_bDestroyed = true;
   // The receive thread must not outlive the window whose records it hands over.
   if (m_transport.m_bScanning) m_transport.StopReceive();
+  for (Burst* burst : {&m_macBurst, &m_dhcpBurst, &m_autoIpBurst, &m_ipChangeBurst}) StopBurst(*burst);
   KillScanTimer();
   if (m_nStopTimer != 0) {
     m_loop.KillTimer(TIMER_SCAN_STOP);
     m_nStopTimer = 0;
   }
+  m_ipCommandPacket.reset();
+  m_macCommandPacket.reset();
 }
 
 void CNorvaneDlg::SwitchCommandButtons(bool enable) {
@@ -59,26 +64,6 @@ void CNorvaneDlg::SetAdminMode(bool on) {
   m_bAdminMode = on;
   m_view.ShowControl(IDC_MAC, on);
   m_view.SetControlText(IDC_MODE_LABEL, on ? "ADMIN MODE" : "NORMAL MODE");
-}
-
-void CNorvaneDlg::OnCommandButton(int id) {
-  if (id == IDC_START_SCAN) {
-    if (!m_transport.m_bScanning) {
-      StartScan();
-    } else {
-      StopScan();
-    }
-  }
-}
-
-void CNorvaneDlg::OnTimer(int id) {
-  if (id == TIMER_SCAN) {
-    if (m_transport.m_bScanning) m_transport.SendPacket(BuildSearchRequest(m_tickCount()));
-    if (m_scanProgress < SCAN_TICKS) SetScanProgress(m_scanProgress + 1);
-    if (m_scanProgress == SCAN_TICKS) OnCommandButton(IDC_START_SCAN);
-  } else if (id == TIMER_SCAN_STOP) {
-    FinishScan();
-  }
 }
 
 void CNorvaneDlg::SetScanProgress(int position) {

@@ -5,17 +5,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "app/DesktopServices.h"
 #include "app/EventLoop.h"
 #include "app/MainView.h"
 #include "app/MessagePresenter.h"
+#include "app/ModalDialogs.h"
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
+#include "res/ControlIds.h"
 
 namespace norvane {
 
 inline constexpr int SCAN_TICKS = 50;  // search requests per scan; the progress bar's range
+inline constexpr int COMMAND_SEND_COUNT = 5;  // sending ticks of every settings burst
 
 // Milliseconds since some fixed moment; wraps like a 32-bit tick count.
 std::uint32_t GetTickCount();
@@ -27,6 +32,8 @@ class CNorvaneDlg {
     CameraTransport& transport;
     MainView& view;
     MessagePresenter& messages;
+    ModalDialogs& dialogs;
+    DesktopServices& desktop;
     std::function<std::uint32_t()> tickCount = GetTickCount;
   };
 
@@ -46,8 +53,16 @@ class CNorvaneDlg {
   // Admin mode shows the MAC button and names the mode in the mode label.
   void SetAdminMode(bool on);
 
+  // Command buttons and the camera table's mouse actions.
   void OnCommandButton(int id);
+  void OnTableDoubleClick();
+  void OnTableRightClick();
   void OnTimer(int id);
+
+  // One list operation over the selected rows; false when none is selected.
+  bool RunListOp(int code);
+  // One pass of set-IP datagrams; false when there is no datagram to send.
+  bool SendIpChange(int count, int continuous, const CameraPacket* packet);
 
   // Scan cycle.
   void StartScan();
@@ -66,24 +81,59 @@ class CNorvaneDlg {
   bool IsScanning() const { return m_transport.m_bScanning; }
   int ScanProgress() const { return m_scanProgress; }
 
-  // Members the later commands share.
+  bool IsBurstRunning(int timerId) const;
+
+  // Members the commands share.
   bool m_bAdminMode = false;
+  bool m_bUpdating = false;
+  int m_nSelectedCount = 0;
+  int m_bContinuousIp = 0;
+  // Each settings burst that needs one keeps its own datagram, so neither can
+  // send or release the other's.
+  std::optional<CameraPacket> m_ipCommandPacket;
+  std::optional<CameraPacket> m_macCommandPacket;
   int m_nAutoIpChoice = 0;
   int m_nDhcpChoice = 0;
   int m_nSortColumn = -1;
   bool m_bSortAscending = true;
 
  private:
+  struct Burst {
+    int timerId;
+    EventLoop::TimerHandle handle = 0;
+    int ticks = 0;
+  };
+
   void SetScanProgress(int position);
   void SwitchCommandButtons(bool enable);
+
+  void ChangeIp();
+  void ChangeMode(int mode);
+  void ConfirmAndRun(int notifyMode, int listOp);
+  void ChangeMac();
+  void RunContextMenuItem(int item);
+  bool NeedsSelection() const { return m_cameraList.FirstSelectedCursor() != 0; }
+  void OpenWebPage(const CameraPacket& record);
+
+  Burst* FindBurst(int timerId);
+  void StartBurst(Burst& burst);
+  void StopBurst(Burst& burst);
+  void OnBurstTick(Burst& burst);
+  void EndBurst(Burst& burst);
 
   EventLoop& m_loop;
   CameraTransport& m_transport;
   MainView& m_view;
   MessagePresenter& m_messages;
+  ModalDialogs& m_dialogs;
+  DesktopServices& m_desktop;
   std::function<std::uint32_t()> m_tickCount;
 
   CameraTable m_cameraList;
+  Burst m_ipChangeBurst{TIMER_IP_CHANGE};
+  Burst m_autoIpBurst{TIMER_AUTO_IP};
+  Burst m_dhcpBurst{TIMER_DHCP};
+  Burst m_macBurst{TIMER_MAC_CHANGE};
   int m_scanProgress = 0;
   EventLoop::TimerHandle m_nScanTimer = 0;
   EventLoop::TimerHandle m_nStopTimer = 0;

@@ -1,30 +1,16 @@
 #include "discovery/RowTexts.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 
 #include "discovery/CameraText.h"
+#include "util/TextNumbers.h"
 
 namespace norvane {
 
 std::string FwVersionText(std::string_view firmware) {
-  std::size_t i = 0;
-  auto isBlank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-  while (i < firmware.size() && isBlank(firmware[i])) ++i;
-  bool negative = false;
-  if (i < firmware.size() && (firmware[i] == '+' || firmware[i] == '-')) negative = firmware[i++] == '-';
-  std::int64_t value = 0;
-  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  for (; i < firmware.size() && firmware[i] >= '0' && firmware[i] <= '9'; ++i) {
-    value = std::min(value * 10 + (firmware[i] - '0'), kLimit);
-  }
-  if (negative) value = -value;
-  value = std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                   std::numeric_limits<std::int32_t>::max());
   char text[16];
-  std::snprintf(text, sizeof text, "%x", static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+  std::snprintf(text, sizeof text, "%x", static_cast<std::uint32_t>(DecimalTextToInt(firmware)));
   return text;
 }
 

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QMenu>
+#include <QUrl>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,6 +26,17 @@ namespace norvane::qt {
 
 namespace {
 
+// Until the dialogs exist, every question is answered "Cancel".
+class NoDialogs final : public ModalDialogs {
+ public:
+  int RunIpChange(CIpChangeDlg&) override { return IDCANCEL; }
+  int RunMacChange(CMacChangeDlg&) override { return IDCANCEL; }
+  int RunSelect(CSelectDlg&) override { return IDCANCEL; }
+  int RunNotify(CNotifyDlg&) override { return IDCANCEL; }
+};
+
+std::unique_ptr<ModalDialogs> MakeModalDialogs(QWidget*) { return std::make_unique<NoDialogs>(); }
+
 QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -32,7 +46,9 @@ QString ToQString(std::string_view text) {
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_dlg(std::make_unique<CNorvaneDlg>(CNorvaneDlg::Ports{m_loop, m_transport, *this, *this})) {
+      m_dialogs(MakeModalDialogs(this)),
+      m_dlg(std::make_unique<CNorvaneDlg>(
+          CNorvaneDlg::Ports{m_loop, m_transport, *this, *this, *m_dialogs, *this})) {
   setWindowTitle(QString::fromLatin1(kWindowTitle));
   setWindowIcon(MakeAppIcon());
   QFont font = QApplication::font();
@@ -200,6 +216,18 @@ void MainWindow::ShowMessage(std::string_view text) {
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), ToQString(text),
                   QMessageBox::Ok, this);
   box.exec();
+}
+
+void MainWindow::OpenUrl(const std::string& url) {
+  // Handed to the desktop's URL handler as a URL, never through a shell.
+  QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+}
+
+int MainWindow::TrackPopupMenu(const std::vector<MenuItem>& items) {
+  QMenu menu(this);
+  for (const MenuItem& item : items) menu.addAction(QString::fromStdString(item.text))->setData(item.id);
+  const QAction* chosen = menu.exec(QCursor::pos());
+  return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "app/DesktopServices.h"
 #include "app/MainView.h"
 #include "app/MessagePresenter.h"
 #include "app/NorvaneDlg.h"
@@ -19,7 +20,10 @@ namespace norvane::qt {
 
 class CameraTableModel;
 
-class MainWindow final : public QWidget, public MainView, public MessagePresenter {
+class MainWindow final : public QWidget,
+                         public MainView,
+                         public MessagePresenter,
+                         public DesktopServices {
   Q_OBJECT
  public:
   explicit MainWindow(QWidget* parent = nullptr);
@@ -43,6 +47,10 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   // MessagePresenter: a modal message box with an OK button.
   void ShowMessage(std::string_view text) override;
 
+  // DesktopServices
+  void OpenUrl(const std::string& url) override;
+  int TrackPopupMenu(const std::vector<MenuItem>& items) override;
+
  protected:
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +63,7 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
 
   QtEventLoop m_loop{this};
   UdpCameraTransport m_transport{m_loop, *this};
+  std::unique_ptr<ModalDialogs> m_dialogs;
   std::unique_ptr<CNorvaneDlg> m_dlg;
   // Declared after the logic so it goes first: it observes the logic's table.
   std::unique_ptr<CameraTableModel> m_model;

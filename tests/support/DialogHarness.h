@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "CameraRecords.h"
+#include "FakeDesktop.h"
+#include "FakeDialogs.h"
 #include "FakeMainView.h"
 #include "FakeTransport.h"
 #include "RecordingMessages.h"
@@ -36,6 +38,28 @@ class DialogHarness : public ::testing::Test {
     loop.AdvanceBy(ms(16'000));
   }
 
+  // Lists cameras 1..n (10.0.0.n) by a complete scan; the buttons come back.
+  void ListCameras(int n) {
+    dlg.OnCommandButton(IDC_START_SCAN);
+    loop.AdvanceBy(ms(300));
+    for (int i = 1; i <= n; ++i) Reply(MakeReply(static_cast<std::uint8_t>(i)));
+    loop.AdvanceBy(ms(16'000));
+    transport.sent.clear();
+  }
+
+  void Select(std::initializer_list<int> rows) {
+    for (int row : rows) dlg.Table().SetSelected(row, true);
+  }
+
+  // Datagrams sent with `opcode`, in order.
+  std::vector<CameraPacket> Sent(std::uint8_t opcode) const {
+    std::vector<CameraPacket> out;
+    for (const CameraPacket& p : transport.sent) {
+      if (p.opcode() == opcode) out.push_back(p);
+    }
+    return out;
+  }
+
   int SearchesSent() const {
     int n = 0;
     for (const CameraPacket& p : transport.sent) n += p.opcode() == OPC_SEARCH;
@@ -48,7 +72,9 @@ class DialogHarness : public ::testing::Test {
   FakeTransport transport;
   FakeMainView view;
   RecordingMessages messages;
-  CNorvaneDlg dlg{{loop, transport, view, messages, [this] { return virtualTick(); }}};
+  FakeDialogs dialogs;
+  FakeDesktop desktop;
+  CNorvaneDlg dlg{{loop, transport, view, messages, dialogs, desktop, [this] { return virtualTick(); }}};
 };
 
 }  // namespace norvane::testing

@@ -22,7 +22,9 @@ TEST(MainWindowStart, WithoutASendSocketTheRestOfTheSetUpIsSkipped) {
   transport.sendSocketWorks = false;
   FakeMainView view;
   RecordingMessages messages;
-  CNorvaneDlg dlg({loop, transport, view, messages});
+  FakeDialogs dialogs;
+  FakeDesktop desktop;
+  CNorvaneDlg dlg({loop, transport, view, messages, dialogs, desktop});
   EXPECT_FALSE(dlg.OnInitDialog());
   EXPECT_EQ(view.Text(IDC_VERSION_LABEL), std::string("Version :") + NORVANE_VERSION_TEXT);
   EXPECT_EQ(view.progress, -1) << "progress untouched";

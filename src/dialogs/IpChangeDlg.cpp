@@ -1,0 +1,59 @@
+#include "dialogs/IpChangeDlg.h"
+
+#include "util/TextNumbers.h"
+#include "discovery/CameraText.h"
+
+namespace norvane {
+
+bool CIpChangeDlg::OnInitDialog(DialogControls& controls) {
+  controls.SetText(IDC_COUNT, std::to_string(m_nSelectedCount));
+  controls.SetText(IDC_IP_ADDR, FormatIpAddr(m_packet.Get(fields::ipAddr)));
+  controls.SetText(IDC_GATEWAY, FormatIpAddr(m_packet.Get(fields::gateway)));
+  controls.SetText(IDC_NET_MASK, FormatIpAddr(m_packet.Get(fields::netMask)));
+  controls.SetText(IDC_DNS1, FormatIpAddr(m_packet.Get(fields::dns1)));
+  controls.SetText(IDC_DNS2, FormatIpAddr(m_packet.Get(fields::dns2)));
+  controls.Show(IDC_MODE_LIST, false);
+  if (m_nSelectedCount <= 1) {
+    m_modeEntries = {"Set Just One Ip"};
+    controls.Enable(IDC_MODE_LIST, false);
+    return false;
+  }
+  m_modeEntries = {"Continuous", "Static"};
+  m_bContinuous = 1;
+  for (int id : {IDC_NET_MASK_LABEL, IDC_DNS1_LABEL, IDC_DNS2_LABEL, IDC_NET_MASK, IDC_DNS1, IDC_DNS2}) {
+    controls.Show(id, false);
+  }
+  return true;
+}
+
+void CIpChangeDlg::OnApply(const DialogControls& controls) {
+  // Hidden rows are read too: in the compact form they still hold the first camera's values.
+  m_packet.Set(fields::newIpAddr, IpTextToAddr(controls.GetText(IDC_IP_ADDR)));
+  m_packet.Set(fields::gateway, IpTextToAddr(controls.GetText(IDC_GATEWAY)));
+  m_packet.Set(fields::netMask, IpTextToAddr(controls.GetText(IDC_NET_MASK)));
+  m_packet.Set(fields::dns1, IpTextToAddr(controls.GetText(IDC_DNS1)));
+  m_packet.Set(fields::dns2, IpTextToAddr(controls.GetText(IDC_DNS2)));
+}
+
+Ipv4Octets CIpChangeDlg::IpTextToAddr(std::string_view text) {
+  Ipv4Octets address{};
+  for (std::size_t i = 0; i < address.size(); ++i) {
+    const std::size_t dot = text.find('.');
+    const std::string_view part = text.substr(0, dot);
+    address[i] = static_cast<std::uint8_t>(DecimalTextToInt(part));
+    text = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+  }
+  return address;
+}
+
+std::pair<PixelRect, PixelRect> CIpChangeDlg::CompactButtonRects(const PixelRect& client,
+                                                                 int applyWidth, int applyHeight,
+                                                                 int cancelWidth, int cancelHeight) {
+  const int centre = (client.left + client.right) / 2;
+  const int bottom = client.bottom - 10;
+  const PixelRect apply{centre - 2 - applyWidth, bottom - applyHeight, centre - 2, bottom};
+  const PixelRect cancel{centre + 2, bottom - cancelHeight, centre + 2 + cancelWidth, bottom};
+  return {apply, cancel};
+}
+
+}  // namespace norvane

@@ -1,0 +1,63 @@
+// The IP change dialog's logic: shows the first selected camera's addresses,
+// and on Apply writes the five address fields of its copy of that camera's
+// record. With several cameras it takes the compact form (address and gateway
+// only) and asks for consecutive addresses.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "dialogs/DialogControls.h"
+#include "discovery/CameraPacket.h"
+
+namespace norvane {
+
+struct PixelRect {
+  int left, top, right, bottom;
+  int Width() const { return right - left; }
+  int Height() const { return bottom - top; }
+  bool operator==(const PixelRect&) const = default;
+};
+
+class CIpChangeDlg {
+ public:
+  static constexpr int IDC_COUNT = 1026;
+  static constexpr int IDC_MODE_LIST = 1028;
+  // The address rows top to bottom: address, gateway, net mask, DNS 1, DNS 2.
+  static constexpr int IDC_IP_ADDR = 1025;
+  static constexpr int IDC_GATEWAY = 1030;
+  static constexpr int IDC_NET_MASK = 1032;
+  static constexpr int IDC_DNS1 = 1031;
+  static constexpr int IDC_DNS2 = 1033;
+  static constexpr int IDC_NET_MASK_LABEL = 1035;
+  static constexpr int IDC_DNS1_LABEL = 1036;
+  static constexpr int IDC_DNS2_LABEL = 1037;
+  // Height of the window in its compact form.
+  static constexpr int kCompactHeightPx = 175;
+
+  int m_bContinuous = 0;
+  int m_nSelectedCount = 0;
+  CameraPacket m_packet;
+  // Entries of the address-mode list, which stays hidden.
+  std::vector<std::string> m_modeEntries;
+
+  // Fills the controls; true when the compact form applies (two or more cameras).
+  bool OnInitDialog(DialogControls& controls);
+  // Writes the five address controls into m_packet.
+  void OnApply(const DialogControls& controls);
+
+  // Dotted text to address bytes: up to four parts, each converted like a
+  // decimal integer (blanks and a sign allowed, 0 without digits), the first
+  // part into the first byte; a missing part reads as 0.
+  static Ipv4Octets IpTextToAddr(std::string_view text);
+
+  // Where Apply and Cancel go in the compact form: side by side, 2 px either
+  // side of the client area's centre, 10 px above its bottom.
+  static std::pair<PixelRect, PixelRect> CompactButtonRects(const PixelRect& client, int applyWidth,
+                                                            int applyHeight, int cancelWidth,
+                                                            int cancelHeight);
+};
+
+}  // namespace norvane

@@ -1,0 +1,140 @@
+// The main window's commands against a simulated fleet over real sockets: each
+// command changes the cameras, and the scan that follows shows the new state.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "CamsimProcess.h"
+#include "FakeDesktop.h"
+#include "FakeDialogs.h"
+#include "FakeMainView.h"
+#include "PrivateNetwork.h"
+#include "RecordingMessages.h"
+#include "app/NorvaneDlg.h"
+#include "app/PollEventLoop.h"
+#include "discovery/CameraText.h"
+#include "discovery/UdpCameraTransport.h"
+
+namespace norvane::testing {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr milliseconds kPatience{15'000};  // only ever reached when something is broken
+
+class CommandsEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NORVANE_REQUIRE_PRIVATE_NETWORK();
+    ASSERT_EQ(sim.Error(), "");
+    ASSERT_TRUE(dlg.OnInitDialog());
+  }
+
+  // Runs the loop until `done` holds, then ends the scan the last command started.
+  void AwaitThenStopScan(const std::function<bool()>& done) {
+    ASSERT_TRUE(loop.RunUntil(done, kPatience)) << "the expected state never showed";
+    if (dlg.IsScanning()) dlg.OnCommandButton(IDC_START_SCAN);
+    ASSERT_TRUE(loop.RunUntil([&] { return view.Enabled(IDC_START_SCAN); }, kPatience));
+  }
+
+  void ScanAll() {
+    dlg.OnCommandButton(IDC_START_SCAN);
+    AwaitThenStopScan([&] { return dlg.Table().RowCount() == 3; });
+  }
+
+  // The row of the camera whose MAC address ends in `n`, or nullptr.
+  const CameraRow* Camera(int n) const {
+    for (int i = 0; i < dlg.Table().RowCount(); ++i) {
+      if (dlg.Table().Row(i).packet.Get(fields::macAddr)[5] == n) return &dlg.Table().Row(i);
+    }
+    return nullptr;
+  }
+
+  void SelectCameras(std::initializer_list<int> numbers) {
+    for (int i = 0; i < dlg.Table().RowCount(); ++i) {
+      const int n = dlg.Table().Row(i).packet.Get(fields::macAddr)[5];
+      dlg.Table().SetSelected(i, std::find(numbers.begin(), numbers.end(), n) != numbers.end());
+    }
+  }
+
+  CamsimProcess sim{{"--cameras", "3"}};
+  PollEventLoop loop;
+  RecordingMessages messages;
+  UdpCameraTransport transport{loop, messages};
+  FakeMainView view;
+  FakeDialogs dialogs;
+  FakeDesktop desktop;
+  CNorvaneDlg dlg{{loop, transport, view, messages, dialogs, desktop}};
+};
+
+TEST_F(CommandsEndToEnd, ConsecutiveAddressesForThreeCameras) {
+  ScanAll();
+  SelectCameras({1, 2, 3});
+  dialogs.ipChange = [](CIpChangeDlg&, FakeDialogControls& c) {
+    c.SetText(CIpChangeDlg::IDC_IP_ADDR, "127.20.0.7");
+    c.SetText(CIpChangeDlg::IDC_GATEWAY, "127.20.0.1");
+    return IDOK;
+  };
+  dlg.OnCommandButton(IDC_IP_CHANGE);
+  AwaitThenStopScan([&] {
+    return dlg.Table().RowCount() == 3 && Camera(1) && Camera(2) && Camera(3) &&
+           Camera(1)->texts[COL_IP] == "127.20.0.7" && Camera(3)->texts[COL_IP] == "127.20.0.9";
+  });
+  // Rows are listed in the order the cameras answered; the addresses follow the table order.
+  std::set<std::string> addresses;
+  for (int i = 0; i < 3; ++i) addresses.insert(dlg.Table().Row(i).texts[COL_IP]);
+  EXPECT_EQ(addresses, (std::set<std::string>{"127.20.0.7", "127.20.0.8", "127.20.0.9"}));
+  EXPECT_EQ(Camera(2)->texts[COL_GATEWAY], "127.20.0.1");
+  EXPECT_EQ(Camera(2)->texts[COL_NET_MASK], "255.0.0.0") << "each camera keeps its own mask";
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(CommandsEndToEnd, DhcpOnThenIpChangeIsRefused) {
+  ScanAll();
+  SelectCameras({2});
+  dialogs.select = [](CSelectDlg& d, FakeDialogControls&) {
+    d.m_nChoice = 1;
+    return IDOK;
+  };
+  dlg.OnCommandButton(IDC_DHCP);
+  AwaitThenStopScan([&] { return Camera(2) && Camera(2)->texts[COL_DHCP] == "ON" && dlg.Table().RowCount() == 3; });
+  EXPECT_EQ(Camera(1)->texts[COL_DHCP], "OFF") << "only the selected camera";
+
+  SelectCameras({2});
+  dlg.OnCommandButton(IDC_IP_CHANGE);
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Please Change DHCP Mode OFF"});
+}
+
+TEST_F(CommandsEndToEnd, RebootRestartsTheRunTime) {
+  ScanAll();
+  const std::uint32_t before = Camera(3)->packet.Get(fields::runTime);
+  ASSERT_GT(before, 60u);
+  SelectCameras({3});
+  dlg.OnCommandButton(IDC_REBOOT);
+  EXPECT_TRUE(dlg.IsScanning()) << "a new scan follows at once";
+  AwaitThenStopScan([&] { return Camera(3) != nullptr && dlg.Table().RowCount() == 3; });
+  EXPECT_LT(Camera(3)->packet.Get(fields::runTime), 60u);
+  EXPECT_GT(Camera(1)->packet.Get(fields::runTime), 60u);
+}
+
+TEST_F(CommandsEndToEnd, MacChangeInAdminMode) {
+  dlg.SetAdminMode(true);
+  ScanAll();
+  SelectCameras({1});
+  dialogs.macChange = [](CMacChangeDlg&, FakeDialogControls& c) {
+    c.SetText(CMacChangeDlg::IDC_MAC_EDIT, "02:4E:56:AB:CD:EF");
+    return IDOK;
+  };
+  dlg.OnCommandButton(IDC_MAC);
+  const auto found = [&] {
+    for (int i = 0; i < dlg.Table().RowCount(); ++i) {
+      if (dlg.Table().Row(i).texts[COL_MAC] == "02:4E:56:AB:CD:EF") return true;
+    }
+    return false;
+  };
+  AwaitThenStopScan([&] { return found() && dlg.Table().RowCount() == 3; });
+  EXPECT_EQ(Camera(1), nullptr) << "the old address is gone";
+}
+
+}  // namespace
+}  // namespace norvane::testing

@@ -1,0 +1,83 @@
+// Modal dialogs answered by the test: each run calls the dialog's start-up over
+// a map of controls, lets the test play the operator, applies on IDOK.
+#pragma once
+
+#include <functional>
+#include <map>
+
+#include "app/ModalDialogs.h"
+#include "dialogs/IpChangeDlg.h"
+#include "dialogs/MacChangeDlg.h"
+#include "dialogs/NotifyDlg.h"
+#include "dialogs/SelectDlg.h"
+#include "res/ControlIds.h"
+
+namespace norvane::testing {
+
+// A dialog's controls as a map.
+class FakeDialogControls final : public DialogControls {
+ public:
+  void SetText(int id, std::string_view text) override { texts[id] = text; }
+  std::string GetText(int id) const override {
+    auto it = texts.find(id);
+    return it == texts.end() ? std::string() : it->second;
+  }
+  void Show(int id, bool show) override { visible[id] = show; }
+  void Enable(int id, bool enable) override { enabled[id] = enable; }
+  void SetChecked(int id, bool checked) override { checked_[id] = checked; }
+  bool IsChecked(int id) const override {
+    auto it = checked_.find(id);
+    return it != checked_.end() && it->second;
+  }
+
+  std::map<int, std::string> texts;
+  std::map<int, bool> visible;
+  std::map<int, bool> enabled;
+
+ private:
+  std::map<int, bool> checked_;
+};
+
+class FakeDialogs final : public ModalDialogs {
+ public:
+  // The operator's part: edit the controls, then answer IDOK or IDCANCEL.
+  template <typename Dlg>
+  using Operator = std::function<int(Dlg&, FakeDialogControls&)>;
+
+  int RunIpChange(CIpChangeDlg& dlg) override {
+    ++ipChangeRuns;
+    return Run(dlg, ipChange, [&](FakeDialogControls& c) { dlg.OnApply(c); });
+  }
+  int RunMacChange(CMacChangeDlg& dlg) override {
+    ++macChangeRuns;
+    return Run(dlg, macChange, [&](FakeDialogControls& c) { dlg.OnApply(c); });
+  }
+  int RunSelect(CSelectDlg& dlg) override {
+    ++selectRuns;
+    return Run(dlg, select, [](FakeDialogControls&) {});
+  }
+  int RunNotify(CNotifyDlg& dlg) override {
+    ++notifyRuns;
+    lastNotify = dlg;
+    return Run(dlg, notify, [](FakeDialogControls&) {});
+  }
+
+  Operator<CIpChangeDlg> ipChange = [](auto&, auto&) { return IDOK; };
+  Operator<CMacChangeDlg> macChange = [](auto&, auto&) { return IDOK; };
+  Operator<CSelectDlg> select = [](auto&, auto&) { return IDOK; };
+  Operator<CNotifyDlg> notify = [](auto&, auto&) { return IDOK; };
+  int ipChangeRuns = 0, macChangeRuns = 0, selectRuns = 0, notifyRuns = 0;
+  CNotifyDlg lastNotify;
+
+ private:
+  template <typename Dlg, typename Apply>
+  static int Run(Dlg& dlg, const Operator<Dlg>& op, Apply apply) {
+    FakeDialogControls controls;
+    dlg.OnInitDialog(controls);
+    const int answer = op(dlg, controls);
+    if (answer == IDOK) apply(controls);
+    return answer;
+  }
+};
+
+}  // namespace norvane::testing

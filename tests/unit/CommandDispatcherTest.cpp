@@ -1,0 +1,209 @@
+#include "DialogHarness.h"
+#include "commands/ListOperationCodes.h"
+
+namespace norvane::testing {
+namespace {
+
+class CommandDispatcher : public DialogHarness {
+ protected:
+  void SetUp() override {
+    DialogHarness::SetUp();
+    ListCameras(5);
+  }
+  int DialogsRun() const {
+    return dialogs.ipChangeRuns + dialogs.macChangeRuns + dialogs.selectRuns + dialogs.notifyRuns;
+  }
+};
+
+TEST_F(CommandDispatcher, WithNothingSelectedOnlyAllClearActs) {
+  const int ids[] = {IDC_IP_CHANGE, IDC_DELETE,      IDC_WEB_VIEWER,    IDC_DHCP,      IDC_REBOOT,
+                     IDC_AUTO_IP,   IDC_MAC,         IDC_FACTORY,       IDC_ZOOM_IN,   IDC_ZOOM_IN_STEP,
+                     IDC_ZOOM_OUT,  IDC_ZOOM_OUT_STEP, IDC_ZOOM_STOP,   IDC_KEY_UP,    IDC_KEY_DOWN,
+                     IDC_KEY_LEFT,  IDC_KEY_RIGHT,   IDC_KEY_CENTER,    IDC_NTSC_PAL,  IDC_BROWSE};
+  for (int id : ids) {
+    dlg.OnCommandButton(id);
+    loop.AdvanceBy(ms(2000));
+    EXPECT_EQ(dlg.Table().RowCount(), 5) << id;
+    EXPECT_TRUE(transport.sent.empty()) << id;
+    EXPECT_EQ(DialogsRun(), 0) << id;
+    EXPECT_TRUE(messages.shown.empty()) << id;
+    EXPECT_TRUE(desktop.opened.empty()) << id;
+  }
+  dlg.OnCommandButton(IDC_ALL_CLEAR);
+  EXPECT_EQ(dlg.Table().RowCount(), 0);
+}
+
+TEST_F(CommandDispatcher, ACameraInDhcpModeBlocksTheIpChange) {
+  dlg.Table().Row(4).packet.SetFlag(FLAG_DHCP, true);
+  Select({1, 3, 4});
+  dlg.m_nSelectedCount = 42;
+  dlg.OnCommandButton(IDC_IP_CHANGE);
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Please Change DHCP Mode OFF"});
+  EXPECT_EQ(dialogs.ipChangeRuns, 0);
+  EXPECT_EQ(dlg.m_nSelectedCount, 42) << "refused before the selection is counted";
+}
+
+TEST_F(CommandDispatcher, MacChangeNeedsExactlyOneCamera) {
+  dlg.SetAdminMode(true);
+  Select({0, 2});
+  dlg.OnCommandButton(IDC_MAC);
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"MAC Change is possible just One Selected."});
+  EXPECT_EQ(dialogs.macChangeRuns, 0);
+  EXPECT_EQ(dlg.m_nSelectedCount, 2);
+}
+
+TEST_F(CommandDispatcher, RebootAndFactoryAskFirstThenSendRemoveAndScan) {
+  const struct {
+    int button;
+    int mode;
+    std::uint8_t opcode;
+  } cases[] = {{IDC_REBOOT, NOTIFY_REBOOT, OPC_REBOOT}, {IDC_FACTORY, NOTIFY_FACTORY, OPC_FACTORY}};
+  for (const auto& c : cases) {
+    ListCameras(5);
+    Select({1, 3});
+    dlg.m_nSelectedCount = 9;  // an earlier count plays no part
+    dialogs.notify = [](auto&, auto&) { return IDCANCEL; };
+    dlg.OnCommandButton(c.button);
+    EXPECT_EQ(dialogs.lastNotify.m_nSelectedCount, 2);
+    EXPECT_EQ(dialogs.lastNotify.m_nMode, c.mode);
+    EXPECT_TRUE(transport.sent.empty()) << "No sends nothing";
+    EXPECT_EQ(dlg.Table().RowCount(), 5);
+
+    const CameraPacket first = dlg.Table().Row(1).packet, second = dlg.Table().Row(3).packet;
+    dialogs.notify = [](auto&, auto&) { return IDOK; };
+    dlg.OnCommandButton(c.button);
+    const auto sent = Sent(c.opcode);
+    ASSERT_EQ(sent.size(), 2u);
+    for (const auto& [got, reported] : {std::pair{sent[0], first}, std::pair{sent[1], second}}) {
+      EXPECT_TRUE(std::equal(got.bytes.begin() + 1, got.bytes.end(), reported.bytes.begin() + 1))
+          << "every byte but the opcode as the camera last reported";
+    }
+    EXPECT_TRUE(dlg.IsScanning()) << "a new scan starts";
+    EXPECT_EQ(dlg.Table().RowCount(), 0) << "which empties the table";
+    loop.AdvanceBy(ms(20'000));
+  }
+}
+
+TEST_F(CommandDispatcher, IpChangeDialogGetsTheFirstSelectedCameraAndCancelSendsNothing) {
+  Select({2, 4});
+  transport.m_bReplySeen = 1;
+  dialogs.ipChange = [](CIpChangeDlg& d, FakeDialogControls&) {
+    EXPECT_EQ(d.m_nSelectedCount, 2);
+    EXPECT_EQ(d.m_packet.Get(fields::ipAddr)[3], 3) << "row 2 is camera 3";
+    return IDCANCEL;
+  };
+  for (int id : kCommandButtonGroup) view.EnableControl(id, false);
+  dlg.OnCommandButton(IDC_IP_CHANGE);
+  loop.AdvanceBy(ms(2000));
+  EXPECT_EQ(dialogs.ipChangeRuns, 1);
+  EXPECT_TRUE(transport.sent.empty());
+  EXPECT_TRUE(view.Enabled(IDC_IP_CHANGE)) << "Cancel brings the buttons back after a reply";
+}
+
+TEST_F(CommandDispatcher, ConfirmedParameterDialogsDisableTheButtonsAndStartTheBurst) {
+  const struct {
+    int button;
+    int timer;
+  } cases[] = {{IDC_IP_CHANGE, TIMER_IP_CHANGE}, {IDC_DHCP, TIMER_DHCP},
+               {IDC_AUTO_IP, TIMER_AUTO_IP},     {IDC_MAC, TIMER_MAC_CHANGE}};
+  for (const auto& c : cases) {
+    ListCameras(2);
+    Select({0});
+    dlg.OnCommandButton(c.button);
+    EXPECT_TRUE(dlg.IsBurstRunning(c.timer)) << c.button;
+    EXPECT_FALSE(view.Enabled(IDC_IP_CHANGE)) << c.button;
+    EXPECT_TRUE(view.Enabled(IDC_START_SCAN)) << "a scan can still be started";
+    loop.AdvanceBy(ms(20'000));
+  }
+}
+
+TEST_F(CommandDispatcher, ModeDialogStartsFromTheLastStateAndKeepsTheChoice) {
+  Select({0});
+  dlg.m_nDhcpChoice = 1;
+  dialogs.select = [](CSelectDlg& d, FakeDialogControls& c) {
+    EXPECT_EQ(d.m_nMode, MODE_DHCP);
+    EXPECT_EQ(d.m_nChoice, 1);
+    c.SetChecked(CSelectDlg::IDC_ON, false);
+    c.SetChecked(CSelectDlg::IDC_OFF, true);
+    d.OnRadioClicked(c);
+    return IDOK;
+  };
+  dlg.OnCommandButton(IDC_DHCP);
+  EXPECT_EQ(dlg.m_nDhcpChoice, 0);
+}
+
+TEST_F(CommandDispatcher, CenterKeyEnablesTheButtonsAndSendsTheKey) {
+  Select({0});
+  for (int id : kCommandButtonGroup) view.EnableControl(id, false);
+  dlg.OnCommandButton(IDC_KEY_CENTER);
+  EXPECT_TRUE(view.Enabled(IDC_DELETE));
+  EXPECT_EQ(Sent(OPC_KEY_CENTER).size(), 1u);
+}
+
+TEST_F(CommandDispatcher, DoubleClickOpensEverySelectedCamerasPage) {
+  Select({0, 3});
+  dlg.OnTableDoubleClick();
+  EXPECT_EQ(desktop.opened, (std::vector<std::string>{"http://10.0.0.1:80", "http://10.0.0.4:80"}));
+}
+
+TEST_F(CommandDispatcher, ContextMenuOffersWhatFitsTheSelection) {
+  auto itemIds = [&] {
+    std::vector<int> ids;
+    for (const MenuItem& item : desktop.menus.back()) ids.push_back(item.id);
+    return ids;
+  };
+  dlg.OnTableRightClick();
+  ASSERT_EQ(desktop.menus.size(), 1u);
+  EXPECT_EQ(itemIds(), std::vector<int>{ID_MENU_CLEAR});
+  EXPECT_EQ(desktop.menus.back()[0].text, "Clear");
+
+  Select({1});
+  dlg.OnTableRightClick();
+  EXPECT_EQ(itemIds(), (std::vector<int>{ID_MENU_IP_CHANGE, ID_MENU_UPDATE, ID_MENU_DELETE, ID_MENU_DHCP,
+                                          ID_MENU_REBOOT, ID_MENU_AUTO_IP}));
+  std::vector<std::string> texts;
+  for (const MenuItem& item : desktop.menus.back()) texts.push_back(item.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{"IP Change", "Update", "Delete", "DHCP", "Reboot", "Auto IP"}));
+  EXPECT_EQ(dlg.Table().RowCount(), 5) << "a dismissed menu does nothing";
+
+  desktop.choice = ID_MENU_UPDATE;  // the same number as the FACTORY button
+  dlg.OnTableRightClick();
+  EXPECT_EQ(dialogs.notifyRuns, 0) << "never a factory reset";
+  EXPECT_TRUE(Sent(OPC_FACTORY).empty());
+
+  desktop.choice = ID_MENU_DELETE;
+  dlg.OnTableRightClick();
+  EXPECT_EQ(dlg.Table().RowCount(), 4);
+
+  desktop.choice = ID_MENU_CLEAR;
+  dlg.OnTableRightClick();
+  EXPECT_EQ(dlg.Table().RowCount(), 0);
+  const std::size_t shown = desktop.menus.size();
+  dlg.OnTableRightClick();
+  EXPECT_EQ(desktop.menus.size(), shown) << "an empty table shows no menu";
+}
+
+TEST_F(CommandDispatcher, ContextMenuIsOffDuringAScanOrAnUpdate) {
+  Select({0});
+  dlg.OnCommandButton(IDC_START_SCAN);
+  dlg.OnTableRightClick();
+  EXPECT_TRUE(desktop.menus.empty());
+  loop.AdvanceBy(ms(20'000));
+  ListCameras(2);
+  Select({0});
+  dlg.m_bUpdating = true;
+  dlg.OnTableRightClick();
+  EXPECT_TRUE(desktop.menus.empty());
+}
+
+TEST_F(CommandDispatcher, ContextMenuItemsActWhateverTheButtonsState) {
+  Select({0});
+  for (int id : kCommandButtonGroup) view.EnableControl(id, false);
+  desktop.choice = ID_MENU_REBOOT;
+  dlg.OnTableRightClick();
+  EXPECT_EQ(dialogs.notifyRuns, 1);
+  EXPECT_EQ(Sent(OPC_REBOOT).size(), 1u);
+}
+
+}  // namespace
+}  // namespace norvane::testing

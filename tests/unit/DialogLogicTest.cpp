@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include "CameraRecords.h"
+#include "FakeDialogs.h"
+#include "discovery/CameraText.h"
+
+namespace norvane::testing {
+namespace {
+
+TEST(NotifyDialog, QuestionByModeAndTheCount) {
+  const struct {
+    int mode;
+    int count;
+    const char* question;  // nullptr: the template's text stays
+    const char* countText;
+  } cases[] = {
+      {NOTIFY_UPDATE, 3, "Do you want to run update?", "3"},
+      {NOTIFY_CANCEL_UPDATE, 1, "Do you want to cancel update?", "1"},
+      {NOTIFY_REBOOT, 2, "Do you want to reboot?", "2"},
+      {NOTIFY_FACTORY, 5, "Do you want to factory set ?", "5"},
+      {7, 4, nullptr, "4"},
+      {NOTIFY_REBOOT, 0, "Do you want to reboot?", "0"},
+      {NOTIFY_REBOOT, -2, "Do you want to reboot?", "-2"},
+  };
+  for (const auto& c : cases) {
+    CNotifyDlg dlg;
+    dlg.m_nMode = c.mode;
+    dlg.m_nSelectedCount = c.count;
+    FakeDialogControls controls;
+    dlg.OnInitDialog(controls);
+    EXPECT_EQ(controls.texts.count(CNotifyDlg::IDC_QUESTION), c.question ? 1u : 0u) << c.mode;
+    if (c.question) {
+      EXPECT_EQ(controls.texts[CNotifyDlg::IDC_QUESTION], c.question);
+    }
+    EXPECT_EQ(controls.texts[CNotifyDlg::IDC_COUNT], c.countText);
+  }
+}
+
+TEST(SelectDialog, LabelAndPresetFollowTheParameters) {
+  const struct {
+    int mode;
+    int choice;
+    const char* label;  // nullptr: the template's text stays
+    bool onChecked;
+  } cases[] = {{MODE_DHCP, 1, "DHCP Mode :", true},
+               {MODE_AUTO_IP, 0, "Auto IP Mode :", false},
+               {5, 1, nullptr, true},
+               {MODE_DHCP, 7, "DHCP Mode :", false}};
+  for (const auto& c : cases) {
+    CSelectDlg dlg;
+    ASSERT_TRUE(dlg.SetParams(3, c.mode, c.choice));
+    FakeDialogControls controls;
+    dlg.OnInitDialog(controls);
+    EXPECT_EQ(controls.texts.count(CSelectDlg::IDC_MODE_LABEL), c.label ? 1u : 0u);
+    if (c.label) {
+      EXPECT_EQ(controls.texts[CSelectDlg::IDC_MODE_LABEL], c.label);
+    }
+    EXPECT_EQ(controls.IsChecked(CSelectDlg::IDC_ON), c.onChecked);
+    EXPECT_NE(controls.IsChecked(CSelectDlg::IDC_ON), controls.IsChecked(CSelectDlg::IDC_OFF));
+    EXPECT_EQ(controls.texts[CSelectDlg::IDC_COUNT], "3");
+    EXPECT_EQ(dlg.m_nChoice, c.choice) << "untouched radios keep the preset";
+  }
+}
+
+TEST(SelectDialog, ClickedRadioIsTheChoiceAndParametersAreRefusedAfterStart) {
+  CSelectDlg dlg;
+  dlg.SetParams(1, MODE_AUTO_IP, 0);
+  FakeDialogControls controls;
+  dlg.OnInitDialog(controls);
+  controls.SetChecked(CSelectDlg::IDC_ON, true);
+  controls.SetChecked(CSelectDlg::IDC_OFF, false);
+  dlg.OnRadioClicked(controls);
+  EXPECT_EQ(dlg.m_nChoice, 1);
+  EXPECT_FALSE(dlg.SetParams(9, MODE_DHCP, 0));
+  EXPECT_EQ(dlg.m_nSelectedCount, 1);
+  EXPECT_EQ(dlg.m_nChoice, 1);
+}
+
+class IpChangeDialog : public ::testing::Test {
+ protected:
+  CIpChangeDlg Open(int count) {
+    CIpChangeDlg dlg;
+    dlg.m_nSelectedCount = count;
+    dlg.m_packet = MakeReply(9);
+    compact = dlg.OnInitDialog(controls);
+    return dlg;
+  }
+  FakeDialogControls controls;
+  bool compact = false;
+};
+
+TEST_F(IpChangeDialog, OneCameraShowsEveryRowAndAppliesAllFiveFields) {
+  CIpChangeDlg dlg = Open(1);
+  EXPECT_FALSE(compact);
+  EXPECT_EQ(controls.texts[CIpChangeDlg::IDC_COUNT], "1");
+  EXPECT_EQ(controls.texts[CIpChangeDlg::IDC_IP_ADDR], "10.0.0.9");
+  EXPECT_EQ(controls.texts[CIpChangeDlg::IDC_NET_MASK], "255.255.255.0");
+  EXPECT_EQ(controls.visible.count(CIpChangeDlg::IDC_DNS2), 0u) << "not hidden";
+  EXPECT_EQ(dlg.m_modeEntries, std::vector<std::string>{"Set Just One Ip"});
+
+  // Typed in screen order: address, gateway (row 2), net mask (row 3), DNS 1, DNS 2.
+  controls.SetText(CIpChangeDlg::IDC_IP_ADDR, "192.168.0.150");
+  controls.SetText(CIpChangeDlg::IDC_GATEWAY, "192.168.0.1");
+  controls.SetText(CIpChangeDlg::IDC_NET_MASK, "255.255.0.0");
+  controls.SetText(CIpChangeDlg::IDC_DNS1, "1.1.1.1");
+  controls.SetText(CIpChangeDlg::IDC_DNS2, "8.8.");
+  const CameraPacket before = dlg.m_packet;
+  dlg.OnApply(controls);
+  EXPECT_EQ(dlg.m_bContinuous, 0);
+  EXPECT_EQ(FormatIpAddr(dlg.m_packet.Get(fields::newIpAddr)), "192.168.0.150");
+  EXPECT_EQ(FormatIpAddr(dlg.m_packet.Get(fields::gateway)), "192.168.0.1");
+  EXPECT_EQ(FormatIpAddr(dlg.m_packet.Get(fields::netMask)), "255.255.0.0");
+  EXPECT_EQ(FormatIpAddr(dlg.m_packet.Get(fields::dns1)), "1.1.1.1");
+  EXPECT_EQ(FormatIpAddr(dlg.m_packet.Get(fields::dns2)), "8.8.0.0") << "blank parts read as 0";
+  EXPECT_EQ(dlg.m_packet.Get(fields::ipAddr), before.Get(fields::ipAddr));
+  EXPECT_EQ(dlg.m_packet.opcode(), before.opcode());
+}
+
+TEST_F(IpChangeDialog, SeveralCamerasTakeTheCompactFormAndConsecutiveAddresses) {
+  CIpChangeDlg dlg = Open(3);
+  EXPECT_TRUE(compact);
+  EXPECT_EQ(controls.texts[CIpChangeDlg::IDC_COUNT], "3");
+  for (int id : {CIpChangeDlg::IDC_NET_MASK, CIpChangeDlg::IDC_DNS1, CIpChangeDlg::IDC_DNS2,
+                 CIpChangeDlg::IDC_NET_MASK_LABEL, CIpChangeDlg::IDC_DNS1_LABEL, CIpChangeDlg::IDC_DNS2_LABEL}) {
+    EXPECT_FALSE(controls.visible[id]) << id;
+  }
+  EXPECT_EQ(dlg.m_modeEntries, (std::vector<std::string>{"Continuous", "Static"}));
+  dlg.OnApply(controls);
+  EXPECT_EQ(dlg.m_bContinuous, 1);
+  EXPECT_EQ(dlg.m_packet.Get(fields::newIpAddr), dlg.m_packet.Get(fields::ipAddr))
+      << "untouched: the first camera's own address";
+  EXPECT_EQ(FormatIpAddr(dlg.m_packet.Get(fields::netMask)), "255.255.255.0") << "hidden rows still read";
+}
+
+TEST(IpTextToAddr, PartsLikeDecimalIntegersMissingOnesZero) {
+  const struct {
+    const char* text;
+    Ipv4Octets octets;
+  } cases[] = {{"192.168.0.150", {192, 168, 0, 150}}, {"10.0.0", {10, 0, 0, 0}}, {"", {0, 0, 0, 0}},
+               {"1..3.4", {1, 0, 3, 4}},              {" 7.+8.9x.1", {7, 8, 9, 1}}, {"1.2.3.4.5", {1, 2, 3, 4}}};
+  for (const auto& c : cases) EXPECT_EQ(CIpChangeDlg::IpTextToAddr(c.text), c.octets) << c.text;
+}
+
+TEST(IpChangeCompactLayout, ButtonsFlankTheCentreTenPixelsAboveTheBottom) {
+  const auto [apply, cancel] = CIpChangeDlg::CompactButtonRects({0, 0, 301, 175}, 75, 23, 70, 23);
+  EXPECT_EQ(apply, (PixelRect{73, 142, 148, 165}));   // right edge at centre 150 - 2
+  EXPECT_EQ(cancel, (PixelRect{152, 142, 222, 165}));  // left edge at centre + 2
+}
+
+TEST(MacChangeDialog, StartsFromTheCamerasAddressOrTheSecondTemplate) {
+  const struct {
+    MacBytes mac;
+    const char* shown;
+  } cases[] = {{{0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e}, "00:1A:2B:3C:4D:5E"},
+               {{0, 0, 0, 0, 0, 0}, "1E:94:B7:DF:FF:FF"},
+               {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "1E:94:B7:DF:FF:FF"},
+               {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}, "FF:FF:FF:FF:FF:FE"}};
+  for (const auto& c : cases) {
+    CMacChangeDlg dlg;
+    dlg.m_nSelectedCount = 1;
+    dlg.m_packet = MakeReply(1);
+    dlg.m_packet.Set(fields::macAddr, c.mac);
+    FakeDialogControls controls;
+    dlg.OnInitDialog(controls);
+    EXPECT_EQ(controls.texts[CMacChangeDlg::IDC_MAC_EDIT], c.shown);
+    EXPECT_EQ(controls.texts[CMacChangeDlg::IDC_COUNT], "1");
+    EXPECT_FALSE(controls.visible[CMacChangeDlg::IDC_EXT_MAC_CHECK]);
+  }
+}
+
+TEST(MacChangeDialog, CheckBoxSwapsTemplatesReplacingWhatWasTyped) {
+  CMacChangeDlg dlg;
+  dlg.m_packet = MakeReply(1);
+  FakeDialogControls controls;
+  dlg.OnInitDialog(controls);
+  controls.SetText(CMacChangeDlg::IDC_MAC_EDIT, "12:34:56:78:9A:BC");
+  const char* expected[] = {"1E:94:B7:DF:FF:FF", "0A:5C:E3:0A:0F:FF", "1E:94:B7:DF:FF:FF"};
+  for (const char* text : expected) {
+    controls.SetChecked(CMacChangeDlg::IDC_GROUP_CHECK, !controls.IsChecked(CMacChangeDlg::IDC_GROUP_CHECK));
+    dlg.OnGroupCheckClicked(controls);
+    EXPECT_EQ(controls.texts[CMacChangeDlg::IDC_MAC_EDIT], text);
+  }
+}
+
+TEST(MacChangeDialog, ApplyWritesOnlyNewMacAddr) {
+  const struct {
+    const char* text;
+    MacBytes bytes;
+  } cases[] = {{"00:1A:2B:3C:4D:5E", {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e}},
+               {"0a:5c:e3:0a:0f:ff", {0x0a, 0x5c, 0xe3, 0x0a, 0x0f, 0xff}},
+               {"0A:5C:E3:0A:0F:00", {0x0a, 0x5c, 0xe3, 0x0a, 0x0f, 0x00}},
+               {"0A:5C:E3", {0x0a, 0x5c, 0xe3, 0, 0, 0}},
+               {"F:1", {0x0f, 0x01, 0, 0, 0, 0}}};
+  for (const auto& c : cases) {
+    CMacChangeDlg dlg;
+    dlg.m_packet = MakeReply(4);
+    const CameraPacket before = dlg.m_packet;
+    FakeDialogControls controls;
+    dlg.OnInitDialog(controls);
+    controls.SetText(CMacChangeDlg::IDC_MAC_EDIT, c.text);
+    dlg.OnApply(controls);
+    EXPECT_EQ(dlg.m_packet.Get(fields::newMacAddr), c.bytes) << c.text;
+    CameraPacket expected = before;
+    expected.Set(fields::newMacAddr, c.bytes);
+    EXPECT_EQ(dlg.m_packet, expected) << "nothing else changes";
+  }
+}
+
+}  // namespace
+}  // namespace norvane::testing
