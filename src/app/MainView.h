@@ -2,6 +2,7 @@
 // their ids (res/ControlIds.h); a control the view does not have is skipped.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace norvane {
@@ -11,6 +12,7 @@ class MainView {
   virtual ~MainView() = default;
   virtual void EnableControl(int id, bool enable) = 0;
   virtual void SetControlText(int id, std::string_view text) = 0;
+  virtual std::string GetControlText(int id) const = 0;
   virtual void ShowControl(int id, bool show) = 0;
   virtual void SetProgress(int position, int maximum) = 0;
   // The camera table's column header: clickable for sorting only when enabled.

@@ -20,6 +20,7 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
       m_messages(ports.messages),
       m_dialogs(ports.dialogs),
       m_desktop(ports.desktop),
+      m_updates(ports.updates),
       m_tickCount(std::move(ports.tickCount)) {}
 
 CNorvaneDlg::~CNorvaneDlg() { OnDestroy(); }
@@ -39,6 +40,7 @@ void CNorvaneDlg::OnDestroy() {
   m_bDestroyed = true;
   // The receive thread must not outlive the window whose records it hands over.
   if (m_transport.m_bScanning) m_transport.StopReceive();
+  StopUpdates();
   for (Burst* burst : {&m_macBurst, &m_dhcpBurst, &m_autoIpBurst, &m_ipChangeBurst}) StopBurst(*burst);
   KillScanTimer();
   if (m_nStopTimer != 0) {

@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/DesktopServices.h"
 #include "app/EventLoop.h"
@@ -16,6 +18,7 @@
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
 #include "res/ControlIds.h"
+#include "update/UpdateBackend.h"
 
 namespace norvane {
 
@@ -34,6 +37,7 @@ class CNorvaneDlg {
     MessagePresenter& messages;
     ModalDialogs& dialogs;
     DesktopServices& desktop;
+    UpdateBackend& updates;
     std::function<std::uint32_t()> tickCount = GetTickCount;
   };
 
@@ -76,6 +80,14 @@ class CNorvaneDlg {
   // Sorting by a clicked column title.
   void OnColumnClick(int column);
 
+  // Firmware update.
+  void OnBrowseUpdateFile();
+  bool StartUpdate();
+  void OnUpdateProgress(const UpdateProgressMsg& msg);
+  bool EndUpdateIfDone();
+  int UpdaterCount() const { return static_cast<int>(m_pUpdaters.size()); }
+  bool SlotHoldsUploader(int slot) const;
+
   CameraTable& Table() { return m_cameraList; }
   const CameraTable& Table() const { return m_cameraList; }
   bool IsScanning() const { return m_transport.m_bScanning; }
@@ -86,6 +98,7 @@ class CNorvaneDlg {
   // Members the commands share.
   bool m_bAdminMode = false;
   bool m_bUpdating = false;
+  std::string m_strUpdatePath;
   int m_nSelectedCount = 0;
   int m_bContinuousIp = 0;
   // Each settings burst that needs one keeps its own datagram, so neither can
@@ -98,6 +111,15 @@ class CNorvaneDlg {
   bool m_bSortAscending = true;
 
  private:
+  // One camera of an update batch: its upload, and its record as it was when
+  // the batch started, which the update-complete command is made of.
+  struct UpdateSlot {
+    bool occupied = false;
+    std::unique_ptr<UploadJob> job;
+    CameraPacket camera;
+    bool completeSent = false;
+  };
+
   struct Burst {
     int timerId;
     EventLoop::TimerHandle handle = 0;
@@ -114,6 +136,10 @@ class CNorvaneDlg {
   void RunContextMenuItem(int item);
   bool NeedsSelection() const { return m_cameraList.FirstSelectedCursor() != 0; }
   void OpenWebPage(const CameraPacket& record);
+  void UpdateCommand();
+  void PostUpdateProgress(UpdateProgressMsg msg);
+  void ReleaseSlot(int slot);
+  void StopUpdates();
 
   Burst* FindBurst(int timerId);
   void StartBurst(Burst& burst);
@@ -127,6 +153,7 @@ class CNorvaneDlg {
   MessagePresenter& m_messages;
   ModalDialogs& m_dialogs;
   DesktopServices& m_desktop;
+  UpdateBackend& m_updates;
   std::function<std::uint32_t()> m_tickCount;
 
   CameraTable m_cameraList;
@@ -137,8 +164,10 @@ class CNorvaneDlg {
   int m_scanProgress = 0;
   EventLoop::TimerHandle m_nScanTimer = 0;
   EventLoop::TimerHandle m_nStopTimer = 0;
-  bool m_bSendSocketOpen = false;
   bool m_bDestroyed = false;
+  std::vector<UpdateSlot> m_pUpdaters;
+  // Work posted from other threads checks it, so none reaches a window that is gone.
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 }  // namespace norvane

@@ -50,6 +50,8 @@ void CNorvaneDlg::OnCommandButton(int id) {
     case IDC_REBOOT: ConfirmAndRun(NOTIFY_REBOOT, LST_OP_REBOOT); return;
     case IDC_FACTORY: ConfirmAndRun(NOTIFY_FACTORY, LST_OP_FACTORY); return;
     case IDC_MAC: ChangeMac(); return;
+    case IDC_UPDATE: UpdateCommand(); return;
+    case IDC_BROWSE: OnBrowseUpdateFile(); return;
     default: break;
   }
   const int listOp = ListOpOfButton(id);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QMenu>
 #include <QUrl>
 #include <QGroupBox>
@@ -21,6 +22,7 @@
 #include "qt/DialogUnits.h"
 #include "qt/MainWindowLayout.h"
 #include "res/ControlIds.h"
+#include "update/DebugOutput.h"
 
 namespace norvane::qt {
 
@@ -48,7 +50,7 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_dialogs(MakeModalDialogs(this)),
       m_dlg(std::make_unique<CNorvaneDlg>(
-          CNorvaneDlg::Ports{m_loop, m_transport, *this, *this, *m_dialogs, *this})) {
+          CNorvaneDlg::Ports{m_loop, m_transport, *this, *this, *m_dialogs, *this, m_updates})) {
   setWindowTitle(QString::fromLatin1(kWindowTitle));
   setWindowIcon(MakeAppIcon());
   QFont font = QApplication::font();
@@ -135,6 +137,9 @@ QTableView* MainWindow::BuildTable(const QRect& geometry) {
   m_table->setGeometry(geometry);
   connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { m_dlg->OnColumnClick(column); });
+  connect(m_table, &QTableView::doubleClicked, this, [this] { m_dlg->OnTableDoubleClick(); });
+  m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(m_table, &QTableView::customContextMenuRequested, this, [this] { m_dlg->OnTableRightClick(); });
   connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &MainWindow::OnSelectionChanged);
   connect(m_model.get(), &CameraTableModel::selectionToRestore, this, &MainWindow::RestoreSelection);
@@ -195,6 +200,14 @@ void MainWindow::SetControlText(int id, std::string_view text) {
   }
 }
 
+std::string MainWindow::GetControlText(int id) const {
+  QWidget* widget = Control(id);
+  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
+  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text().toStdString();
+  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
+  return {};
+}
+
 void MainWindow::ShowControl(int id, bool show) {
   if (QWidget* widget = Control(id)) widget->setVisible(show);
 }
@@ -228,6 +241,17 @@ int MainWindow::TrackPopupMenu(const std::vector<MenuItem>& items) {
   for (const MenuItem& item : items) menu.addAction(QString::fromStdString(item.text))->setData(item.id);
   const QAction* chosen = menu.exec(QCursor::pos());
   return chosen != nullptr ? chosen->data().toInt() : 0;
+}
+
+std::optional<std::string> MainWindow::ChooseOpenFile(const std::string& filter) {
+  // "Title(*.ext)|*.ext": the chooser shows the title and filters on the pattern.
+  const QString spec = QString::fromStdString(filter);
+  const QString title = spec.section('|', 0, 0);
+  const QString pattern = spec.section('|', 1, 1);
+  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                                    QStringLiteral("%1 (%2)").arg(title, pattern));
+  if (path.isEmpty()) return std::nullopt;
+  return path.toStdString();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -11,6 +11,8 @@
 #include "app/MessagePresenter.h"
 #include "app/NorvaneDlg.h"
 #include "discovery/UdpCameraTransport.h"
+#include "update/DebugOutput.h"
+#include "update/SocketUpdateBackend.h"
 #include "qt/QtEventLoop.h"
 
 class QTableView;
@@ -39,6 +41,7 @@ class MainWindow final : public QWidget,
   // MainView
   void EnableControl(int id, bool enable) override;
   void SetControlText(int id, std::string_view text) override;
+  std::string GetControlText(int id) const override;
   void ShowControl(int id, bool show) override;
   void SetProgress(int position, int maximum) override;
   void EnableHeader(bool enable) override;
@@ -50,6 +53,7 @@ class MainWindow final : public QWidget,
   // DesktopServices
   void OpenUrl(const std::string& url) override;
   int TrackPopupMenu(const std::vector<MenuItem>& items) override;
+  std::optional<std::string> ChooseOpenFile(const std::string& filter) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -64,6 +68,7 @@ class MainWindow final : public QWidget,
   QtEventLoop m_loop{this};
   UdpCameraTransport m_transport{m_loop, *this};
   std::unique_ptr<ModalDialogs> m_dialogs;
+  SocketUpdateBackend m_updates{NetworkSettings{}.progressPort, UpdateTimeouts{}, DebugOutput};
   std::unique_ptr<CNorvaneDlg> m_dlg;
   // Declared after the logic so it goes first: it observes the logic's table.
   std::unique_ptr<CameraTableModel> m_model;

@@ -9,6 +9,7 @@
 #include "FakeDesktop.h"
 #include "FakeDialogs.h"
 #include "FakeMainView.h"
+#include "FakeUpdates.h"
 #include "PrivateNetwork.h"
 #include "RecordingMessages.h"
 #include "app/NorvaneDlg.h"
@@ -64,7 +65,8 @@ class CommandsEndToEnd : public ::testing::Test {
   FakeMainView view;
   FakeDialogs dialogs;
   FakeDesktop desktop;
-  CNorvaneDlg dlg{{loop, transport, view, messages, dialogs, desktop}};
+  FakeUpdates updates;
+  CNorvaneDlg dlg{{loop, transport, view, messages, dialogs, desktop, updates}};
 };
 
 TEST_F(CommandsEndToEnd, ConsecutiveAddressesForThreeCameras) {

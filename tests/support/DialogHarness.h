@@ -7,6 +7,7 @@
 #include "CameraRecords.h"
 #include "FakeDesktop.h"
 #include "FakeDialogs.h"
+#include "FakeUpdates.h"
 #include "FakeMainView.h"
 #include "FakeTransport.h"
 #include "RecordingMessages.h"
@@ -74,7 +75,8 @@ class DialogHarness : public ::testing::Test {
   RecordingMessages messages;
   FakeDialogs dialogs;
   FakeDesktop desktop;
-  CNorvaneDlg dlg{{loop, transport, view, messages, dialogs, desktop, [this] { return virtualTick(); }}};
+  FakeUpdates updates;
+  CNorvaneDlg dlg{{loop, transport, view, messages, dialogs, desktop, updates, [this] { return virtualTick(); }}};
 };
 
 }  // namespace norvane::testing

@@ -17,7 +17,14 @@ class FakeDesktop final : public DesktopServices {
     return choice;
   }
 
+  std::optional<std::string> ChooseOpenFile(const std::string& filter) override {
+    filters.push_back(filter);
+    return chosenFile;
+  }
+
   std::vector<std::string> opened;
+  std::vector<std::string> filters;
+  std::optional<std::string> chosenFile;  // nothing: the operator cancels
   std::vector<std::vector<MenuItem>> menus;
   int choice = 0;  // 0: the menu is dismissed
 };

@@ -18,6 +18,10 @@ class FakeMainView final : public MainView {
 
   void EnableControl(int id, bool enable) override { controls[id].enabled = enable; }
   void SetControlText(int id, std::string_view text) override { controls[id].text = text; }
+  std::string GetControlText(int id) const override {
+    auto it = controls.find(id);
+    return it == controls.end() ? std::string() : it->second.text;
+  }
   void ShowControl(int id, bool show) override { controls[id].visible = show; }
   void SetProgress(int position, int maximum) override {
     progress = position;

@@ -19,7 +19,7 @@ TEST_F(CommandDispatcher, WithNothingSelectedOnlyAllClearActs) {
   const int ids[] = {IDC_IP_CHANGE, IDC_DELETE,      IDC_WEB_VIEWER,    IDC_DHCP,      IDC_REBOOT,
                      IDC_AUTO_IP,   IDC_MAC,         IDC_FACTORY,       IDC_ZOOM_IN,   IDC_ZOOM_IN_STEP,
                      IDC_ZOOM_OUT,  IDC_ZOOM_OUT_STEP, IDC_ZOOM_STOP,   IDC_KEY_UP,    IDC_KEY_DOWN,
-                     IDC_KEY_LEFT,  IDC_KEY_RIGHT,   IDC_KEY_CENTER,    IDC_NTSC_PAL,  IDC_BROWSE};
+                     IDC_KEY_LEFT,  IDC_KEY_RIGHT,   IDC_KEY_CENTER,    IDC_NTSC_PAL,  IDC_UPDATE};
   for (int id : ids) {
     dlg.OnCommandButton(id);
     loop.AdvanceBy(ms(2000));

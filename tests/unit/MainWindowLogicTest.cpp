@@ -24,7 +24,8 @@ TEST(MainWindowStart, WithoutASendSocketTheRestOfTheSetUpIsSkipped) {
   RecordingMessages messages;
   FakeDialogs dialogs;
   FakeDesktop desktop;
-  CNorvaneDlg dlg({loop, transport, view, messages, dialogs, desktop});
+  FakeUpdates updates;
+  CNorvaneDlg dlg({loop, transport, view, messages, dialogs, desktop, updates});
   EXPECT_FALSE(dlg.OnInitDialog());
   EXPECT_EQ(view.Text(IDC_VERSION_LABEL), std::string("Version :") + NORVANE_VERSION_TEXT);
   EXPECT_EQ(view.progress, -1) << "progress untouched";

@@ -1,0 +1,98 @@
+#include "update/UploadRequest.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace norvane {
+
+namespace {
+
+constexpr const char* kHeaderFormat =
+    "POST /appupdate.cgi HTTP/1.1\r\n"
+    "Accept: text/html, application/xhtml+xml, */*\r\n"
+    "Referer: %s/system_update.html\r\n"
+    "Accept-Language: ko-KR\r\n"
+    "User-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64; Trident/7.0; rv:11.0) like Gecko\r\n"
+    "Content-Type: multipart/form-data; boundary=---------------------------7e02562851ee6\r\n"
+    "Accept-Encoding: gzip, deflate\r\n"
+    "Host: %s\r\n"
+    "Content-Length: %lld\r\n"
+    "DNT: 1\r\n"
+    "Connection: Keep-Alive\r\n"
+    "Cache-Control: no-cache\r\n"
+    "-----------------------------7e02562851ee6\r\n"
+    "Content-Disposition: form-data; name=\"upfile\"; filename=\"%s\"\r\n"
+    "Content-Type: application/octet-stream\r\n"
+    "\r\n";
+
+}  // namespace
+
+std::string BuildUploadHeader(std::string_view address, std::size_t imageSize, std::string_view fileName) {
+  const std::string a(address), f(fileName);
+  char header[UPLOAD_HEADER_MAX + 1];
+  const int length = std::snprintf(header, sizeof header, kHeaderFormat, a.c_str(), a.c_str(),
+                                   static_cast<long long>(imageSize + UPLOAD_TRAILER_SIZE), f.c_str());
+  if (length < 0 || static_cast<std::size_t>(length) > UPLOAD_HEADER_MAX) return {};
+  return std::string(header, static_cast<std::size_t>(length));
+}
+
+const std::array<std::uint8_t, UPLOAD_TRAILER_SIZE>& UploadTrailer() {
+  static const auto trailer = [] {
+    std::array<std::uint8_t, UPLOAD_TRAILER_SIZE> t{};
+    const char text[] = "\r\n-----------------------------7e02562851ee6--\r\n";
+    std::memcpy(t.data(), text, sizeof text - 1);  // the last four bytes stay zero
+    return t;
+  }();
+  return trailer;
+}
+
+std::string_view FileNameOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+UploadStream::UploadStream(std::string_view header, std::span<const std::uint8_t> image)
+    : m_image(image), m_headBytes(header) {
+  // A tiny image ends inside the first segment; the segment is then only as
+  // long as header and image, and the trailer follows on its own.
+  m_imageInHead = std::min(image.size(), UPLOAD_SEGMENT_SIZE - std::min(header.size(), UPLOAD_SEGMENT_SIZE));
+  m_headSize = header.size() + m_imageInHead;
+  m_contentSize = image.size() - m_imageInHead + UPLOAD_TRAILER_SIZE;
+}
+
+void UploadStream::CopyContent(std::size_t position, std::size_t length, std::uint8_t* out) const {
+  const std::size_t imageRest = m_image.size() - m_imageInHead;
+  const std::size_t fromImage = position < imageRest ? std::min(length, imageRest - position) : 0;
+  std::memcpy(out, m_image.data() + m_imageInHead + position, fromImage);
+  const std::size_t trailerStart = position + fromImage - imageRest;
+  std::memcpy(out + fromImage, UploadTrailer().data() + trailerStart, length - fromImage);
+}
+
+std::span<const std::uint8_t> UploadStream::Next() {
+  if (!m_headDone) {
+    m_headDone = true;
+    std::memcpy(m_scratch.data(), m_headBytes.data(), m_headBytes.size());
+    std::memcpy(m_scratch.data() + m_headBytes.size(), m_image.data(), m_imageInHead);
+    return {m_scratch.data(), m_headSize};
+  }
+  if (m_position >= m_contentSize) return {};
+  const std::size_t length = std::min(UPLOAD_CHUNK_SIZE, m_contentSize - m_position);
+  const std::size_t imageRest = m_image.size() - m_imageInHead;
+  std::span<const std::uint8_t> chunk;
+  if (m_position + length <= imageRest) {
+    chunk = m_image.subspan(m_imageInHead + m_position, length);  // straight from the image
+  } else {
+    CopyContent(m_position, length, m_scratch.data());
+    chunk = {m_scratch.data(), length};
+  }
+  m_position += length;
+  return chunk;
+}
+
+int UploadPercent(std::int64_t total, std::int64_t sent) {
+  if (total <= 0) return 100;
+  return static_cast<int>(static_cast<double>(sent) / static_cast<double>(total) * 100.0);
+}
+
+}  // namespace norvane

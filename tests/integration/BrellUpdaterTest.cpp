@@ -1,0 +1,250 @@
+// One camera's upload over real sockets: a loopback TCP sink plays the camera's
+// web server and the test sends its write-progress datagrams.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "PrivateNetwork.h"
+#include "net/SocketAddress.h"
+#include "net/UniqueFd.h"
+#include "update/BrellUpdater.h"
+#include "update/UploadRequest.h"
+
+namespace norvane {
+namespace {
+
+using std::chrono::milliseconds;
+constexpr std::uint16_t kHttpPort = 8080;
+constexpr std::uint16_t kProgressPort = 59165;
+
+// A camera's web server on a loopback address: takes one connection and keeps
+// what it reads, or misbehaves as told.
+class CameraSink {
+ public:
+  enum class Mode { Read, Stall };
+  CameraSink(Ipv4Octets address, Mode mode) : m_mode(mode) {
+    m_listen.Reset(::socket(AF_INET, SOCK_STREAM, 0));
+    const int on = 1;
+    ::setsockopt(m_listen.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (mode == Mode::Stall) {
+      const int small = 4096;  // inherited by the accepted socket
+      ::setsockopt(m_listen.Get(), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+    }
+    const sockaddr_in at = MakeSocketAddress(address, kHttpPort);
+    EXPECT_EQ(::bind(m_listen.Get(), reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+    EXPECT_EQ(::listen(m_listen.Get(), 4), 0);
+    m_thread = std::thread([this] { Serve(); });
+  }
+  ~CameraSink() {
+    ::shutdown(m_listen.Get(), SHUT_RDWR);
+    m_done = true;
+    m_thread.join();
+  }
+  std::vector<std::uint8_t> Received() {
+    std::lock_guard lock(m_mutex);
+    return m_bytes;
+  }
+
+ private:
+  void Serve() {
+    pollfd fd{m_listen.Get(), POLLIN, 0};
+    if (::poll(&fd, 1, 10'000) <= 0 || m_done) return;
+    UniqueFd peer(::accept(m_listen.Get(), nullptr, nullptr));
+    if (!peer || m_mode == Mode::Stall) {
+      while (!m_done) std::this_thread::sleep_for(milliseconds(5));
+      return;
+    }
+    std::uint8_t buffer[65536];
+    for (;;) {
+      const ssize_t n = ::recv(peer.Get(), buffer, sizeof buffer, 0);
+      if (n <= 0) return;
+      std::lock_guard lock(m_mutex);
+      m_bytes.insert(m_bytes.end(), buffer, buffer + n);
+    }
+  }
+
+  Mode m_mode;
+  UniqueFd m_listen;
+  std::atomic<bool> m_done{false};
+  std::mutex m_mutex;
+  std::vector<std::uint8_t> m_bytes;
+  std::thread m_thread;
+};
+
+class BrellUpdaterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NORVANE_REQUIRE_PRIVATE_NETWORK();
+    ASSERT_EQ(listener.Start(kProgressPort), "");
+  }
+
+  std::unique_ptr<CBrellUpdater> StartUpload(const std::string& address, std::size_t imageSize,
+                                             ProgressListener* progress) {
+    auto image = std::make_shared<FirmwareImage>();
+    image->fileName = "fw.bin";
+    image->bytes.resize(imageSize);
+    for (std::size_t i = 0; i < imageSize; ++i) image->bytes[i] = static_cast<std::uint8_t>(i % 251);
+    lastImage = image;
+    auto updater = std::make_unique<CBrellUpdater>(
+        UploadTarget{0, 3, address, kHttpPort}, image, progress, timeouts,
+        [this](UpdateProgressMsg msg) {
+          std::lock_guard lock(mutex);
+          messages.push_back(msg);
+          arrived.notify_all();
+        },
+        nullptr);
+    updater->Start();
+    return updater;
+  }
+
+  // Waits until a message of `state` has been posted; false after a long wait.
+  bool WaitForState(int state) {
+    std::unique_lock lock(mutex);
+    return arrived.wait_for(lock, std::chrono::seconds(20), [&] {
+      for (const auto& m : messages) {
+        if (m.nState == state) return true;
+      }
+      return false;
+    });
+  }
+
+  // A write-progress datagram from `from` (a loopback address) to the listener.
+  static void SendProgress(Ipv4Octets from, std::vector<std::uint8_t> bytes) {
+    UniqueFd sock(::socket(AF_INET, SOCK_DGRAM, 0));
+    const sockaddr_in source = MakeSocketAddress(from, 0);
+    ASSERT_EQ(::bind(sock.Get(), reinterpret_cast<const sockaddr*>(&source), sizeof source), 0);
+    const sockaddr_in to = MakeSocketAddress({127, 0, 0, 1}, kProgressPort);
+    ASSERT_EQ(::sendto(sock.Get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(bytes.size()));
+  }
+
+  std::vector<std::pair<int, int>> States() {
+    std::lock_guard lock(mutex);
+    std::vector<std::pair<int, int>> out;
+    for (const auto& m : messages) out.emplace_back(m.nState, m.nPercent);
+    return out;
+  }
+
+  UpdateTimeouts timeouts{milliseconds(2000), milliseconds(300), milliseconds(300)};
+  ProgressListener listener;
+  std::shared_ptr<FirmwareImage> lastImage;
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<UpdateProgressMsg> messages;
+};
+
+TEST_F(BrellUpdaterTest, UploadsTheRequestAndFollowsTheCameraToTheEnd) {
+  timeouts.writeProgress = milliseconds(10'000);
+  CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read);
+  auto updater = StartUpload("127.0.0.1", 10'000, &listener);
+  ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT));
+  for (std::uint8_t b : {0, 10, 10, 5, 99}) SendProgress({127, 0, 0, 1}, {b});
+  SendProgress({127, 0, 0, 1}, {100, 1, 2});  // only the first byte counts
+  ASSERT_TRUE(WaitForState(UPDATE_STATE_FINISH));
+
+  using S = std::pair<int, int>;
+  const std::vector<S> expected = {
+      {0, 0}, {0, 14}, {0, 29}, {0, 43}, {0, 58}, {0, 72}, {0, 87}, {0, 101}, {0, 106},
+      {1, 106}, {2, 0}, {2, 10}, {2, 10}, {2, 5}, {2, 99}, {2, 100}, {3, 100}};
+  EXPECT_EQ(States(), expected);
+  for (const auto& m : messages) {
+    EXPECT_EQ(m.nSlot, 0);
+    EXPECT_EQ(m.nRow, 3);
+  }
+  updater.reset();
+  std::vector<std::uint8_t> wire;
+  const std::string header = BuildUploadHeader("127.0.0.1", 10'000, "fw.bin");
+  wire.insert(wire.end(), header.begin(), header.end());
+  wire.insert(wire.end(), lastImage->bytes.begin(), lastImage->bytes.end());
+  wire.insert(wire.end(), UploadTrailer().begin(), UploadTrailer().end());
+  EXPECT_EQ(camera.Received(), wire);
+}
+
+TEST_F(BrellUpdaterTest, WriteProgressIsASignedByteAndAHundredOrMoreEndsIt) {
+  timeouts.writeProgress = milliseconds(10'000);
+  CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read);
+  auto updater = StartUpload("127.0.0.1", 3000, &listener);
+  ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT));
+  SendProgress({127, 0, 0, 1}, {0xC8});  // reads as -56: a percentage, not the end
+  SendProgress({127, 0, 0, 1}, {0x78});  // 120: finished
+  ASSERT_TRUE(WaitForState(UPDATE_STATE_FINISH));
+  const auto states = States();
+  const std::vector<std::pair<int, int>> tail(states.end() - 4, states.end());
+  EXPECT_EQ(tail, (std::vector<std::pair<int, int>>{{1, states[states.size() - 5].second}, {2, -56}, {2, 100}, {3, 100}}));
+}
+
+TEST_F(BrellUpdaterTest, EveryFaultEndsInFail) {
+  const struct {
+    const char* name;
+    bool server;
+    CameraSink::Mode mode;
+    std::size_t imageSize;
+    Ipv4Octets progressFrom;  // {0,0,0,0}: no progress at all
+    bool listening;
+  } cases[] = {
+      {"connection refused", false, CameraSink::Mode::Read, 5000, {}, true},
+      {"camera stops reading", true, CameraSink::Mode::Stall, 16 << 20, {}, true},
+      {"camera never reports", true, CameraSink::Mode::Read, 5000, {}, true},
+      {"progress from another address", true, CameraSink::Mode::Read, 5000, {127, 0, 0, 2}, true},
+      {"no progress port", true, CameraSink::Mode::Read, 5000, {}, false},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    std::unique_ptr<CameraSink> camera;
+    if (c.server) camera = std::make_unique<CameraSink>(Ipv4Octets{127, 0, 0, 1}, c.mode);
+    ProgressListener closed;
+    auto updater = StartUpload("127.0.0.1", c.imageSize, c.listening ? &listener : &closed);
+    if (c.progressFrom[0] != 0) {
+      ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT)) << c.name;
+      SendProgress(c.progressFrom, {50});
+    }
+    EXPECT_TRUE(WaitForState(UPDATE_STATE_FAIL)) << c.name;
+    const auto states = States();
+    EXPECT_EQ(states.front(), (std::pair<int, int>{UPDATE_STATE_UPLOAD, 0})) << c.name;
+    EXPECT_EQ(states.back().first, UPDATE_STATE_FAIL) << c.name << ": the last word";
+    for (const auto& [state, percent] : states) EXPECT_NE(state, UPDATE_STATE_WRITING) << c.name;
+    updater.reset();
+  }
+}
+
+TEST_F(BrellUpdaterTest, CamerasWritingAtTheSameTimeAllFinish) {
+  timeouts.writeProgress = milliseconds(10'000);
+  CameraSink first({127, 0, 0, 1}, CameraSink::Mode::Read);
+  CameraSink second({127, 0, 0, 2}, CameraSink::Mode::Read);
+  auto a = StartUpload("127.0.0.1", 4000, &listener);
+  auto b = StartUpload("127.0.0.2", 4000, &listener);
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(20), [&] {
+      return std::count_if(messages.begin(), messages.end(), [](auto& m) { return m.nState == UPDATE_STATE_WAIT; }) == 2;
+    }));
+  }
+  for (std::uint8_t p : {30, 60, 100}) {
+    SendProgress({127, 0, 0, 2}, {p});
+    SendProgress({127, 0, 0, 1}, {p});
+  }
+  std::unique_lock lock(mutex);
+  EXPECT_TRUE(arrived.wait_for(lock, std::chrono::seconds(20), [&] {
+    return std::count_if(messages.begin(), messages.end(), [](auto& m) { return m.nState == UPDATE_STATE_FINISH; }) == 2;
+  }));
+}
+
+TEST_F(BrellUpdaterTest, DestroyingAnUploaderThatWaitsEndsItAtOnceAndSilently) {
+  timeouts.writeProgress = milliseconds(60'000);
+  CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read);
+  auto updater = StartUpload("127.0.0.1", 5000, &listener);
+  ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT));
+  const std::size_t before = States().size();
+  updater.reset();  // returns long before the 60 s time-out, or this test times out
+  EXPECT_EQ(States().size(), before) << "nothing is posted for a window that is going";
+}
+
+}  // namespace
+}  // namespace norvane
