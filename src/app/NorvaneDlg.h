@@ -86,6 +86,9 @@ class CNorvaneDlg {
   void OnUpdateProgress(const UpdateProgressMsg& msg);
   bool EndUpdateIfDone();
   int UpdaterCount() const { return static_cast<int>(m_pUpdaters.size()); }
+  // Told about each progress message of a batch camera, with that camera's
+  // record from the batch's start: for front ends that follow cameras, not rows.
+  std::function<void(const CameraPacket& camera, const UpdateProgressMsg& msg)> onUpdateProgress;
   bool SlotHoldsUploader(int slot) const;
 
   CameraTable& Table() { return m_cameraList; }

@@ -114,6 +114,9 @@ void CNorvaneDlg::ReleaseSlot(int slot) {
 void CNorvaneDlg::OnUpdateProgress(const UpdateProgressMsg& msg) {
   const std::string text = ProgressText(msg);
   if (text.empty()) return;
+  if (onUpdateProgress && SlotHoldsUploader(msg.nSlot)) {
+    onUpdateProgress(m_pUpdaters[static_cast<std::size_t>(msg.nSlot)].camera, msg);
+  }
   m_cameraList.SetText(msg.nRow, COL_UPDATE, text);
   switch (msg.nState) {
     case UPDATE_STATE_UPLOAD:

@@ -1,0 +1,199 @@
+// norvane-cli against the simulated fleet, in a private network namespace:
+// what it prints, how it exits, and what the cameras received (their log).
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "CameraFleet.h"
+#include "CamsimProcess.h"
+#include "PrivateNetwork.h"
+#include "RunProgram.h"
+#include "discovery/CameraText.h"
+
+namespace norvane::testing {
+namespace {
+
+const std::string kMac1 = "02:4e:56:00:00:01", kMac2 = "02:4E:56:00:00:02", kMac3 = "02-4e-56-00-00-03";
+
+class CliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NORVANE_REQUIRE_PRIVATE_NETWORK();
+    char dir[] = "/tmp/norvane-cli-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    folder = dir;
+    logPath = folder + "/cameras.jsonl";
+  }
+  void TearDown() override {
+    sim.reset();
+    std::system(("rm -rf " + folder).c_str());
+  }
+
+  void StartCameras(std::vector<std::string> extra = {}) {
+    std::vector<std::string> args = {"--cameras", "3", "--log", logPath};
+    args.insert(args.end(), extra.begin(), extra.end());
+    sim = std::make_unique<CamsimProcess>(args);
+    ASSERT_EQ(sim->Error(), "");
+  }
+
+  static ProgramResult Cli(const std::vector<std::string>& args) { return RunProgram(NORVANE_CLI_PATH, args); }
+
+  std::vector<nlohmann::json> Log() const {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(logPath);
+    for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+  }
+  // Commands the cameras received: datagrams other than the searches and the
+  // "listed" echoes a scan sends.
+  int CommandsReceived() const {
+    int n = 0;
+    for (const auto& line : Log()) {
+      n += line.contains("opcode") && line["opcode"] != OPC_SEARCH && line["opcode"] != OPC_LISTED;
+    }
+    return n;
+  }
+
+  nlohmann::json ScanJson() {
+    const ProgramResult scan = Cli({"scan", "--seconds", "1", "--format", "json"});
+    EXPECT_EQ(scan.exitCode, 0) << scan.err;
+    return nlohmann::json::parse(scan.out);
+  }
+
+  static std::string Field(const nlohmann::json& cameras, const std::string& mac, const char* key) {
+    for (const auto& camera : cameras) {
+      if (camera["mac"] == mac) return camera[key].is_string() ? camera[key].get<std::string>() : camera[key].dump();
+    }
+    return "(not listed)";
+  }
+
+  std::string folder, logPath;
+  std::unique_ptr<CamsimProcess> sim;
+};
+
+TEST_F(CliTest, ScanListsTheFleetWithTheCamerasOwnValues) {
+  StartCameras();
+  const nlohmann::json cameras = ScanJson();
+  ASSERT_EQ(cameras.size(), 3u);
+  camsim::FleetOptions options;
+  options.cameras = 3;
+  for (int i = 0; i < 3; ++i) {
+    const camsim::CameraSettings s = camsim::CameraFleet::FactorySettings(options, i);
+    const std::string mac = FormatMacUpper(s.mac);
+    EXPECT_EQ(Field(cameras, mac, "ip"), FormatIpAddr(s.ip));
+    EXPECT_EQ(Field(cameras, mac, "gateway"), FormatIpAddr(s.gateway));
+    EXPECT_EQ(Field(cameras, mac, "netmask"), FormatIpAddr(s.netMask));
+    EXPECT_EQ(Field(cameras, mac, "dns1"), FormatIpAddr(s.dns1));
+    EXPECT_EQ(Field(cameras, mac, "dns2"), FormatIpAddr(s.dns2));
+    EXPECT_EQ(Field(cameras, mac, "http_port"), "80");
+    EXPECT_EQ(Field(cameras, mac, "rtsp_port"), "554");
+    EXPECT_EQ(Field(cameras, mac, "firmware"), "1100");
+    EXPECT_EQ(Field(cameras, mac, "user_id"), s.userId);
+    EXPECT_EQ(Field(cameras, mac, "dhcp"), "false");
+    EXPECT_EQ(Field(cameras, mac, "auto_ip"), "false");
+  }
+  const ProgramResult csv = Cli({"scan", "--seconds", "1", "--format", "csv"});
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+            "mac,ip,gateway,netmask,dns1,dns2,http_port,rtsp_port,firmware,run_time_s,auto_ip,dhcp,user_id");
+  EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 4);
+}
+
+TEST_F(CliTest, ConsecutiveAddressesFollowTheOrderNamedAndAreVerified) {
+  StartCameras();
+  const ProgramResult set = Cli({"set-ip", kMac3, kMac1, kMac2, "--ip", "127.20.0.250", "--consecutive"});
+  EXPECT_EQ(set.exitCode, 0) << set.err;
+  EXPECT_EQ(std::count(set.out.begin(), set.out.end(), '\n'), 3) << set.out;
+  const nlohmann::json cameras = ScanJson();
+  EXPECT_EQ(Field(cameras, "02:4E:56:00:00:03", "ip"), "127.20.0.250");
+  EXPECT_EQ(Field(cameras, "02:4E:56:00:00:01", "ip"), "127.20.0.251");
+  EXPECT_EQ(Field(cameras, "02:4E:56:00:00:02", "ip"), "127.20.0.252");
+}
+
+TEST_F(CliTest, DhcpOnThenAnIpChangeIsRefusedWithoutSending) {
+  StartCameras();
+  ASSERT_EQ(Cli({"dhcp", "on", kMac2}).exitCode, 0);
+  EXPECT_EQ(Field(ScanJson(), "02:4E:56:00:00:02", "dhcp"), "true");
+  const int before = CommandsReceived();
+  const ProgramResult refused = Cli({"set-ip", kMac2, "--ip", "127.30.0.1"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("Please Change DHCP Mode OFF"), std::string::npos) << refused.err;
+  EXPECT_EQ(CommandsReceived() - before, 0);
+}
+
+TEST_F(CliTest, RebootIsVerifiedByARestartedRunTime) {
+  StartCameras();
+  const ProgramResult reboot = Cli({"reboot", kMac1, "--yes"});
+  EXPECT_EQ(reboot.exitCode, 0) << reboot.err;
+  EXPECT_NE(reboot.out.find("02:4E:56:00:00:01  verified"), std::string::npos);
+  int reboots = 0;
+  for (const auto& line : Log()) reboots += line.value("action", "") == "reboot";
+  EXPECT_EQ(reboots, 1);
+}
+
+TEST_F(CliTest, UpdateReachesEveryCameraWithTheSameImage) {
+  StartCameras({"--write-ms", "300"});
+  std::vector<unsigned char> image(300'000);
+  std::mt19937 random(7);
+  for (auto& b : image) b = static_cast<unsigned char>(random());
+  const std::string path = folder + "/fw 2.bin";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+  unsigned char digest[32];
+  unsigned int length = 0;
+  EVP_Digest(image.data(), image.size(), digest, &length, EVP_sha256(), nullptr);
+  char hex[65];
+  for (int i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+
+  const ProgramResult update = Cli({"update", kMac1, kMac3, "--file", path});
+  EXPECT_EQ(update.exitCode, 0) << update.err;
+  EXPECT_NE(update.out.find("Finish"), std::string::npos) << update.out;
+  std::set<std::string> updated;
+  for (const auto& line : Log()) {
+    if (line.value("event", "") != "upload") continue;
+    EXPECT_EQ(line.value("sha256", ""), hex);
+    EXPECT_EQ(line.value("file", ""), "fw 2.bin");
+    updated.insert(line.value("mac", ""));
+  }
+  EXPECT_EQ(updated, (std::set<std::string>{"02:4e:56:00:00:01", "02:4e:56:00:00:03"}));
+}
+
+TEST_F(CliTest, ACameraThatDoesNotAnswerFailsTheCommandBeforeAnythingIsSent) {
+  StartCameras();
+  const ProgramResult result = Cli({"reboot", kMac1, "02:4e:56:00:00:09", "--yes", "--timeout", "1"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("02:4E:56:00:00:09"), std::string::npos) << result.err;
+  EXPECT_EQ(CommandsReceived(), 0);
+}
+
+TEST_F(CliTest, BadArgumentsExitWithTwoAndSendNothing) {
+  StartCameras();
+  const std::vector<std::vector<std::string>> cases = {
+      {"set-ip", kMac1},                                   // no --ip
+      {"set-ip", "02:4e:56:00:00", "--ip", "127.0.0.9"},  // not a MAC
+      {"set-ip", kMac1, "--ip", "127.0.0.256"},
+      {"set-ip", kMac1, kMac2, "--ip", "127.20.0.1"},      // several without --consecutive
+      {"dhcp", "maybe", kMac1},
+      {"reboot", kMac1},                                   // no --yes
+      {"factory", kMac1},
+      {"set-mac", kMac1, "--new", "02:00:00:00:00:01"},    // no --admin
+      {"update", kMac1},                                   // no --file
+      {"scan", "--seconds", "-1"},
+      {"--interface", "10.9.9.9", "scan"},
+      {"frobnicate"},
+      {},
+  };
+  for (const auto& args : cases) {
+    const ProgramResult result = Cli(args);
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    EXPECT_EQ(result.exitCode, 2) << joined;
+    EXPECT_FALSE(result.err.empty()) << joined << ": says why";
+  }
+  EXPECT_TRUE(Log().empty()) << "not even a search went out";
+}
+
+}  // namespace
+}  // namespace norvane::testing

@@ -1,0 +1,18 @@
+// Runs a program to its end and keeps what it printed, for tests of the
+// command-line tools.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace norvane::testing {
+
+struct ProgramResult {
+  int exitCode = -1;  // -1 when it did not end normally
+  std::string out;
+  std::string err;
+};
+
+ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args);
+
+}  // namespace norvane::testing

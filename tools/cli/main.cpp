@@ -1,0 +1,160 @@
+// norvane-cli: every camera operation of the desktop program, without a window,
+// verified by a new search afterwards.
+#include <CLI/CLI.hpp>
+#include <cmath>
+#include <iostream>
+
+#include "Commands.h"
+#include "MacText.h"
+#include "dialogs/SelectDlg.h"
+#include "discovery/CameraText.h"
+#include "net/LocalAddresses.h"
+
+using namespace norvane;
+using namespace norvane::cli;
+
+namespace {
+
+// A usage error: told on standard error, exit status 2, nothing sent.
+struct UsageError {
+  std::string text;
+};
+
+std::vector<MacBytes> ParseMacs(const std::vector<std::string>& texts) {
+  std::vector<MacBytes> macs;
+  for (const std::string& text : texts) {
+    const auto mac = ParseMac(text);
+    if (!mac) throw UsageError{"not a MAC address: " + text};
+    if (std::find(macs.begin(), macs.end(), *mac) != macs.end()) throw UsageError{"named twice: " + text};
+    macs.push_back(*mac);
+  }
+  return macs;
+}
+
+std::optional<Ipv4Octets> ParseAddress(const std::string& text, const char* option) {
+  if (text.empty()) return std::nullopt;
+  const auto address = ParseIpv4(text);
+  if (!address) throw UsageError{std::string(option) + ": not an IPv4 address: " + text};
+  return address;
+}
+
+std::chrono::milliseconds Seconds(double seconds, const char* option) {
+  if (!(seconds > 0) || seconds > 86400) throw UsageError{std::string(option) + " must be between 0 and 86400 seconds"};
+  return std::chrono::milliseconds(static_cast<long long>(std::llround(seconds * 1000)));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Find and manage the IP cameras on the local network, without a window"};
+  app.require_subcommand(1);
+  app.fallthrough();  // the common options may also follow the command
+  std::string interface, format = "table";
+  double timeout = 10, scanSeconds = 15;
+  bool verbose = false;
+  NetworkSettings network;
+  app.add_option("--interface", interface, "Send only through this local IPv4 address");
+  app.add_option("--timeout", timeout, "Seconds to wait for the cameras to answer (default 10)");
+  app.add_option("--format", format, "Output of scan: table, json or csv")
+      ->check(CLI::IsMember({"table", "json", "csv"}));
+  app.add_option("--search-port", network.searchPort, "UDP port the cameras listen on");
+  app.add_option("--reply-port", network.replyPort, "UDP port the cameras answer to");
+  app.add_option("--progress-port", network.progressPort, "UDP port the cameras report write progress to");
+  app.add_flag("--verbose", verbose, "Trace every step of a firmware upload on standard error");
+
+  std::vector<std::string> macs;
+  std::string onOff, ip, mask, gateway, dns1, dns2, newMac, imagePath;
+  bool consecutive = false, yes = false, admin = false;
+
+  auto* scan = app.add_subcommand("scan", "List every camera that answers");
+  scan->add_option("--seconds", scanSeconds, "How long to search (default 15, a full cycle)");
+
+  auto* setIp = app.add_subcommand("set-ip", "Give cameras new IP settings");
+  setIp->add_option("mac", macs, "The cameras, by MAC address")->required();
+  setIp->add_option("--ip", ip, "The new address (the first one with --consecutive)")->required();
+  setIp->add_option("--mask", mask, "New net mask (one camera)");
+  setIp->add_option("--gateway", gateway, "New gateway");
+  setIp->add_option("--dns1", dns1, "New first DNS server (one camera)");
+  setIp->add_option("--dns2", dns2, "New second DNS server (one camera)");
+  setIp->add_flag("--consecutive", consecutive, "Several cameras: consecutive fourth octets, in the order named");
+
+  auto* dhcp = app.add_subcommand("dhcp", "Switch DHCP on or off");
+  auto* autoIp = app.add_subcommand("auto-ip", "Switch Auto-IP on or off");
+  for (auto* mode : {dhcp, autoIp}) {
+    mode->add_option("state", onOff, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
+    mode->add_option("mac", macs, "The cameras, by MAC address")->required();
+  }
+  auto* reboot = app.add_subcommand("reboot", "Restart cameras");
+  auto* factory = app.add_subcommand("factory", "Reset cameras to their factory settings");
+  for (auto* confirmed : {reboot, factory}) {
+    confirmed->add_option("mac", macs, "The cameras, by MAC address")->required();
+    confirmed->add_flag("--yes", yes, "Confirm: this cannot be taken back");
+  }
+  auto* setMac = app.add_subcommand("set-mac", "Give one camera a new MAC address");
+  setMac->add_option("mac", macs, "The camera, by MAC address")->required();
+  setMac->add_option("--new", newMac, "The new MAC address")->required();
+  setMac->add_flag("--admin", admin, "Confirm the administrator's operation");
+  auto* update = app.add_subcommand("update", "Upload a firmware image to cameras at once");
+  update->add_option("mac", macs, "The cameras, by MAC address")->required();
+  update->add_option("--file", imagePath, "The firmware image")->required();
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e);
+    return code == 0 ? 0 : kExitUsage;
+  }
+
+  Request request;
+  try {
+    request.timeout = Seconds(timeout, "--timeout");
+    request.scanTime = Seconds(scanSeconds, "--seconds");
+    request.format = format == "json" ? Format::Json : format == "csv" ? Format::Csv : Format::Table;
+    request.cameras = ParseMacs(macs);
+    if (const auto only = ParseAddress(interface, "--interface")) {
+      const auto locals = ListMulticastIpv4Addresses();
+      if (!locals || std::find(locals->begin(), locals->end(), *only) == locals->end()) {
+        throw UsageError{"--interface: not an address of this machine that can multicast: " + interface};
+      }
+      network.onlyInterface = only;
+    }
+    if (*setIp) {
+      request.ip = ParseAddress(ip, "--ip");
+      request.mask = ParseAddress(mask, "--mask");
+      request.gateway = ParseAddress(gateway, "--gateway");
+      request.dns1 = ParseAddress(dns1, "--dns1");
+      request.dns2 = ParseAddress(dns2, "--dns2");
+      if (request.cameras.size() > 1 && !consecutive) {
+        throw UsageError{"several cameras cannot share one address: add --consecutive"};
+      }
+      if (request.cameras.size() > 1 && (request.mask || request.dns1 || request.dns2)) {
+        throw UsageError{"several cameras keep their own mask and DNS servers: --mask, --dns1 and --dns2 take one camera"};
+      }
+    }
+    if ((*reboot || *factory) && !yes) throw UsageError{"this cannot be taken back: add --yes"};
+    if (*setMac) {
+      if (!admin) throw UsageError{"changing a MAC address is an administrator's operation: add --admin"};
+      if (request.cameras.size() != 1) throw UsageError{"MAC Change is possible just One Selected."};
+      const auto parsed = ParseMac(newMac);
+      if (!parsed) throw UsageError{"--new: not a MAC address: " + newMac};
+      request.newMac = *parsed;
+    }
+    request.on = onOff == "on";
+    request.imagePath = imagePath;
+  } catch (const UsageError& e) {
+    std::cerr << "norvane-cli: " << e.text << "\n";
+    return kExitUsage;
+  }
+
+  UpdateTimeouts timeouts;
+  Session session(network, timeouts, verbose);
+  if (!session.Start()) return kExitFailed;
+  if (*scan) return RunScan(session, request);
+  if (*setIp) return RunSetIp(session, request);
+  if (*dhcp) return RunMode(session, request, MODE_DHCP);
+  if (*autoIp) return RunMode(session, request, MODE_AUTO_IP);
+  if (*reboot) return RunConfirmed(session, request, IDC_REBOOT);
+  if (*factory) return RunConfirmed(session, request, IDC_FACTORY);
+  if (*setMac) return RunSetMac(session, request);
+  return RunUpdate(session, request);
+}
