@@ -21,23 +21,13 @@
 #include "qt/CameraTableModel.h"
 #include "qt/DialogUnits.h"
 #include "qt/MainWindowLayout.h"
+#include "qt/QtModalDialogs.h"
 #include "res/ControlIds.h"
 #include "update/DebugOutput.h"
 
 namespace norvane::qt {
 
 namespace {
-
-// Until the dialogs exist, every question is answered "Cancel".
-class NoDialogs final : public ModalDialogs {
- public:
-  int RunIpChange(CIpChangeDlg&) override { return IDCANCEL; }
-  int RunMacChange(CMacChangeDlg&) override { return IDCANCEL; }
-  int RunSelect(CSelectDlg&) override { return IDCANCEL; }
-  int RunNotify(CNotifyDlg&) override { return IDCANCEL; }
-};
-
-std::unique_ptr<ModalDialogs> MakeModalDialogs(QWidget*) { return std::make_unique<NoDialogs>(); }
 
 QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -48,7 +38,7 @@ QString ToQString(std::string_view text) {
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_dialogs(MakeModalDialogs(this)),
+      m_dialogs(std::make_unique<QtModalDialogs>(this)),
       m_dlg(std::make_unique<CNorvaneDlg>(
           CNorvaneDlg::Ports{m_loop, m_transport, *this, *this, *m_dialogs, *this, m_updates})) {
   setWindowTitle(QString::fromLatin1(kWindowTitle));

@@ -1,0 +1,25 @@
+// The small pictures in the top-left corner of the pop-up dialogs, drawn
+// rather than loaded: a warning sign, an information sign and a monitor
+// showing "IP", each on a dark ground.
+#pragma once
+
+#include <QColor>
+#include <QPoint>
+#include <QSize>
+
+class QPainter;
+
+namespace norvane::qt {
+
+enum class DialogPicture { Warning, Information, IpMonitor };
+
+inline constexpr QSize kDialogPictureSize(31, 28);
+
+// The colour that sets a picture apart from the others: the triangle of the
+// warning, the disc of the information sign, the screen of the monitor.
+QColor DialogPictureAccent(DialogPicture picture);
+QColor DialogPictureGround();
+
+void PaintDialogPicture(QPainter& painter, DialogPicture picture, QPoint topLeft);
+
+}  // namespace norvane::qt

@@ -1,0 +1,39 @@
+// The controls a pop-up dialog's template holds: their kinds, where each sits
+// (in dialog units), its id and its initial text, and how a control's text is
+// read and written whatever its kind.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace norvane::qt {
+
+enum class PopupControlKind {
+  Label,         // static text, left-aligned
+  CentredLabel,  // static text, centred
+  GroupBox,      // a titled frame around other controls
+  AnswerButton,  // a push button whose id is the answer it gives the dialog
+  CountField,    // a disabled field with centred text: how many cameras are selected
+  Edit,          // a one-line edit field
+  RadioButton,   // one of the dialog's exclusive choices
+  CheckBox,
+  IpAddress,     // an IpAddressEdit
+  ComboBox,
+};
+
+struct PopupControlSpec {
+  int id;  // -1 for controls no code addresses
+  PopupControlKind kind;
+  const char* text;
+  int x, y, width, height;
+  bool visible = true;
+};
+
+// The widget for `spec`, a child of `parent`, not yet placed.
+QWidget* CreatePopupControl(const PopupControlSpec& spec, QWidget* parent);
+
+QString ControlText(const QWidget& control);
+void SetControlText(QWidget& control, const QString& text);
+
+}  // namespace norvane::qt

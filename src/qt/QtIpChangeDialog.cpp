@@ -1,0 +1,81 @@
+#include "qt/QtIpChangeDialog.h"
+
+#include <QComboBox>
+#include <array>
+
+#include "res/ControlIds.h"
+
+namespace norvane::qt {
+
+namespace {
+
+using K = PopupControlKind;
+using L = CIpChangeDlg;
+constexpr int kCountLabel = 1027;
+constexpr int kSetupFrame = 1029;
+constexpr int kIpAddrLabel = 1038;
+constexpr int kGatewayLabel = 1034;
+constexpr bool kHidden = false;
+// Space between the last row shown and the bottom of the frame, in dialog units.
+constexpr int kFramePaddingDu = 6;
+
+// The picture top-left, the count top-right, the address rows in their frame,
+// the answers centred at the bottom. The address-mode list is never shown.
+constexpr std::array kControls = {
+    PopupControlSpec{IDOK, K::AnswerButton, "Apply", 28, 130, 50, 14},
+    PopupControlSpec{IDCANCEL, K::AnswerButton, "Cancel", 82, 130, 50, 14},
+    PopupControlSpec{kCountLabel, K::Label, "Select Cameras :", 78, 4, 60, 14},
+    PopupControlSpec{L::IDC_COUNT, K::CountField, "", 140, 4, 17, 14},
+    PopupControlSpec{L::IDC_MODE_LIST, K::ComboBox, "", 30, 4, 44, 14, kHidden},
+    PopupControlSpec{kSetupFrame, K::GroupBox, "IP Setup", 7, 24, 146, 100},
+    PopupControlSpec{kIpAddrLabel, K::Label, "IP Addr :", 16, 36, 40, 14},
+    PopupControlSpec{L::IDC_IP_ADDR, K::IpAddress, "", 58, 36, 88, 14},
+    PopupControlSpec{kGatewayLabel, K::Label, "Gatway :", 16, 53, 40, 14},
+    PopupControlSpec{L::IDC_GATEWAY, K::IpAddress, "", 58, 53, 88, 14},
+    PopupControlSpec{L::IDC_NET_MASK_LABEL, K::Label, "Netmask :", 16, 70, 40, 14},
+    PopupControlSpec{L::IDC_NET_MASK, K::IpAddress, "", 58, 70, 88, 14},
+    PopupControlSpec{L::IDC_DNS1_LABEL, K::Label, "DDNS 1 :", 16, 87, 40, 14},
+    PopupControlSpec{L::IDC_DNS1, K::IpAddress, "", 58, 87, 88, 14},
+    PopupControlSpec{L::IDC_DNS2_LABEL, K::Label, "DDNS 2 :", 16, 104, 40, 14},
+    PopupControlSpec{L::IDC_DNS2, K::IpAddress, "", 58, 104, 88, 14},
+};
+
+constexpr PopupTemplate kTemplate{160, 150, DialogPicture::IpMonitor, kControls};
+
+QRect ToQRect(const PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+}  // namespace
+
+QtIpChangeDialog::QtIpChangeDialog(CIpChangeDlg& logic, QWidget* parent)
+    : PopupDialog(kTemplate, parent), m_logic(logic) {}
+
+void QtIpChangeDialog::InitDialog() {
+  const bool compact = m_logic.OnInitDialog(*this);
+  FillModeList();
+  if (compact) ShowCompactForm();
+}
+
+void QtIpChangeDialog::FillModeList() {
+  auto* list = static_cast<QComboBox*>(Control(L::IDC_MODE_LIST));
+  list->clear();
+  for (const std::string& entry : m_logic.m_modeEntries) list->addItem(QString::fromStdString(entry));
+  list->setCurrentIndex(0);
+}
+
+void QtIpChangeDialog::ShowCompactForm() {
+  // Same place and width, lower; the logic has hidden the rows below the gateway.
+  resize(width(), CIpChangeDlg::kCompactHeightPx);
+  QWidget* apply = Control(IDOK);
+  QWidget* cancel = Control(IDCANCEL);
+  const PixelRect client{0, 0, width(), height()};
+  const auto [applyRect, cancelRect] = CIpChangeDlg::CompactButtonRects(
+      client, apply->width(), apply->height(), cancel->width(), cancel->height());
+  apply->setGeometry(ToQRect(applyRect));
+  cancel->setGeometry(ToQRect(cancelRect));
+  // The frame closes under the gateway row instead of running off the window.
+  QWidget* frame = Control(kSetupFrame);
+  const int frameBottom = Control(L::IDC_GATEWAY)->geometry().bottom() + 1 + Units().Y(kFramePaddingDu);
+  frame->resize(frame->width(), frameBottom - frame->y());
+}
+
+}  // namespace norvane::qt

@@ -1,0 +1,26 @@
+// The IP change, over the core's CIpChangeDlg: five address rows in an
+// "IP Setup" frame. With several cameras it takes the compact form: only the
+// address and gateway rows, and a lower window with the answers moved up.
+#pragma once
+
+#include "dialogs/IpChangeDlg.h"
+#include "qt/PopupDialog.h"
+
+namespace norvane::qt {
+
+class QtIpChangeDialog final : public PopupDialog {
+  Q_OBJECT
+ public:
+  explicit QtIpChangeDialog(CIpChangeDlg& logic, QWidget* parent = nullptr);
+  // Lets the logic fill the controls, as the window opens, and takes the
+  // compact form when the logic asks for it.
+  void InitDialog();
+
+ private:
+  void FillModeList();
+  void ShowCompactForm();
+
+  CIpChangeDlg& m_logic;
+};
+
+}  // namespace norvane::qt
