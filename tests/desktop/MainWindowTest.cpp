@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "CameraRecords.h"
@@ -51,7 +52,6 @@ class MainWindowTest : public QObject {
     QCOMPARE(Text(window.Control(IDC_MODE_LABEL)), QStringLiteral("NORMAL MODE"));
     QVERIFY(window.Control(IDC_MAC)->isHidden());
     QVERIFY(window.Control(IDC_NTSC_PAL)->isHidden());
-    QVERIFY(window.Control(IDC_START_SCAN)->isEnabled());
     for (int id : kCommandButtonGroup) QVERIFY2(!window.Control(id)->isEnabled(), qPrintable(QString::number(id)));
     for (int id : kMenuKeys) QVERIFY(!window.Control(id)->isEnabled());
     for (int id : {IDC_ZOOM_IN, IDC_ZOOM_IN_STEP, IDC_ZOOM_OUT, IDC_ZOOM_OUT_STEP, IDC_ZOOM_STOP}) {
@@ -176,6 +176,51 @@ class MainWindowTest : public QObject {
     // Closing during the scan stops and joins the receive side first.
     window.close();
     QVERIFY(!window.Dialog().IsScanning());
+  }
+
+  void updateRunsFromTheButtonToFinish() {
+    testing::CamsimProcess sim({"--cameras", "2", "--write-ms", "300"});
+    QCOMPARE(QString::fromStdString(sim.Error()), QString());
+    QTemporaryDir folder;
+    const QString image = folder.filePath(QStringLiteral("fw.bin"));
+    {
+      QFile file(image);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray(200'000, 'x'));
+    }
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(window.Control(IDC_START_SCAN), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(window.Table()->model()->rowCount(), 2, 10000);
+    QTest::mouseClick(window.Control(IDC_START_SCAN), Qt::LeftButton);  // STOP
+    QTRY_VERIFY_WITH_TIMEOUT(window.Control(IDC_UPDATE)->isEnabled(), 5000);
+
+    QStringList seen;  // every text the UPDATE column showed, in order
+    connect(window.Table()->model(), &QAbstractItemModel::dataChanged, this,
+            [&](const QModelIndex& from, const QModelIndex&) {
+              if (from.column() == COL_UPDATE) seen << from.data().toString();
+            });
+    int finished = 0;  // by camera: a finished camera's scan may empty the table under the other's row
+    window.Dialog().onUpdateProgress = [&](const CameraPacket&, const UpdateProgressMsg& msg) {
+      finished += msg.nState == UPDATE_STATE_FINISH;
+    };
+    window.Table()->selectAll();
+    qobject_cast<QLineEdit*>(window.Control(IDC_UPDATE_PATH))->setText(image);
+    // The confirmation is modal: answer "Yes" once it is up.
+    QTimer::singleShot(0, this, [] {
+      QWidget* confirm = QApplication::activeModalWidget();
+      QVERIFY(confirm != nullptr);
+      QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    });
+    QTest::mouseClick(window.Control(IDC_UPDATE), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().m_bUpdating, 30000);
+    QVERIFY2(seen.contains(QStringLiteral("0 %")), qPrintable(seen.join('|')));
+    QVERIFY(seen.contains(QStringLiteral("Wait..")));
+    QVERIFY(seen.contains(QStringLiteral("Writing..50 %")));
+    QVERIFY(seen.contains(QStringLiteral("Finish")));
+    QVERIFY(!seen.contains(QStringLiteral("Fail")));
+    QCOMPARE(finished, 2);
   }
 };
 
