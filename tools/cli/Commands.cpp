@@ -158,18 +158,22 @@ int RunUpdate(Session& session, const Request& request) {
     display.SetStatus(camera.Get(fields::macAddr), text);
   };
   session.View().SetControlText(IDC_UPDATE_PATH, request.imagePath);
+  const auto started = std::chrono::steady_clock::now();
   if (!Press(session, IDC_UPDATE)) return kExitFailed;
   // Every camera ends in "Finish" or "Fail" within its time-outs; this is only a guard.
   session.RunUntil(std::chrono::hours(24), [&] { return !session.Dialog().m_bUpdating; });
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   session.FinishRunningScan(std::chrono::milliseconds(0), [] { return true; });
-  int status = kExitDone;
+  std::size_t finished = 0;
   for (const MacBytes& mac : request.cameras) {
-    if (!display.HasStatus(mac, "Finish")) {
+    if (display.HasStatus(mac, "Finish")) {
+      ++finished;
+    } else {
       std::cerr << "norvane-cli: " << FormatMacUpper(mac) << " was not updated\n";
-      status = kExitFailed;
     }
   }
-  return status;
+  std::printf("%zu of %zu camera(s) updated in %.2f s\n", finished, request.cameras.size(), seconds);
+  return finished == request.cameras.size() ? kExitDone : kExitFailed;
 }
 
 }  // namespace norvane::cli
