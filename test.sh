@@ -22,5 +22,7 @@ build_and_test() {  # build_and_test DIR CTEST_ARGS... -- CMAKE_ARGS...
 
 build_and_test build --
 build_and_test build-asan -- -DNORVANE_SANITIZE=address,undefined -DNORVANE_BUILD_BENCH=OFF
-build_and_test build-tsan -L threaded -- -DNORVANE_SANITIZE=thread -DNORVANE_BUILD_BENCH=OFF
+build_and_test build-tsan -L threaded -- -DNORVANE_SANITIZE=thread -DNORVANE_BUILD_BENCH=OFF -DNORVANE_BUILD_GUI=OFF
+echo "=== fuzz smoke run"
+scripts/fuzz.sh 20000
 echo "All tests passed."

@@ -64,7 +64,7 @@ UploadStream::UploadStream(std::string_view header, std::span<const std::uint8_t
 void UploadStream::CopyContent(std::size_t position, std::size_t length, std::uint8_t* out) const {
   const std::size_t imageRest = m_image.size() - m_imageInHead;
   const std::size_t fromImage = position < imageRest ? std::min(length, imageRest - position) : 0;
-  std::memcpy(out, m_image.data() + m_imageInHead + position, fromImage);
+  if (fromImage > 0) std::memcpy(out, m_image.data() + m_imageInHead + position, fromImage);
   const std::size_t trailerStart = position + fromImage - imageRest;
   std::memcpy(out + fromImage, UploadTrailer().data() + trailerStart, length - fromImage);
 }
@@ -73,7 +73,7 @@ std::span<const std::uint8_t> UploadStream::Next() {
   if (!m_headDone) {
     m_headDone = true;
     std::memcpy(m_scratch.data(), m_headBytes.data(), m_headBytes.size());
-    std::memcpy(m_scratch.data() + m_headBytes.size(), m_image.data(), m_imageInHead);
+    if (m_imageInHead > 0) std::memcpy(m_scratch.data() + m_headBytes.size(), m_image.data(), m_imageInHead);
     return {m_scratch.data(), m_headSize};
   }
   if (m_position >= m_contentSize) return {};

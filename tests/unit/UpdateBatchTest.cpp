@@ -105,6 +105,7 @@ TEST_F(UpdateBatch, PathAndDuplicateChecksComeFirst) {
 TEST_F(UpdateBatch, ProgressTextsOfTheUpdateColumn) {
   Select({0});
   dlg.OnCommandButton(IDC_UPDATE);
+  transport.receiveSocketWorks = false;  // so the scan after "Finish" leaves the row in place
   const struct {
     int state;
     int percent;

@@ -39,6 +39,8 @@ class CameraFleet {
 
   std::size_t Size() const { return m_cameras.size(); }
   const SimCamera& At(std::size_t i) const { return m_cameras[i]; }
+  // Camera `index` has written a new image and restarts.
+  void RestartAfterUpdate(std::size_t index, SimClock::time_point now) { m_cameras[index].Reboot(now); }
   // The cameras that currently report `mac`.
   std::vector<std::size_t> FindByMac(const MacBytes& mac) const;
 

@@ -39,7 +39,13 @@ void DatagramLog::Write(std::span<const std::uint8_t> datagram, const std::strin
     line["cameras"] = std::move(taken);
   }
   line["hex"] = std::move(hex);
-  const std::string text = line.dump() + "\n";
+  WriteLine(line.dump());
+}
+
+void DatagramLog::WriteLine(const std::string& json) {
+  if (m_file == nullptr) return;
+  // Flushed at once: tests read the log as soon as the simulator has answered.
+  const std::string text = json + "\n";
   std::fwrite(text.data(), 1, text.size(), m_file);
   std::fflush(m_file);
 }

@@ -1,5 +1,5 @@
 // Writes one JSON line per datagram the fleet receives, so that tests can check
-// exactly what the system sent.
+// exactly what the system sent; other events (uploads) add lines of their own.
 #pragma once
 
 #include <cstdio>
@@ -22,6 +22,8 @@ class DatagramLog {
 
   void Write(std::span<const std::uint8_t> datagram, const std::string& from,
              const DatagramOutcome& outcome, const CameraFleet& fleet, double elapsedMs);
+  // Appends `json`, one object's text, as a line of its own.
+  void WriteLine(const std::string& json);
 
  private:
   std::FILE* m_file = nullptr;

@@ -48,8 +48,11 @@ class SimCamera {
   Ipv4Octets SourceAddress() const { return m_current.ip[0] == 127 ? m_current.ip : m_factory.ip; }
   std::uint32_t RunTime(SimClock::time_point now) const;
 
- private:
+  // Restarts the camera, as it does after writing a new image: the run time
+  // starts again and the settings stay.
   void Reboot(SimClock::time_point now);
+
+ private:
 
   CameraSettings m_factory;
   CameraSettings m_current;

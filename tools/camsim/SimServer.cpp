@@ -9,6 +9,7 @@
 #include <ctime>
 #include <vector>
 
+#include "SourcedDatagram.h"
 #include "net/LocalAddresses.h"
 #include "net/SocketAddress.h"
 
@@ -79,6 +80,8 @@ void SimServer::OnSearchPortReadable() {
     const DatagramOutcome outcome = m_fleet.HandleDatagram(datagram, now);
     if (outcome.action == "search") {
       for (std::size_t camera : outcome.cameras) Answer(camera, from);
+    } else if (m_onCommandTaken) {
+      for (std::size_t camera : outcome.cameras) m_onCommandTaken(camera);
     }
     if (m_log != nullptr) {
       const double elapsedMs = std::chrono::duration<double, std::milli>(now - m_startedAt).count();
@@ -98,25 +101,7 @@ void SimServer::Answer(std::size_t camera, const sockaddr_in& requester) {
   }
   sockaddr_in to = requester;
   to.sin_port = htons(m_settings.replyPort);
-
-  // IP_PKTINFO picks the source address per datagram, so one socket speaks for every camera.
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
-  iovec iov{reply.data(), reply.size()};
-  msghdr msg{};
-  msg.msg_name = &to;
-  msg.msg_namelen = sizeof to;
-  msg.msg_iov = &iov;
-  msg.msg_iovlen = 1;
-  msg.msg_control = control;
-  msg.msg_controllen = sizeof control;
-  cmsghdr* cmsg = CMSG_FIRSTHDR(&msg);
-  cmsg->cmsg_level = IPPROTO_IP;
-  cmsg->cmsg_type = IP_PKTINFO;
-  cmsg->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
-  in_pktinfo info{};
-  info.ipi_spec_dst = ToInAddr(cam.SourceAddress());
-  std::memcpy(CMSG_DATA(cmsg), &info, sizeof info);
-  if (::sendmsg(m_send.Get(), &msg, 0) == static_cast<ssize_t>(reply.size())) ++m_repliesSent;
+  if (SendDatagramFrom(m_send.Get(), cam.SourceAddress(), to, reply)) ++m_repliesSent;
 }
 
 }  // namespace norvane::camsim

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "CameraFleet.h"
@@ -32,6 +33,12 @@ class SimServer {
   // (CLOCK_MONOTONIC nanoseconds, big-endian) in its first eight reserved bytes.
   void SetStampReplies(bool on) { m_stampReplies = on; }
 
+  // Called for each camera that took a command, after the command changed it
+  // (so that what depends on its address can follow it).
+  void SetOnCommandTaken(std::function<void(std::size_t camera)> onTaken) {
+    m_onCommandTaken = std::move(onTaken);
+  }
+
  private:
   void OnSearchPortReadable();
   void Answer(std::size_t camera, const sockaddr_in& requester);
@@ -45,6 +52,7 @@ class SimServer {
   SimClock::time_point m_startedAt = SimClock::now();
   std::uint64_t m_repliesSent = 0;
   bool m_stampReplies = false;
+  std::function<void(std::size_t camera)> m_onCommandTaken;
 };
 
 }  // namespace norvane::camsim

@@ -1,6 +1,7 @@
 // norvane-camsim: a fleet of simulated cameras on loopback addresses, for tests,
 // demonstrations and benchmarks.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 
 #include "CameraFleet.h"
 #include "DatagramLog.h"
+#include "FaultOptions.h"
+#include "HttpUploadServer.h"
 #include "SimServer.h"
 #include "app/PollEventLoop.h"
 #include "discovery/CameraText.h"
@@ -30,6 +33,24 @@ bool OnlyLoopbackIsUp() {
   }
   return true;
 }
+
+// Every camera holds a listening socket and every upload a connection, so a
+// large fleet needs more descriptors than the usual soft limit allows.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+struct FaultOption {
+  const char* name;
+  FaultKind kind;
+  const char* help;
+  std::string cameras;
+  CLI::Option* option = nullptr;
+};
 
 Ipv4Octets ParseAddressOption(const std::string& text) {
   auto parsed = ParseIpv4(text);
@@ -66,7 +87,38 @@ int main(int argc, char** argv) {
   app.add_option("--group", group, "Multicast group the cameras listen on");
   app.add_option("--search-port", network.searchPort, "UDP port the cameras listen on");
   app.add_option("--reply-port", network.replyPort, "UDP port the cameras answer to");
+  app.add_option("--progress-port", network.progressPort,
+                 "UDP port on the uploader's address that write progress goes to");
+  int writeMs = 2000;
+  app.add_option("--write-ms", writeMs, "How long writing an uploaded image takes, in milliseconds")
+      ->check(CLI::Range(0, 3'600'000));
+  bool lenientUpload = false;
+  app.add_flag("--lenient-upload", lenientUpload,
+               "Also take a standard multipart/form-data upload (as curl -F sends it)");
+  FaultOption faults[] = {
+      {"--fault-refuse", FaultKind::kRefuse, "Cameras (1-based, comma-separated) without an HTTP listener", {}},
+      {"--fault-stall", FaultKind::kStall, "Cameras that stop reading an upload after 64 KiB of its body", {}},
+      {"--fault-close", FaultKind::kClose, "Cameras that reset the connection after 64 KiB of the body", {}},
+      {"--fault-silent", FaultKind::kSilent, "Cameras that take an upload but never report progress", {}},
+      {"--fault-garbage", FaultKind::kGarbage, "Cameras that report progress 0, 50, 200, 100", {}},
+      {"--fault-wrong-source", FaultKind::kWrongSource,
+       "Cameras whose progress leaves from a loopback address not their own", {}},
+  };
+  for (FaultOption& fault : faults) fault.option = app.add_option(fault.name, fault.cameras, fault.help);
   CLI11_PARSE(app, argc, argv);
+
+  UploadSettings upload;
+  upload.progressPort = network.progressPort;
+  upload.writeTime = std::chrono::milliseconds(writeMs);
+  upload.lenient = lenientUpload;
+  upload.faults = FaultPlan(fleetOptions.cameras);
+  for (const FaultOption& fault : faults) {
+    if (fault.option->count() == 0) continue;
+    if (const auto error = upload.faults.Add(fault.kind, fault.cameras)) {
+      std::fprintf(stderr, "norvane-camsim: %s: %s\n", fault.name, error->c_str());
+      return 2;
+    }
+  }
 
   try {
     fleetOptions.firstAddress = ParseAddressOption(firstAddress);
@@ -94,22 +146,31 @@ int main(int argc, char** argv) {
     }
   }
 
+  RaiseOpenFileLimit();
   PollEventLoop loop;
-  CameraFleet fleet(fleetOptions, SimClock::now());
-  SimServer server(loop, fleet, network, log.get());
-  server.SetStampReplies(stampReplies);
-  if (const std::string error = server.Start(); !error.empty()) {
-    std::fprintf(stderr, "norvane-camsim: %s\n", error.c_str());
-    return 1;
-  }
-
+  // Before the cameras take their descriptors, so that stopping always works.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   sigprocmask(SIG_BLOCK, &stopSignals, nullptr);
   UniqueFd signals(::signalfd(-1, &stopSignals, SFD_CLOEXEC | SFD_NONBLOCK));
+  if (!signals) {
+    std::fprintf(stderr, "norvane-camsim: cannot watch for stop signals\n");
+    return 1;
+  }
   loop.WatchReadable(signals.Get(), [&loop] { loop.Quit(); });
+  CameraFleet fleet(fleetOptions, SimClock::now());
+  SimServer server(loop, fleet, network, log.get());
+  server.SetStampReplies(stampReplies);
+  HttpUploadServer uploads(loop, fleet, std::move(upload), log.get());
+  server.SetOnCommandTaken([&uploads](std::size_t camera) { uploads.FollowCamera(camera); });
+  std::string error = server.Start();
+  if (error.empty()) error = uploads.Start();
+  if (!error.empty()) {
+    std::fprintf(stderr, "norvane-camsim: %s\n", error.c_str());
+    return 1;
+  }
 
   std::printf("norvane-camsim: %zu cameras ready\n", fleet.Size());
   std::fflush(stdout);

@@ -1,0 +1,82 @@
+// Fuzzes the write-progress handling of an update batch: any sequence of
+// progress messages, with any state, slot, row and percentage, as uploaders
+// (or a confused camera behind them) could produce.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+
+#include "FakeDesktop.h"
+#include "FakeDialogs.h"
+#include "FakeMainView.h"
+#include "FakeTransport.h"
+#include "FakeUpdates.h"
+#include "RecordingMessages.h"
+#include "VirtualEventLoop.h"
+#include "app/NorvaneDlg.h"
+
+using namespace norvane;
+using namespace norvane::testing;
+
+namespace {
+
+const std::string& ImagePath() {
+  static const std::string path = [] {
+    std::string p = "/tmp/norvane-fuzz-image-" + std::to_string(::getpid());
+    std::ofstream(p, std::ios::binary) << "image";
+    return p;
+  }();
+  return path;
+}
+
+CameraPacket Camera(std::uint8_t n) {
+  CameraPacket p;
+  p.Set(fields::opcode, OPC_SEARCH_REPLY);
+  p.Set(fields::magic, CAMERA_MAGIC);
+  p.Set(fields::ipAddr, {10, 0, 0, n});
+  p.Set(fields::macAddr, {2, 0, 0, 0, 0, n});
+  return p;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  VirtualEventLoop loop;
+  FakeTransport transport(loop);
+  FakeMainView view;
+  RecordingMessages messages;
+  FakeDialogs dialogs;
+  FakeDesktop desktop;
+  FakeUpdates updates;
+  CNorvaneDlg dlg({loop, transport, view, messages, dialogs, desktop, updates, [] { return 0u; }});
+  dlg.OnInitDialog();
+  dlg.OnCommandButton(IDC_START_SCAN);
+  const int cameras = 1 + data[0] % 6;
+  for (int i = 1; i <= cameras; ++i) transport.Deliver(Camera(static_cast<std::uint8_t>(i)));
+  loop.RunPending();
+  loop.AdvanceBy(std::chrono::milliseconds(20'000));
+  for (int i = 0; i < dlg.Table().RowCount(); ++i) dlg.Table().SetSelected(i, true);
+  view.SetControlText(IDC_UPDATE_PATH, ImagePath());
+  dlg.OnCommandButton(IDC_UPDATE);
+  ++data;
+  --size;
+
+  // Each message: state, slot, row (signed bytes) and a 16-bit percentage.
+  while (size >= 5 && dlg.m_bUpdating) {
+    const UpdateProgressMsg msg{static_cast<std::int8_t>(data[0]) % 7, static_cast<std::int8_t>(data[1]),
+                                static_cast<std::int8_t>(data[2]),
+                                static_cast<std::int16_t>((data[3] << 8) | data[4])};
+    dlg.OnUpdateProgress(msg);
+    loop.RunPending();
+    data += 5;
+    size -= 5;
+  }
+  // The batch's bookkeeping stays whole: it ends exactly when no slot holds an uploader.
+  bool anyHeld = false;
+  for (int slot = 0; slot < dlg.UpdaterCount(); ++slot) anyHeld |= dlg.SlotHoldsUploader(slot);
+  if (dlg.m_bUpdating != anyHeld) __builtin_trap();
+  if (!dlg.m_bUpdating && updates.jobsAlive != 0) __builtin_trap();
+  return 0;
+}

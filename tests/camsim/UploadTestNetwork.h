@@ -1,0 +1,63 @@
+// Plain-socket helpers for the upload tests: a TCP client that sends a request
+// and reads the answer, the receiver of write-progress datagrams, and a
+// camera search. Every wait is bounded by a generous guard that only a broken
+// simulator ever reaches.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "discovery/CameraPacket.h"
+#include "net/UniqueFd.h"
+
+namespace norvane::camsim::testing {
+
+inline constexpr std::chrono::seconds kPatience{15};
+
+// What became of one upload attempt; errors are errno values, 0 for none.
+struct UploadExchange {
+  int connectError = 0;
+  int sendError = 0;
+  int readError = 0;
+  std::string answer;  // everything the camera sent before the connection ended
+};
+
+// Connects to `address`:`port`; the socket blocks, bounded by kPatience.
+UniqueFd ConnectTo(const std::string& address, std::uint16_t port, int& error);
+
+// Sends `request` and reads until the camera ends the connection. With
+// `endAfterSending` the client says it will send nothing more once it is done.
+UploadExchange Upload(const std::string& address, std::uint16_t port, const std::string& request,
+                      bool endAfterSending = false);
+
+// Collects the write-progress datagrams sent to `port`, by sender address.
+class ProgressReceiver {
+ public:
+  using Reports = std::map<std::string, std::vector<std::uint8_t>>;
+
+  explicit ProgressReceiver(std::uint16_t port);
+  bool IsOpen() const { return m_socket.IsOpen(); }
+  // Receives until `done(reports)` holds; false when the guard ran out first.
+  bool ReceiveUntil(const std::function<bool(const Reports&)>& done);
+  const Reports& Received() const { return m_reports; }
+
+ private:
+  UniqueFd m_socket;
+  Reports m_reports;
+};
+
+// Searches the simulator (by its search port, on loopback) until the camera
+// with `mac` answers and its answer satisfies `wanted`; replies come to the
+// reply port.
+std::optional<CameraPacket> SearchFor(const MacBytes& mac, const std::function<bool(const CameraPacket&)>& wanted,
+                                      std::uint16_t searchPort = 59163, std::uint16_t replyPort = 59164);
+
+// Sends one command datagram to the simulator's search port.
+bool SendCommand(const CameraPacket& command, std::uint16_t searchPort = 59163);
+
+}  // namespace norvane::camsim::testing

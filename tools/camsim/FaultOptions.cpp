@@ -1,0 +1,76 @@
+#include "FaultOptions.h"
+
+#include <charconv>
+
+namespace norvane::camsim {
+
+namespace {
+
+// Parses "1,3,10" into 0-based indexes below `cameras`.
+std::optional<std::vector<std::size_t>> ParseCameraList(std::string_view list, std::size_t cameras,
+                                                        std::string& error) {
+  std::vector<std::size_t> indexes;
+  while (true) {
+    const std::size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    unsigned long number = 0;
+    const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), number);
+    if (item.empty() || ec != std::errc{} || end != item.data() + item.size()) {
+      error = "not a camera number: \"" + std::string(item) + "\"";
+      return std::nullopt;
+    }
+    if (number < 1 || number > cameras) {
+      error = "camera " + std::string(item) + " does not exist (there are " +
+              std::to_string(cameras) + ")";
+      return std::nullopt;
+    }
+    indexes.push_back(number - 1);
+    if (comma == std::string_view::npos) return indexes;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+// Applies `kind` to `faults`; false when it contradicts a fault the camera already has.
+bool Apply(FaultKind kind, CameraFaults& faults) {
+  const auto setConnection = [&](ConnectionFault f) {
+    if (faults.connection != ConnectionFault::kNone && faults.connection != f) return false;
+    faults.connection = f;
+    return true;
+  };
+  const auto setProgress = [&](ProgressFault f) {
+    if (faults.progress != ProgressFault::kNone && faults.progress != f) return false;
+    faults.progress = f;
+    return true;
+  };
+  switch (kind) {
+    case FaultKind::kRefuse: return setConnection(ConnectionFault::kRefuse);
+    case FaultKind::kStall: return setConnection(ConnectionFault::kStall);
+    case FaultKind::kClose: return setConnection(ConnectionFault::kClose);
+    case FaultKind::kSilent: return setProgress(ProgressFault::kSilent);
+    case FaultKind::kGarbage: return setProgress(ProgressFault::kGarbage);
+    case FaultKind::kWrongSource: faults.wrongSource = true; return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> FaultPlan::Add(FaultKind kind, std::string_view list) {
+  std::string error;
+  const auto indexes = ParseCameraList(list, m_cameras.size(), error);
+  if (!indexes) return error;
+  std::vector<CameraFaults> changed = m_cameras;
+  for (std::size_t i : *indexes) {
+    if (!Apply(kind, changed[i])) {
+      return "camera " + std::to_string(i + 1) + " already has a fault that contradicts this one";
+    }
+  }
+  m_cameras = std::move(changed);
+  return std::nullopt;
+}
+
+CameraFaults FaultPlan::For(std::size_t index) const {
+  return index < m_cameras.size() ? m_cameras[index] : CameraFaults{};
+}
+
+}  // namespace norvane::camsim

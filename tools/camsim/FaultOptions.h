@@ -1,0 +1,52 @@
+// Which simulated cameras misbehave during a firmware update, and how. Each
+// fault option names cameras by their 1-based number, comma-separated.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvane::camsim {
+
+// What the camera's HTTP side does with an upload.
+enum class ConnectionFault {
+  kNone,
+  kRefuse,  // no listener: connecting is refused
+  kStall,   // stops reading after the header and the first 64 KiB of the body
+  kClose,   // resets the connection after the header and the first 64 KiB of the body
+};
+
+// What the camera reports while it writes an accepted image.
+enum class ProgressFault {
+  kNone,
+  kSilent,   // never reports progress
+  kGarbage,  // reports a percentage of 200 in the middle
+};
+
+struct CameraFaults {
+  ConnectionFault connection = ConnectionFault::kNone;
+  ProgressFault progress = ProgressFault::kNone;
+  bool wrongSource = false;  // progress leaves from an address that is not the camera's
+};
+
+enum class FaultKind { kRefuse, kStall, kClose, kSilent, kGarbage, kWrongSource };
+
+class FaultPlan {
+ public:
+  explicit FaultPlan(int cameras = 0) : m_cameras(static_cast<std::size_t>(cameras)) {}
+
+  // Gives `kind` to every camera numbered in `list` ("1,3"). Returns an error
+  // text, leaving the plan unchanged, when a number is malformed or out of
+  // range, or when a camera would get two faults that contradict each other.
+  std::optional<std::string> Add(FaultKind kind, std::string_view list);
+
+  // The faults of camera `index` (0-based); none for a camera outside the plan.
+  CameraFaults For(std::size_t index) const;
+
+ private:
+  std::vector<CameraFaults> m_cameras;
+};
+
+}  // namespace norvane::camsim

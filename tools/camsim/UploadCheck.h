@@ -1,0 +1,78 @@
+// What a camera makes of the bytes of one firmware upload as they arrive: the
+// request header, then the body, in which the image is fingerprinted on the
+// fly. Every form of request a camera understands has this interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "Sha256Stream.h"
+
+namespace norvane::camsim {
+
+enum class UploadState { kHeader, kBody, kComplete, kRejected };
+
+// Why an upload was refused; the code is what the log and the tests key on.
+struct UploadDefect {
+  std::string code;    // "header-mismatch", "bad-trailer", "closed-early", ...
+  std::string detail;  // a sentence for a person reading the log
+};
+
+struct UploadFacts {
+  UploadState state = UploadState::kHeader;
+  std::uint64_t bodyBytes = 0;  // bytes taken after the header
+  UploadDefect defect;          // set when rejected
+  std::string fileName;         // set once known
+  std::uint64_t imageLength = 0;
+  std::string sha256Hex;        // set when complete
+
+  bool Finished() const { return state == UploadState::kComplete || state == UploadState::kRejected; }
+};
+
+class UploadCheck {
+ public:
+  virtual ~UploadCheck() = default;
+
+  // Takes bytes in the order they arrived and returns how many it used. It
+  // stops short of the end only where the header ends, where the upload is
+  // complete, or where it was rejected; bytes after a complete upload are not
+  // part of it.
+  virtual std::size_t Feed(std::span<const std::uint8_t> bytes) = 0;
+
+  // The sender will send nothing more: an upload that is not complete by now
+  // is rejected.
+  virtual void EndOfStream() = 0;
+
+  virtual const UploadFacts& Facts() const = 0;
+
+  // True when the sender asked to hear "100 Continue" before it sends the body.
+  virtual bool WantsContinue() const { return false; }
+
+  // "strict" (the desktop program's exact request) or "form" (a standard form post).
+  virtual const char* Form() const = 0;
+};
+
+// The bookkeeping shared by checks that read the bytes themselves.
+class UploadCheckBase : public UploadCheck {
+ public:
+  void EndOfStream() override;
+  const UploadFacts& Facts() const override { return m_facts; }
+
+ protected:
+  UploadState State() const { return m_facts.state; }
+  std::uint64_t BodyBytes() const { return m_facts.bodyBytes; }
+  void Reject(std::string code, std::string detail);
+  void EnterBody() { m_facts.state = UploadState::kBody; }
+  void DescribeImage(std::string fileName, std::uint64_t imageLength);
+  void HashImage(std::span<const std::uint8_t> bytes) { m_hash.Update(bytes); }
+  void CountBody(std::size_t bytes) { m_facts.bodyBytes += bytes; }
+  void Complete();
+
+ private:
+  UploadFacts m_facts;
+  Sha256Stream m_hash;
+};
+
+}  // namespace norvane::camsim

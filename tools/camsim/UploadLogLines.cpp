@@ -1,0 +1,50 @@
+#include "UploadLogLines.h"
+
+#include <nlohmann/json.hpp>
+
+#include "discovery/CameraText.h"
+
+namespace norvane::camsim {
+
+namespace {
+
+nlohmann::json Common(const char* event, const UploadLogContext& context, const UploadCheck& check) {
+  return {{"t_ms", context.elapsedMs},
+          {"event", event},
+          {"camera", context.camera + 1},
+          {"mac", FormatMacLower(context.mac)},
+          {"address", context.cameraAddress},
+          {"from", context.uploader},
+          {"body_bytes", check.Facts().bodyBytes}};
+}
+
+// File names come from the network; a byte that is not UTF-8 must not stop the line.
+std::string Dump(const nlohmann::json& line) {
+  return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+std::string AcceptedUploadLine(const UploadLogContext& context, const UploadCheck& check) {
+  nlohmann::json line = Common("upload", context, check);
+  line["form"] = check.Form();
+  line["file"] = check.Facts().fileName;
+  line["image_length"] = check.Facts().imageLength;
+  line["sha256"] = check.Facts().sha256Hex;
+  return Dump(line);
+}
+
+std::string RejectedUploadLine(const UploadLogContext& context, const UploadCheck& check) {
+  nlohmann::json line = Common("upload-rejected", context, check);
+  line["reason"] = check.Facts().defect.code;
+  line["detail"] = check.Facts().defect.detail;
+  return Dump(line);
+}
+
+std::string UploadFaultLine(const UploadLogContext& context, const UploadCheck& check, const char* fault) {
+  nlohmann::json line = Common("upload-fault", context, check);
+  line["fault"] = fault;
+  return Dump(line);
+}
+
+}  // namespace norvane::camsim

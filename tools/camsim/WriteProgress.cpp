@@ -1,0 +1,81 @@
+#include "WriteProgress.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "SourcedDatagram.h"
+#include "net/SocketAddress.h"
+
+namespace norvane::camsim {
+
+std::vector<std::uint8_t> ProgressPercentages(ProgressFault fault) {
+  switch (fault) {
+    case ProgressFault::kSilent: return {};
+    case ProgressFault::kGarbage: return {0, 50, 200, 100};
+    case ProgressFault::kNone: break;
+  }
+  std::vector<std::uint8_t> steps;
+  for (std::uint8_t percent = 0; percent <= 100; percent += 10) steps.push_back(percent);
+  return steps;
+}
+
+std::chrono::milliseconds ProgressOffset(std::size_t index, std::size_t count,
+                                         std::chrono::milliseconds writeTime) {
+  if (count < 2) return writeTime;
+  return writeTime * static_cast<std::int64_t>(index) / static_cast<std::int64_t>(count - 1);
+}
+
+Ipv4Octets WrongSourceAddress(const Ipv4Octets& camera) {
+  return {127, static_cast<std::uint8_t>(camera[1] == 99 ? 98 : 99), camera[2], camera[3]};
+}
+
+WriteProgress::WriteProgress(PollEventLoop& loop, CameraFleet& fleet, std::uint16_t progressPort,
+                             std::chrono::milliseconds writeTime)
+    : m_loop(loop), m_fleet(fleet), m_progressPort(progressPort), m_writeTime(writeTime) {}
+
+WriteProgress::~WriteProgress() { m_loop.KillTimer(kTimerId); }
+
+std::string WriteProgress::Start() {
+  m_send.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!m_send) return std::string("progress socket: ") + std::strerror(errno);
+  return {};
+}
+
+void WriteProgress::Begin(std::size_t camera, const CameraFaults& faults, const Ipv4Octets& uploader) {
+  const std::vector<std::uint8_t> percentages = ProgressPercentages(faults.progress);
+  const auto start = SimClock::now();
+  for (std::size_t i = 0; i < percentages.size(); ++i) {
+    const bool last = i + 1 == percentages.size();
+    m_due.emplace(start + ProgressOffset(i, percentages.size(), m_writeTime),
+                  Report{camera, faults.wrongSource, uploader, percentages[i], last});
+  }
+  ArmTimer();
+}
+
+void WriteProgress::SendDueReports() {
+  const auto now = SimClock::now();
+  while (!m_due.empty() && m_due.begin()->first <= now) {
+    const Report report = m_due.begin()->second;
+    m_due.erase(m_due.begin());
+    // The camera speaks from the address it has now, which a command may have changed.
+    const Ipv4Octets own = m_fleet.At(report.camera).SourceAddress();
+    const Ipv4Octets from = report.wrongSource ? WrongSourceAddress(own) : own;
+    const std::uint8_t datagram[] = {report.percent};
+    SendDatagramFrom(m_send.Get(), from, MakeSocketAddress(report.uploader, m_progressPort), datagram);
+    if (report.last) m_fleet.RestartAfterUpdate(report.camera, now);
+  }
+  ArmTimer();
+}
+
+void WriteProgress::ArmTimer() {
+  if (m_due.empty()) {
+    m_loop.KillTimer(kTimerId);
+    return;
+  }
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(m_due.begin()->first - SimClock::now());
+  m_loop.SetTimer(kTimerId, std::max(wait, std::chrono::milliseconds(0)), [this] { SendDueReports(); });
+}
+
+}  // namespace norvane::camsim

@@ -1,0 +1,69 @@
+// What a camera reports while it "writes" an accepted image: one-byte
+// datagrams carrying the percentage done, sent from the camera's own address to
+// the progress port of the host that uploaded, spread evenly over the write
+// time. After the last one the camera restarts, keeping its settings.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CameraFleet.h"
+#include "FaultOptions.h"
+#include "app/PollEventLoop.h"
+#include "net/UniqueFd.h"
+
+namespace norvane::camsim {
+
+// The percentages in the order they are sent: 0, 10, ... 100; none for a
+// silent camera; 0, 50, 200 (no percentage at all), 100 for a garbled one.
+std::vector<std::uint8_t> ProgressPercentages(ProgressFault fault);
+
+// When report `index` of `count` is due after the write starts: the first at
+// once, the last when the write time is over, the others evenly between.
+std::chrono::milliseconds ProgressOffset(std::size_t index, std::size_t count,
+                                         std::chrono::milliseconds writeTime);
+
+// Where a camera with a wrong-source fault sends from: a loopback address that
+// is not its own (127.99 with its own last two octets).
+Ipv4Octets WrongSourceAddress(const Ipv4Octets& camera);
+
+class WriteProgress {
+ public:
+  static constexpr int kTimerId = 0x4E56'5750;
+
+  WriteProgress(PollEventLoop& loop, CameraFleet& fleet, std::uint16_t progressPort,
+                std::chrono::milliseconds writeTime);
+  ~WriteProgress();
+  WriteProgress(const WriteProgress&) = delete;
+  WriteProgress& operator=(const WriteProgress&) = delete;
+
+  // Opens the sending socket; on failure returns a description.
+  std::string Start();
+
+  // Camera `camera` took an image from `uploader` and starts writing it.
+  void Begin(std::size_t camera, const CameraFaults& faults, const Ipv4Octets& uploader);
+
+ private:
+  struct Report {
+    std::size_t camera;
+    bool wrongSource;
+    Ipv4Octets uploader;
+    std::uint8_t percent;
+    bool last;
+  };
+
+  void SendDueReports();
+  void ArmTimer();
+
+  PollEventLoop& m_loop;
+  CameraFleet& m_fleet;
+  std::uint16_t m_progressPort;
+  std::chrono::milliseconds m_writeTime;
+  UniqueFd m_send;
+  std::multimap<SimClock::time_point, Report> m_due;
+};
+
+}  // namespace norvane::camsim
