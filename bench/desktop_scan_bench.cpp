@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CamsimProcess.h"
+#include "FloodSender.h"
 #include "qt/MainWindow.h"
 #include "res/ControlIds.h"
 
@@ -35,8 +36,10 @@ int main(int argc, char** argv) {
   QElapsedTimer sinceStart;
   sinceStart.start();
   int cameras = 1000;
-  for (int i = 1; i + 1 < argc; ++i) {
-    if (std::string(argv[i]) == "--cameras") cameras = std::atoi(argv[i + 1]);
+  bool flood = false;  // another host floods the reply port during the scan
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--cameras" && i + 1 < argc) cameras = std::atoi(argv[i + 1]);
+    if (std::string(argv[i]) == "--flood") flood = true;
   }
 
   norvane::testing::CamsimProcess sim({"--cameras", std::to_string(cameras)});
@@ -82,15 +85,28 @@ int main(int argc, char** argv) {
   qint64 allListedMs = -1;
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
-    if (allListedMs < 0 && window.Table()->model()->rowCount() >= cameras) allListedMs = scan.elapsed();
+    int real = 0;  // made-up cameras of a flood do not count
+    for (int r = 0; r < window.Dialog().Table().RowCount(); ++r) {
+      real += window.Dialog().Table().Row(r).texts[norvane::COL_USER_ID].rfind("camera-", 0) == 0;
+    }
+    if (allListedMs < 0 && real >= cameras) allListedMs = scan.elapsed();
     if (!window.Dialog().IsScanning()) app.quit();
   });
   watch.start(50);
   qobject_cast<QPushButton*>(window.Control(norvane::IDC_START_SCAN))->click();
+  std::unique_ptr<norvane::testing::FloodSender> flooding;
+  if (flood) flooding = std::make_unique<norvane::testing::FloodSender>(norvane::testing::FloodPlan{});
   app.exec();
 
   const auto [peakFull, rssFull] = Memory();
-  const int listed = window.Table()->model()->rowCount();
+  int listed = 0;
+  for (int r = 0; r < window.Dialog().Table().RowCount(); ++r) {
+    listed += window.Dialog().Table().Row(r).texts[norvane::COL_USER_ID].rfind("camera-", 0) == 0;
+  }
+  if (flood) {
+    std::printf("flood: %d datagrams sent; table rows %d (%d made-up cameras)\n", flooding->Sent(),
+                window.Table()->model()->rowCount(), window.Table()->model()->rowCount() - listed);
+  }
   std::printf("cameras simulated: %d\n", cameras);
   std::printf("cameras listed after one full scan: %d (all listed %lld ms after START SCAN)\n", listed,
               static_cast<long long>(allListedMs));

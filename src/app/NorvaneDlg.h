@@ -24,6 +24,7 @@ namespace norvane {
 
 inline constexpr int SCAN_TICKS = 50;  // search requests per scan; the progress bar's range
 inline constexpr int COMMAND_SEND_COUNT = 5;  // sending ticks of every settings burst
+inline constexpr int kMaxCameraRows = 20'000;  // rows a scan lists at most
 
 // Milliseconds since some fixed moment; wraps like a 32-bit tick count.
 std::uint32_t GetTickCount();
@@ -94,6 +95,8 @@ class CNorvaneDlg {
   CameraTable& Table() { return m_cameraList; }
   const CameraTable& Table() const { return m_cameraList; }
   bool IsScanning() const { return m_transport.m_bScanning; }
+  // New cameras not listed because the table was full, since the program started.
+  long CamerasDropped() const { return m_nCamerasDropped; }
   int ScanProgress() const { return m_scanProgress; }
 
   bool IsBurstRunning(int timerId) const;
@@ -165,6 +168,7 @@ class CNorvaneDlg {
   Burst m_dhcpBurst{TIMER_DHCP};
   Burst m_macBurst{TIMER_MAC_CHANGE};
   int m_scanProgress = 0;
+  long m_nCamerasDropped = 0;
   EventLoop::TimerHandle m_nScanTimer = 0;
   EventLoop::TimerHandle m_nStopTimer = 0;
   bool m_bDestroyed = false;

@@ -74,6 +74,13 @@ bool CNorvaneDlg::CheckReply(CameraPacket& record) {
     row->packet.Set(fields::searchTick, record.Get(fields::searchTick));
     return false;
   }
+  // Any host can answer with made-up addresses and the protocol cannot tell them
+  // from cameras, so a flood is listed like cameras are, up to a limit far beyond
+  // any real network; past it new addresses are dropped and memory stays bounded.
+  if (m_cameraList.RowCount() >= kMaxCameraRows) {
+    ++m_nCamerasDropped;
+    return false;
+  }
   // A camera that joins a table that already has rows hears its own reply back.
   record.Set(fields::opcode, OPC_LISTED);
   m_transport.SendPacket(record);

@@ -18,6 +18,7 @@ TEST(WriteProgress, EachFaultHasItsOwnSequence) {
       {ProgressFault::kNone, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
       {ProgressFault::kSilent, {}},
       {ProgressFault::kGarbage, {0, 50, 200, 100}},
+      {ProgressFault::kNonsense, {200, 255, 156}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ProgressPercentages(c.fault), c.percentages) << static_cast<int>(c.fault);

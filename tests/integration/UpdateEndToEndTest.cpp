@@ -77,20 +77,31 @@ class UpdateEndToEnd : public ::testing::Test {
 };
 
 TEST_F(UpdateEndToEnd, HealthyCamerasFinishAndEveryFaultyOneFails) {
+  // Cameras 1-5 are healthy, 6 reports a byte of 200 (-56) before its 100 and
+  // finishes too; 7-12 are faulty, each in its own way.
   const std::string log = folder + "/cameras.jsonl";
-  CamsimProcess sim({"--cameras", "8", "--log", log, "--write-ms", "300", "--fault-garbage", "3",
-                     "--fault-refuse", "4", "--fault-stall", "5", "--fault-close", "6", "--fault-silent", "7",
-                     "--fault-wrong-source", "8"});
+  CamsimProcess sim({"--cameras", "12", "--log", log, "--write-ms", "300", "--fault-garbage", "6",
+                     "--fault-refuse", "7", "--fault-stall", "8", "--fault-close", "9", "--fault-silent", "10",
+                     "--fault-nonsense", "11", "--fault-wrong-source", "12"});
   ASSERT_EQ(sim.Error(), "");
-  ScanUntil(8);
-  for (int i = 0; i < 8; ++i) dlg.Table().SetSelected(i, true);
+  ScanUntil(12);
+  for (int i = 0; i < 12; ++i) dlg.Table().SetSelected(i, true);
   view.SetControlText(IDC_UPDATE_PATH, WriteImage(4 << 20));
 
-  std::map<std::string, std::string> last;  // camera -> its last progress text
+  struct Outcome {
+    std::string last;  // the camera's last state
+    bool sawNegative = false;
+    double secondsToEnd = 0;
+  };
+  std::map<int, Outcome> outcome;  // by camera number
   bool scanAfterFinish = false;
+  const auto started = std::chrono::steady_clock::now();
   dlg.onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
     const char* names[] = {"upload", "wait", "writing", "Finish", "Fail"};
-    last[FormatMacUpper(camera.Get(fields::macAddr))] = names[msg.nState];
+    Outcome& o = outcome[camera.Get(fields::macAddr)[5]];
+    o.last = names[msg.nState];
+    o.sawNegative |= msg.nState == UPDATE_STATE_WRITING && msg.nPercent < 0;
+    o.secondsToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (msg.nState == UPDATE_STATE_FINISH) loop.Post([&] { scanAfterFinish |= dlg.IsScanning(); });
   };
   dlg.OnCommandButton(IDC_UPDATE);
@@ -98,10 +109,14 @@ TEST_F(UpdateEndToEnd, HealthyCamerasFinishAndEveryFaultyOneFails) {
   EXPECT_FALSE(view.Enabled(IDC_IP_CHANGE));
   ASSERT_TRUE(loop.RunUntil([&] { return !dlg.m_bUpdating; }, milliseconds(60'000))) << "the batch ends";
 
-  for (int camera = 1; camera <= 8; ++camera) {
-    const std::string mac = "02:4E:56:00:00:0" + std::to_string(camera);
-    EXPECT_EQ(last[mac], camera <= 3 ? "Finish" : "Fail") << "camera " << camera;
+  const char* fault[] = {"", "", "", "", "", "", "garbage then 100", "refused", "stalled", "closed",
+                         "silent", "nonsense", "foreign address"};
+  for (int camera = 1; camera <= 12; ++camera) {
+    EXPECT_EQ(outcome[camera].last, camera <= 6 ? "Finish" : "Fail") << "camera " << camera << " " << fault[camera];
+    std::printf("camera %2d %-16s %-6s after %.2f s\n", camera, fault[camera], outcome[camera].last.c_str(),
+                outcome[camera].secondsToEnd);
   }
+  EXPECT_TRUE(outcome[6].sawNegative) << "a byte of 200 shows as a write percentage of -56";
   EXPECT_TRUE(scanAfterFinish) << "a finished camera starts a scan";
   EXPECT_TRUE(messages.shown.empty());
 
@@ -111,7 +126,9 @@ TEST_F(UpdateEndToEnd, HealthyCamerasFinishAndEveryFaultyOneFails) {
     const auto entry = nlohmann::json::parse(line);
     if (entry.value("event", "") == "upload") received[entry.value("mac", "")] = entry.value("sha256", "");
   }
-  for (const char* mac : {"02:4e:56:00:00:01", "02:4e:56:00:00:02", "02:4e:56:00:00:03"}) {
+  for (int camera = 1; camera <= 6; ++camera) {
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "02:4e:56:00:00:%02x", camera);
     EXPECT_EQ(received[mac], ImageSha256()) << mac;
   }
 }

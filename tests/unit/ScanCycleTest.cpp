@@ -203,6 +203,25 @@ TEST_F(ScanCycle, TheLastListedCameraDecidesTheModeChoices) {
   EXPECT_EQ(dlg.m_nAutoIpChoice, 1);
 }
 
+TEST_F(ScanCycle, AFloodOfMadeUpCamerasFillsTheTableOnlyUpToItsLimit) {
+  dlg.OnCommandButton(IDC_START_SCAN);
+  CameraPacket reply = MakeReply(1);
+  for (int i = 0; i < kMaxCameraRows + 10; ++i) {
+    reply.Set(fields::macAddr, {0x02, 0xEE, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8),
+                                static_cast<std::uint8_t>(i), 0x01});
+    transport.Deliver(reply);
+  }
+  loop.RunPending();
+  EXPECT_EQ(dlg.Table().RowCount(), kMaxCameraRows);
+  EXPECT_EQ(dlg.CamerasDropped(), 10);
+  EXPECT_EQ(transport.sent.size(), static_cast<std::size_t>(kMaxCameraRows - 1)) << "no echo for dropped ones";
+  reply.Set(fields::macAddr, {0x02, 0xEE, 0, 0, 0, 0x01});  // the first one again
+  reply.Set(fields::searchTick, 777);
+  Reply(reply);
+  EXPECT_EQ(dlg.CamerasDropped(), 10) << "a listed camera's repeat is still taken";
+  EXPECT_EQ(dlg.Table().Row(0).packet.Get(fields::searchTick), 777u);
+}
+
 TEST_F(ScanCycle, ClosingTheWindowDuringAScanStopsTheReceiveSideFirst) {
   dlg.OnCommandButton(IDC_START_SCAN);
   loop.AdvanceBy(ms(600));

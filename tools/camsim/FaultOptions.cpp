@@ -48,6 +48,7 @@ bool Apply(FaultKind kind, CameraFaults& faults) {
     case FaultKind::kClose: return setConnection(ConnectionFault::kClose);
     case FaultKind::kSilent: return setProgress(ProgressFault::kSilent);
     case FaultKind::kGarbage: return setProgress(ProgressFault::kGarbage);
+    case FaultKind::kNonsense: return setProgress(ProgressFault::kNonsense);
     case FaultKind::kWrongSource: faults.wrongSource = true; return true;
   }
   return false;

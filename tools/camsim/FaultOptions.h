@@ -23,6 +23,7 @@ enum class ProgressFault {
   kNone,
   kSilent,   // never reports progress
   kGarbage,  // reports a percentage of 200 in the middle
+  kNonsense,  // reports only bytes that are no percentage, and never finishes
 };
 
 struct CameraFaults {
@@ -31,7 +32,7 @@ struct CameraFaults {
   bool wrongSource = false;  // progress leaves from an address that is not the camera's
 };
 
-enum class FaultKind { kRefuse, kStall, kClose, kSilent, kGarbage, kWrongSource };
+enum class FaultKind { kRefuse, kStall, kClose, kSilent, kGarbage, kNonsense, kWrongSource };
 
 class FaultPlan {
  public:

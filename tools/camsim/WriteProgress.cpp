@@ -14,6 +14,7 @@ std::vector<std::uint8_t> ProgressPercentages(ProgressFault fault) {
   switch (fault) {
     case ProgressFault::kSilent: return {};
     case ProgressFault::kGarbage: return {0, 50, 200, 100};
+    case ProgressFault::kNonsense: return {200, 255, 156};  // -56, -1, -100
     case ProgressFault::kNone: break;
   }
   std::vector<std::uint8_t> steps;

@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
       {"--fault-close", FaultKind::kClose, "Cameras that reset the connection after 64 KiB of the body", {}},
       {"--fault-silent", FaultKind::kSilent, "Cameras that take an upload but never report progress", {}},
       {"--fault-garbage", FaultKind::kGarbage, "Cameras that report progress 0, 50, 200, 100", {}},
+      {"--fault-nonsense", FaultKind::kNonsense, "Cameras that report only 200, 255, 156 and never finish", {}},
       {"--fault-wrong-source", FaultKind::kWrongSource,
        "Cameras whose progress leaves from a loopback address not their own", {}},
   };
