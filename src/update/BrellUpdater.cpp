@@ -64,7 +64,7 @@ void CBrellUpdater::RunUpdate() {
     ListenWriteProgress();
     return;
   }
-  Trace("[%s] File Index :%d FAIL !! \n", m_szAddress.c_str(), 0);
+  if (!m_stopping) Trace("[%s] File Index :%d FAIL !! \n", m_szAddress.c_str(), 0);
   m_socket.Reset();
   PostProgress(UPDATE_STATE_FAIL, m_nPercent);
 }
@@ -121,7 +121,7 @@ std::size_t CBrellUpdater::SendData(std::span<const std::uint8_t> bytes) {
     if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // The camera is not taking data: give it the stall time-out, no longer.
       if (WaitForSocket(POLLOUT, m_timeouts.sendStall)) continue;
-      Trace("[%s] Send Data Stalled, break !!! \n", m_szAddress.c_str());
+      if (!m_stopping) Trace("[%s] Send Data Stalled, break !!! \n", m_szAddress.c_str());
       break;
     }
     Trace("Send Data -1 break !!! \n");
