@@ -5,14 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FakeDesktop.h"
-#include "FakeDialogs.h"
-#include "FakeMainView.h"
-#include "FakeTransport.h"
-#include "FakeUpdates.h"
-#include "RecordingMessages.h"
-#include "VirtualEventLoop.h"
-#include "app/NorvaneDlg.h"
+#include "FuzzWindow.h"
 #include "discovery/CameraText.h"
 
 using namespace norvane;
@@ -27,15 +20,8 @@ void Require(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  VirtualEventLoop loop;
-  FakeTransport transport(loop);
-  FakeMainView view;
-  RecordingMessages messages;
-  FakeDialogs dialogs;
-  FakeDesktop desktop;
-  FakeUpdates updates;
-  CNorvaneDlg dlg({loop, transport, view, messages, dialogs, desktop, updates, [] { return 0u; }});
-  dlg.OnInitDialog();
+  FuzzWindow window;
+  auto& [loop, transport, view, messages, dialogs, desktop, updates, dlg] = window;
   dlg.OnCommandButton(IDC_START_SCAN);
 
   std::size_t datagrams = 0;

@@ -7,14 +7,7 @@
 #include <cstdint>
 #include <fstream>
 
-#include "FakeDesktop.h"
-#include "FakeDialogs.h"
-#include "FakeMainView.h"
-#include "FakeTransport.h"
-#include "FakeUpdates.h"
-#include "RecordingMessages.h"
-#include "VirtualEventLoop.h"
-#include "app/NorvaneDlg.h"
+#include "FuzzWindow.h"
 
 using namespace norvane;
 using namespace norvane::testing;
@@ -43,20 +36,12 @@ CameraPacket Camera(std::uint8_t n) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  VirtualEventLoop loop;
-  FakeTransport transport(loop);
-  FakeMainView view;
-  RecordingMessages messages;
-  FakeDialogs dialogs;
-  FakeDesktop desktop;
-  FakeUpdates updates;
-  CNorvaneDlg dlg({loop, transport, view, messages, dialogs, desktop, updates, [] { return 0u; }});
-  dlg.OnInitDialog();
+  FuzzWindow window;
+  auto& [loop, transport, view, messages, dialogs, desktop, updates, dlg] = window;
   dlg.OnCommandButton(IDC_START_SCAN);
   const int cameras = 1 + data[0] % 6;
   for (int i = 1; i <= cameras; ++i) transport.Deliver(Camera(static_cast<std::uint8_t>(i)));
   loop.RunPending();
-  loop.AdvanceBy(std::chrono::milliseconds(20'000));
   for (int i = 0; i < dlg.Table().RowCount(); ++i) dlg.Table().SetSelected(i, true);
   view.SetControlText(IDC_UPDATE_PATH, ImagePath());
   dlg.OnCommandButton(IDC_UPDATE);

@@ -17,7 +17,10 @@ CNorvaneDlg::Burst* CNorvaneDlg::FindBurst(int timerId) {
 }
 
 bool CNorvaneDlg::IsBurstRunning(int timerId) const {
-  return const_cast<CNorvaneDlg*>(this)->FindBurst(timerId)->handle != 0;
+  for (const Burst* burst : {&m_ipChangeBurst, &m_autoIpBurst, &m_dhcpBurst, &m_macBurst}) {
+    if (burst->timerId == timerId) return burst->handle != 0;
+  }
+  return false;
 }
 
 void CNorvaneDlg::StartBurst(Burst& burst) {
