@@ -190,18 +190,19 @@ void CBrellUpdater::ListenWriteProgress() {
   PostProgress(UPDATE_STATE_WAIT, m_nPercent);
 
   bool finished = false;
-  while (!finished) {
+  bool timedOut = false;
+  while (!finished && !timedOut) {
     std::int8_t b = 0;
     {
+      // The listener calls into this uploader while holding its own lock, so
+      // this lock is never held while calling the listener (no lock-order cycle).
       std::unique_lock lock(m_progressMutex);
       const bool arrived = m_progressArrived.wait_for(
           lock, m_timeouts.writeProgress, [this] { return m_stopping || !m_progress.empty(); });
       if (m_stopping) break;
       if (!arrived) {
-        Trace("[%s] Write Progress Timeout FAIL !! \n", m_szAddress.c_str());
-        m_listener->Unregister(camera.s_addr);
-        PostProgress(UPDATE_STATE_FAIL, m_nPercent);
-        return;
+        timedOut = true;
+        continue;
       }
       b = m_progress.front();
       m_progress.pop_front();
@@ -215,6 +216,11 @@ void CBrellUpdater::ListenWriteProgress() {
     }
   }
   m_listener->Unregister(camera.s_addr);
+  if (timedOut) {
+    Trace("[%s] Write Progress Timeout FAIL !! \n", m_szAddress.c_str());
+    PostProgress(UPDATE_STATE_FAIL, m_nPercent);
+    return;
+  }
   if (!finished) return;
   m_nPercent = 100;
   PostProgress(UPDATE_STATE_WRITING, 100);
