@@ -45,10 +45,11 @@ class CameraSink {
   ~CameraSink() {
     ::shutdown(m_listen.Get(), SHUT_RDWR);
     m_done = true;
-    m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
   }
-  std::vector<std::uint8_t> Received() {
-    std::lock_guard lock(m_mutex);
+  // Everything the uploader sent, once it has closed the connection.
+  std::vector<std::uint8_t> ReceivedUntilClosed() {
+    if (m_thread.joinable()) m_thread.join();
     return m_bytes;
   }
 
@@ -65,7 +66,6 @@ class CameraSink {
     for (;;) {
       const ssize_t n = ::recv(peer.Get(), buffer, sizeof buffer, 0);
       if (n <= 0) return;
-      std::lock_guard lock(m_mutex);
       m_bytes.insert(m_bytes.end(), buffer, buffer + n);
     }
   }
@@ -73,8 +73,7 @@ class CameraSink {
   Mode m_mode;
   UniqueFd m_listen;
   std::atomic<bool> m_done{false};
-  std::mutex m_mutex;
-  std::vector<std::uint8_t> m_bytes;
+  std::vector<std::uint8_t> m_bytes;  // the serving thread's until it ends
   std::thread m_thread;
 };
 
@@ -164,7 +163,7 @@ TEST_F(BrellUpdaterTest, UploadsTheRequestAndFollowsTheCameraToTheEnd) {
   wire.insert(wire.end(), header.begin(), header.end());
   wire.insert(wire.end(), lastImage->bytes.begin(), lastImage->bytes.end());
   wire.insert(wire.end(), UploadTrailer().begin(), UploadTrailer().end());
-  EXPECT_EQ(camera.Received(), wire);
+  EXPECT_EQ(camera.ReceivedUntilClosed(), wire);
 }
 
 TEST_F(BrellUpdaterTest, WriteProgressIsASignedByteAndAHundredOrMoreEndsIt) {
