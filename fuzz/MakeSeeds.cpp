@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CameraRecords.h"
 #include "discovery/CameraPacket.h"
 #include "update/UploadRequest.h"
 
@@ -13,18 +14,9 @@ using namespace norvane;
 
 namespace {
 
+// A valid reply with every mode combination and a run time of its own.
 CameraPacket Reply(std::uint8_t n, const char* firmware) {
-  CameraPacket p;
-  p.Set(fields::opcode, OPC_SEARCH_REPLY);
-  p.Set(fields::magic, CAMERA_MAGIC);
-  p.Set(fields::ipAddr, {192, 168, 0, n});
-  p.Set(fields::macAddr, {0x00, 0x1A, 0x2B, 0x00, 0x00, n});
-  p.Set(fields::netMask, {255, 255, 255, 0});
-  p.Set(fields::gateway, {192, 168, 0, 1});
-  p.Set(fields::httpPort, 80);
-  p.Set(fields::rtspPort, 554);
-  p.Set(fields::userId, "admin");
-  p.Set(fields::fwVersion, firmware);
+  CameraPacket p = testing::MakeReply(n, firmware);
   p.Set(fields::flags, n % 4);
   p.Set(fields::runTime, 90061u * n);
   return p;

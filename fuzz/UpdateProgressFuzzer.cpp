@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <string>
 
+#include "CameraRecords.h"
 #include "FuzzWindow.h"
 
 using namespace norvane;
@@ -14,22 +16,19 @@ using namespace norvane::testing;
 
 namespace {
 
-const std::string& ImagePath() {
-  static const std::string path = [] {
-    std::string p = "/tmp/norvane-fuzz-image-" + std::to_string(::getpid());
-    std::ofstream(p, std::ios::binary) << "image";
-    return p;
-  }();
-  return path;
-}
+// A small image for the batch to read, removed when the run ends (libFuzzer
+// ends through exit(), which runs static destructors).
+struct ImageFile {
+  ImageFile() : path("/tmp/norvane-fuzz-image-" + std::to_string(::getpid())) {
+    std::ofstream(path, std::ios::binary) << "image";
+  }
+  ~ImageFile() { ::unlink(path.c_str()); }
+  const std::string path;
+};
 
-CameraPacket Camera(std::uint8_t n) {
-  CameraPacket p;
-  p.Set(fields::opcode, OPC_SEARCH_REPLY);
-  p.Set(fields::magic, CAMERA_MAGIC);
-  p.Set(fields::ipAddr, {10, 0, 0, n});
-  p.Set(fields::macAddr, {2, 0, 0, 0, 0, n});
-  return p;
+const std::string& ImagePath() {
+  static const ImageFile file;
+  return file.path;
 }
 
 }  // namespace
@@ -40,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto& [loop, transport, view, messages, dialogs, desktop, updates, dlg] = window;
   dlg.OnCommandButton(IDC_START_SCAN);
   const int cameras = 1 + data[0] % 6;
-  for (int i = 1; i <= cameras; ++i) transport.Deliver(Camera(static_cast<std::uint8_t>(i)));
+  for (int i = 1; i <= cameras; ++i) transport.Deliver(MakeReply(static_cast<std::uint8_t>(i)));
   loop.RunPending();
   for (int i = 0; i < dlg.Table().RowCount(); ++i) dlg.Table().SetSelected(i, true);
   view.SetControlText(IDC_UPDATE_PATH, ImagePath());

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/DesktopServices.h"
@@ -147,7 +148,9 @@ class CNorvaneDlg {
   void ReleaseSlot(int slot);
   void StopUpdates();
 
-  Burst* FindBurst(int timerId);
+  // The burst that runs on `timerId`, or nullptr.
+  const Burst* FindBurst(int timerId) const;
+  Burst* FindBurst(int timerId) { return const_cast<Burst*>(std::as_const(*this).FindBurst(timerId)); }
   void StartBurst(Burst& burst);
   void StopBurst(Burst& burst);
   void OnBurstTick(Burst& burst);

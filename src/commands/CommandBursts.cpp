@@ -9,18 +9,16 @@ namespace {
 constexpr std::chrono::milliseconds kBurstPeriod{200};
 }  // namespace
 
-CNorvaneDlg::Burst* CNorvaneDlg::FindBurst(int timerId) {
-  for (Burst* burst : {&m_ipChangeBurst, &m_autoIpBurst, &m_dhcpBurst, &m_macBurst}) {
+const CNorvaneDlg::Burst* CNorvaneDlg::FindBurst(int timerId) const {
+  for (const Burst* burst : {&m_ipChangeBurst, &m_autoIpBurst, &m_dhcpBurst, &m_macBurst}) {
     if (burst->timerId == timerId) return burst;
   }
   return nullptr;
 }
 
 bool CNorvaneDlg::IsBurstRunning(int timerId) const {
-  for (const Burst* burst : {&m_ipChangeBurst, &m_autoIpBurst, &m_dhcpBurst, &m_macBurst}) {
-    if (burst->timerId == timerId) return burst->handle != 0;
-  }
-  return false;
+  const Burst* burst = FindBurst(timerId);
+  return burst != nullptr && burst->handle != 0;
 }
 
 void CNorvaneDlg::StartBurst(Burst& burst) {

@@ -1,17 +1,17 @@
 // norvane-cli against the simulated fleet, in a private network namespace:
 // what it prints, how it exits, and what the cameras received (their log).
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 
 #include "CameraFleet.h"
 #include "CamsimProcess.h"
 #include "PrivateNetwork.h"
 #include "RunProgram.h"
+#include "UploadRequestBytes.h"
 #include "discovery/CameraText.h"
 
 namespace norvane::testing {
@@ -30,7 +30,7 @@ class CliTest : public ::testing::Test {
   }
   void TearDown() override {
     sim.reset();
-    std::system(("rm -rf " + folder).c_str());
+    std::filesystem::remove_all(folder);
   }
 
   void StartCameras(std::vector<std::string> extra = {}) {
@@ -136,16 +136,9 @@ TEST_F(CliTest, RebootIsVerifiedByARestartedRunTime) {
 
 TEST_F(CliTest, UpdateReachesEveryCameraWithTheSameImage) {
   StartCameras({"--write-ms", "300"});
-  std::vector<unsigned char> image(300'000);
-  std::mt19937 random(7);
-  for (auto& b : image) b = static_cast<unsigned char>(random());
+  const std::string image = camsim::testing::SampleImage(300'000, 7);
   const std::string path = folder + "/fw 2.bin";
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
-  unsigned char digest[32];
-  unsigned int length = 0;
-  EVP_Digest(image.data(), image.size(), digest, &length, EVP_sha256(), nullptr);
-  char hex[65];
-  for (int i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
+  std::ofstream(path, std::ios::binary) << image;
 
   const ProgramResult update = Cli({"update", kMac1, kMac3, "--file", path});
   EXPECT_EQ(update.exitCode, 0) << update.err;
@@ -153,7 +146,7 @@ TEST_F(CliTest, UpdateReachesEveryCameraWithTheSameImage) {
   std::set<std::string> updated;
   for (const auto& line : Log()) {
     if (line.value("event", "") != "upload") continue;
-    EXPECT_EQ(line.value("sha256", ""), hex);
+    EXPECT_EQ(line.value("sha256", ""), camsim::testing::Sha256Of(image));
     EXPECT_EQ(line.value("file", ""), "fw 2.bin");
     updated.insert(line.value("mac", ""));
   }

@@ -2,13 +2,12 @@
 // them faulty: the healthy ones get the image and finish, the faulty ones fail
 // within their time-outs, and the batch ends.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <random>
 
 #include "CamsimProcess.h"
 #include "FakeDesktop.h"
@@ -16,6 +15,7 @@
 #include "FakeMainView.h"
 #include "PrivateNetwork.h"
 #include "RecordingMessages.h"
+#include "UploadRequestBytes.h"
 #include "app/NorvaneDlg.h"
 #include "app/PollEventLoop.h"
 #include "discovery/CameraText.h"
@@ -36,24 +36,13 @@ class UpdateEndToEnd : public ::testing::Test {
     folder = dir;
     ASSERT_TRUE(dlg.OnInitDialog());
   }
-  void TearDown() override { std::system(("rm -rf " + folder).c_str()); }
+  void TearDown() override { std::filesystem::remove_all(folder); }
 
   std::string WriteImage(std::size_t size) {
-    image.resize(size);
-    std::mt19937 random(11);
-    for (auto& b : image) b = static_cast<unsigned char>(random());
+    image = camsim::testing::SampleImage(size, 11);
     const std::string path = folder + "/fw.bin";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(image.data()), image.size());
+    std::ofstream(path, std::ios::binary) << image;
     return path;
-  }
-
-  std::string ImageSha256() const {
-    unsigned char digest[32];
-    unsigned int length = 0;
-    EVP_Digest(image.data(), image.size(), digest, &length, EVP_sha256(), nullptr);
-    char hex[65];
-    for (int i = 0; i < 32; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);
-    return hex;
   }
 
   void ScanUntil(int cameras) {
@@ -64,7 +53,7 @@ class UpdateEndToEnd : public ::testing::Test {
   }
 
   std::string folder;
-  std::vector<unsigned char> image;
+  std::string image;
   PollEventLoop loop;
   RecordingMessages messages;
   UdpCameraTransport transport{loop, messages};
@@ -129,7 +118,7 @@ TEST_F(UpdateEndToEnd, HealthyCamerasFinishAndEveryFaultyOneFails) {
   for (int camera = 1; camera <= 6; ++camera) {
     char mac[18];
     std::snprintf(mac, sizeof mac, "02:4e:56:00:00:%02x", camera);
-    EXPECT_EQ(received[mac], ImageSha256()) << mac;
+    EXPECT_EQ(received[mac], camsim::testing::Sha256Of(image)) << mac;
   }
 }
 
