@@ -1,5 +1,6 @@
 #include "qt/CameraTableModel.h"
 
+#include "qt/QtText.h"
 #include "res/Strings.h"
 
 namespace norvane::qt {
@@ -7,8 +8,7 @@ namespace norvane::qt {
 CameraTableModel::CameraTableModel(CameraTable& table, QObject* parent)
     : QAbstractTableModel(parent), m_table(table) {
   for (const ColumnSpec& column : kCameraColumns) {
-    const std::string_view title = LoadString(column.titleStringId);
-    m_titles << QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    m_titles << ToQString(LoadString(column.titleStringId));
   }
   m_table.SetObserver(this);
 }

@@ -21,30 +21,21 @@
 #include "qt/CameraTableModel.h"
 #include "qt/DialogUnits.h"
 #include "qt/MainWindowLayout.h"
-#include "qt/QtModalDialogs.h"
+#include "qt/PopupControls.h"
+#include "qt/QtText.h"
 #include "res/ControlIds.h"
 #include "update/DebugOutput.h"
 
 namespace norvane::qt {
 
-namespace {
-
-QString ToQString(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_dialogs(std::make_unique<QtModalDialogs>(this)),
       m_dlg(std::make_unique<CNorvaneDlg>(
-          CNorvaneDlg::Ports{m_loop, m_transport, *this, *this, *m_dialogs, *this, m_updates})) {
+          CNorvaneDlg::Ports{m_loop, m_transport, *this, *this, m_dialogs, *this, m_updates})) {
   setWindowTitle(QString::fromLatin1(kWindowTitle));
   setWindowIcon(MakeAppIcon());
-  QFont font = QApplication::font();
-  font.setPointSize(9);
+  const QFont font = DialogFont();
   setFont(font);
   BuildControls();
   const DialogUnits du(font);
@@ -180,22 +171,12 @@ void MainWindow::EnableControl(int id, bool enable) {
 }
 
 void MainWindow::SetControlText(int id, std::string_view text) {
-  QWidget* widget = Control(id);
-  if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-    button->setText(ToQString(text));
-  } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-    label->setText(ToQString(text));
-  } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-    edit->setText(ToQString(text));
-  }
+  if (QWidget* widget = Control(id)) qt::SetControlText(*widget, ToQString(text));
 }
 
 std::string MainWindow::GetControlText(int id) const {
-  QWidget* widget = Control(id);
-  if (auto* edit = qobject_cast<QLineEdit*>(widget)) return edit->text().toStdString();
-  if (auto* button = qobject_cast<QAbstractButton*>(widget)) return button->text().toStdString();
-  if (auto* label = qobject_cast<QLabel*>(widget)) return label->text().toStdString();
-  return {};
+  const QWidget* widget = Control(id);
+  return widget != nullptr ? ControlText(*widget).toStdString() : std::string();
 }
 
 void MainWindow::ShowControl(int id, bool show) {

@@ -14,6 +14,7 @@
 #include "update/DebugOutput.h"
 #include "update/SocketUpdateBackend.h"
 #include "qt/QtEventLoop.h"
+#include "qt/QtModalDialogs.h"
 
 class QTableView;
 class QItemSelection;
@@ -67,7 +68,7 @@ class MainWindow final : public QWidget,
 
   QtEventLoop m_loop{this};
   UdpCameraTransport m_transport{m_loop, *this};
-  std::unique_ptr<ModalDialogs> m_dialogs;
+  QtModalDialogs m_dialogs{this};
   SocketUpdateBackend m_updates{NetworkSettings{}.progressPort, UpdateTimeouts{}, DebugOutput};
   std::unique_ptr<CNorvaneDlg> m_dlg;
   // Declared after the logic so it goes first: it observes the logic's table.

@@ -26,7 +26,6 @@ QWidget* CreatePopupControl(const PopupControlSpec& spec, QWidget* parent) {
       auto* button = new QPushButton(text, parent);
       // Return must not press a button: the dialog answers only to clicks.
       button->setAutoDefault(false);
-      button->setDefault(false);
       return button;
     }
     case PopupControlKind::CountField: {

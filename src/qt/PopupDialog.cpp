@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "qt/QtText.h"
 #include "res/ControlIds.h"
 
 namespace norvane::qt {
@@ -20,17 +21,11 @@ bool IsStatic(PopupControlKind kind) {
          kind == PopupControlKind::GroupBox || kind == PopupControlKind::CountField;
 }
 
-QFont PopupFont() {
-  QFont font = QApplication::font();
-  font.setPointSize(9);
-  return font;
-}
-
 }  // namespace
 
 PopupDialog::PopupDialog(const PopupTemplate& layout, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_units(PopupFont()), m_picture(layout.picture) {
-  setFont(PopupFont());
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_units(DialogFont()), m_picture(layout.picture) {
+  setFont(DialogFont());
   setMouseTracking(true);  // for the resize cursor over the corner square
   auto* choices = new QButtonGroup(this);  // the radio buttons exclude each other
   for (const PopupControlSpec& spec : layout.controls) {
@@ -71,7 +66,7 @@ QWidget* PopupDialog::Required(int id) const {
 
 void PopupDialog::SetText(int id, std::string_view text) {
   if (QWidget* control = Required(id)) {
-    SetControlText(*control, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    SetControlText(*control, ToQString(text));
   }
 }
 

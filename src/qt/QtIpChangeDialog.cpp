@@ -57,9 +57,7 @@ void QtIpChangeDialog::InitDialog() {
 
 void QtIpChangeDialog::FillModeList() {
   auto* list = static_cast<QComboBox*>(Control(L::IDC_MODE_LIST));
-  list->clear();
   for (const std::string& entry : m_logic.m_modeEntries) list->addItem(QString::fromStdString(entry));
-  list->setCurrentIndex(0);
 }
 
 void QtIpChangeDialog::ShowCompactForm() {

@@ -7,6 +7,7 @@
 
 #include "qt/InstanceGuard.h"
 #include "qt/MainWindow.h"
+#include "qt/QtText.h"
 #include "res/Strings.h"
 
 namespace {
@@ -28,9 +29,8 @@ int main(int argc, char** argv) {
 
   norvane::qt::InstanceGuard guard(norvane::qt::InstanceGuard::DefaultName());
   if (!SocketLayerWorks()) {
-    const std::string_view text = norvane::LoadString(norvane::IDS_SOCKETS_INIT_FAILED);
     QMessageBox::information(nullptr, QApplication::applicationName(),
-                             QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+                             norvane::qt::ToQString(norvane::LoadString(norvane::IDS_SOCKETS_INIT_FAILED)));
     return 0;
   }
   if (guard.IsAlreadyRunning()) {

@@ -11,6 +11,7 @@
 
 #include "CameraRecords.h"
 #include "CamsimProcess.h"
+#include "CloseScenarios.h"
 #include "qt/MainWindow.h"
 #include "qt/MainWindowLayout.h"
 #include "res/ControlIds.h"
@@ -182,12 +183,8 @@ class MainWindowTest : public QObject {
     testing::CamsimProcess sim({"--cameras", "2", "--write-ms", "300"});
     QCOMPARE(QString::fromStdString(sim.Error()), QString());
     QTemporaryDir folder;
-    const QString image = folder.filePath(QStringLiteral("fw.bin"));
-    {
-      QFile file(image);
-      QVERIFY(file.open(QIODevice::WriteOnly));
-      file.write(QByteArray(200'000, 'x'));
-    }
+    const QString image = testing::WriteImage(folder.path(), 200'000);
+    QCOMPARE(QFile(image).size(), 200'000);
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
