@@ -2,8 +2,6 @@
 // may go together.
 #include <gtest/gtest.h>
 
-#include <vector>
-
 #include "FaultOptions.h"
 
 namespace norvane::camsim {

@@ -8,8 +8,6 @@
 namespace norvane::camsim {
 namespace {
 
-using testing::AsBytes;
-
 const std::string kBoundary = "------------------------d74496d66958873e";
 // Bytes that begin the delimiter again and again without completing it.
 const std::string kTrickyImage =
@@ -49,12 +47,7 @@ struct Outcome {
 
 Outcome Check(const std::string& request, std::size_t piece) {
   LenientUploadCheck check("127.10.0.1");
-  std::span<const std::uint8_t> rest = AsBytes(request);
-  while (!rest.empty() && !check.Facts().Finished()) {
-    const std::size_t used = check.Feed(rest.first(std::min(piece, rest.size())));
-    if (used == 0) break;
-    rest = rest.subspan(used);
-  }
+  testing::FeedInPieces(check, request, piece);
   check.EndOfStream();
   return {check.Facts(), check.WantsContinue(), check.Form()};
 }

@@ -3,6 +3,7 @@
 // and the SHA-256 the simulator should log for an image.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -26,6 +27,18 @@ std::string Sha256Of(std::string_view bytes);
 
 inline std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Feeds `request` to an upload check in pieces of at most `piece` bytes until
+// it is finished, all bytes are used, or it stops taking them.
+template <typename Check>
+void FeedInPieces(Check& check, std::string_view request, std::size_t piece) {
+  std::span<const std::uint8_t> rest = AsBytes(request);
+  while (!rest.empty() && !check.Facts().Finished()) {
+    const std::size_t used = check.Feed(rest.first(std::min(piece, rest.size())));
+    if (used == 0) break;
+    rest = rest.subspan(used);
+  }
 }
 
 }  // namespace norvane::camsim::testing

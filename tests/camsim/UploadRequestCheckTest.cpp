@@ -1,8 +1,6 @@
 // The camera's byte-for-byte check of the desktop program's upload request.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "UploadRequestBytes.h"
 #include "UploadRequestCheck.h"
 
@@ -35,12 +33,7 @@ std::string WithLength(std::size_t contentLength) {
 // Feeds `request` in pieces of `piece` bytes, then ends the stream if still undecided.
 UploadFacts Check(const std::string& request, std::size_t piece = SIZE_MAX) {
   UploadRequestCheck check(kAddress);
-  std::span<const std::uint8_t> rest = AsBytes(request);
-  while (!rest.empty() && !check.Facts().Finished()) {
-    const std::size_t used = check.Feed(rest.first(std::min(piece, rest.size())));
-    if (used == 0) break;
-    rest = rest.subspan(used);
-  }
+  testing::FeedInPieces(check, request, piece);
   check.EndOfStream();
   return check.Facts();
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "discovery/CameraPacket.h"
+#include "discovery/NetworkSettings.h"
 #include "net/UniqueFd.h"
 
 namespace norvane::camsim::testing {
@@ -55,9 +56,10 @@ class ProgressReceiver {
 // with `mac` answers and its answer satisfies `wanted`; replies come to the
 // reply port.
 std::optional<CameraPacket> SearchFor(const MacBytes& mac, const std::function<bool(const CameraPacket&)>& wanted,
-                                      std::uint16_t searchPort = 59163, std::uint16_t replyPort = 59164);
+                                      std::uint16_t searchPort = NetworkSettings{}.searchPort,
+                                      std::uint16_t replyPort = NetworkSettings{}.replyPort);
 
 // Sends one command datagram to the simulator's search port.
-bool SendCommand(const CameraPacket& command, std::uint16_t searchPort = 59163);
+bool SendCommand(const CameraPacket& command, std::uint16_t searchPort = NetworkSettings{}.searchPort);
 
 }  // namespace norvane::camsim::testing

@@ -8,18 +8,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SourcedDatagram.h"
 #include "discovery/CameraText.h"
 #include "net/SocketAddress.h"
 
 namespace norvane::camsim {
-
-namespace {
-
-std::string EndpointText(const sockaddr_in& address) {
-  return FormatIpAddr(ToOctets(address.sin_addr)) + ":" + std::to_string(ntohs(address.sin_port));
-}
-
-}  // namespace
 
 HttpUploadServer::HttpUploadServer(PollEventLoop& loop, CameraFleet& fleet, UploadSettings settings,
                                    DatagramLog* log)

@@ -18,12 +18,13 @@
 #include "UploadLogLines.h"
 #include "WriteProgress.h"
 #include "app/PollEventLoop.h"
+#include "discovery/NetworkSettings.h"
 #include "net/UniqueFd.h"
 
 namespace norvane::camsim {
 
 struct UploadSettings {
-  std::uint16_t progressPort = 59165;
+  std::uint16_t progressPort = NetworkSettings{}.progressPort;
   std::chrono::milliseconds writeTime{2000};
   bool lenient = false;  // also take a standard form post
   FaultPlan faults;

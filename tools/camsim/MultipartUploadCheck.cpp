@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "HttpHeaderText.h"
+#include "UploadRequestCheck.h"
 
 namespace norvane::camsim {
 
@@ -15,7 +16,8 @@ constexpr std::uint8_t kLineEnd[] = {'\r', '\n'};
 std::optional<std::uint64_t> ParseLength(std::string_view text) {
   std::uint64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || text.size() > 12 || ec != std::errc{} || end != text.data() + text.size()) {
+  if (text.empty() || text.size() > UploadRequestCheck::kMaxLengthDigits || ec != std::errc{} ||
+      end != text.data() + text.size()) {
     return std::nullopt;
   }
   return value;
@@ -139,12 +141,13 @@ std::size_t MultipartUploadCheck::PartHeader(std::span<const std::uint8_t> bytes
     if (!SameHeaderName(field.name, "Content-Disposition")) continue;
     if (HeaderParameter(field.value, "name") != "upfile") continue;
     const auto fileName = HeaderParameter(field.value, "filename");
-    if (m_haveFile || !fileName || WithoutDirectory(*fileName).empty()) {
-      Reject("bad-form", m_haveFile ? "the form holds two \"upfile\" parts" : "the \"upfile\" part names no file");
+    const std::string name = fileName ? WithoutDirectory(*fileName) : std::string();
+    if (HaveFile() || name.empty()) {
+      Reject("bad-form", HaveFile() ? "the form holds two \"upfile\" parts" : "the \"upfile\" part names no file");
       return used;
     }
-    DescribeImage(WithoutDirectory(*fileName), 0);
-    m_inFilePart = m_haveFile = true;
+    DescribeImage(name, 0);
+    m_inFilePart = true;
   }
   m_part = Part::kPartData;
   return used;
@@ -153,7 +156,7 @@ std::size_t MultipartUploadCheck::PartHeader(std::span<const std::uint8_t> bytes
 void MultipartUploadCheck::EndOfBody() {
   if (State() != UploadState::kBody) return;
   if (m_part != Part::kEpilogue) return Reject("bad-form", "the body ends before the form's closing boundary");
-  if (!m_haveFile) return Reject("bad-form", "the form has no \"upfile\" part");
+  if (!HaveFile()) return Reject("bad-form", "the form has no \"upfile\" part");
   DescribeImage(Facts().fileName, m_imageBytes);
   Complete();
 }

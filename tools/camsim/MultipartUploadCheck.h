@@ -34,6 +34,8 @@ class MultipartUploadCheck final : public UploadCheckBase {
   std::size_t PartHeader(std::span<const std::uint8_t> bytes);
   std::size_t PartData(std::span<const std::uint8_t> bytes);
   void EndOfBody();
+  // True once the "upfile" part was seen: it names a file or is rejected.
+  bool HaveFile() const { return !Facts().fileName.empty(); }
 
   std::optional<DelimiterScanner> m_scanner;
   std::uint64_t m_contentLength = 0;
@@ -41,7 +43,6 @@ class MultipartUploadCheck final : public UploadCheckBase {
   Part m_part = Part::kPreamble;
   std::string m_small;  // the two bytes after a boundary, or a part's header
   bool m_inFilePart = false;
-  bool m_haveFile = false;
   std::uint64_t m_imageBytes = 0;
 };
 

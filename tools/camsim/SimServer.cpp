@@ -19,12 +19,6 @@ namespace {
 
 std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-std::string AddressText(const sockaddr_in& addr) {
-  char text[INET_ADDRSTRLEN] = {};
-  ::inet_ntop(AF_INET, &addr.sin_addr, text, sizeof text);
-  return std::string(text) + ":" + std::to_string(ntohs(addr.sin_port));
-}
-
 }  // namespace
 
 SimServer::SimServer(PollEventLoop& loop, CameraFleet& fleet, const NetworkSettings& settings,
@@ -85,7 +79,7 @@ void SimServer::OnSearchPortReadable() {
     }
     if (m_log != nullptr) {
       const double elapsedMs = std::chrono::duration<double, std::milli>(now - m_startedAt).count();
-      m_log->Write(datagram, AddressText(from), outcome, m_fleet, elapsedMs);
+      m_log->Write(datagram, EndpointText(from), outcome, m_fleet, elapsedMs);
     }
   }
 }

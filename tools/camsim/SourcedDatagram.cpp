@@ -1,5 +1,6 @@
 #include "SourcedDatagram.h"
 
+#include <arpa/inet.h>
 #include <sys/socket.h>
 
 #include <cstring>
@@ -29,6 +30,12 @@ bool SendDatagramFrom(int socket, const Ipv4Octets& source, const sockaddr_in& t
   info.ipi_spec_dst = ToInAddr(source);
   std::memcpy(CMSG_DATA(cmsg), &info, sizeof info);
   return ::sendmsg(socket, &msg, MSG_NOSIGNAL) == static_cast<ssize_t>(datagram.size());
+}
+
+std::string EndpointText(const sockaddr_in& address) {
+  char text[INET_ADDRSTRLEN] = {};
+  ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
+  return std::string(text) + ":" + std::to_string(ntohs(address.sin_port));
 }
 
 }  // namespace norvane::camsim

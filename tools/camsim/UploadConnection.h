@@ -51,7 +51,6 @@ class UploadConnection {
   // For a periodic sweep: false when a stalled or closing connection has had its time.
   bool StillWanted(SimClock::time_point now) const;
 
-  int Socket() const { return m_socket.Get(); }
   std::size_t Camera() const { return m_camera; }
   const UploadCheck& Check() const { return *m_check; }
   // The camera address the connection arrived on ("127.10.0.1").

@@ -20,12 +20,13 @@ std::string ByteText(char c) {
   return text;
 }
 
-}  // namespace
-
-const std::string& UploadRequestCheck::Trailer() {
+// The bytes that must follow the image.
+const std::string& Trailer() {
   static const std::string trailer = std::string("\r\n--") + kBoundary + "--\r\n" + std::string(4, '\0');
   return trailer;
 }
+
+}  // namespace
 
 UploadRequestCheck::UploadRequestCheck(const std::string& cameraAddress) {
   const std::string boundary = kBoundary;

@@ -24,9 +24,6 @@ class UploadRequestCheck final : public UploadCheckBase {
   std::size_t Feed(std::span<const std::uint8_t> bytes) override;
   const char* Form() const override { return "strict"; }
 
-  // The bytes that must follow the image.
-  static const std::string& Trailer();
-
  private:
   // Where in the header the next byte belongs.
   enum class Part { kBeforeLength, kLength, kBeforeName, kName, kAfterName };
