@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "HexText.h"
 #include "discovery/CameraText.h"
 
 namespace norvane::camsim {
@@ -16,13 +17,6 @@ void DatagramLog::Write(std::span<const std::uint8_t> datagram, const std::strin
                         const DatagramOutcome& outcome, const CameraFleet& fleet,
                         double elapsedMs) {
   if (m_file == nullptr) return;
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(datagram.size() * 2);
-  for (std::uint8_t b : datagram) {
-    hex += kHex[b >> 4];
-    hex += kHex[b & 15];
-  }
   nlohmann::json line = {
       {"t_ms", elapsedMs}, {"from", from}, {"length", datagram.size()}, {"action", outcome.action}};
   if (auto record = AcceptDatagram(datagram)) {
@@ -38,7 +32,7 @@ void DatagramLog::Write(std::span<const std::uint8_t> datagram, const std::strin
     for (std::size_t i : outcome.cameras) taken.push_back(FormatMacLower(fleet.At(i).Mac()));
     line["cameras"] = std::move(taken);
   }
-  line["hex"] = std::move(hex);
+  line["hex"] = HexLower(datagram);
   WriteLine(line.dump());
 }
 

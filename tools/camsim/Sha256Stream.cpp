@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "HexText.h"
+
 namespace norvane::camsim {
 
 void Sha256Stream::FreeContext::operator()(evp_md_ctx_st* context) const {
@@ -28,14 +30,7 @@ std::string Sha256Stream::FinishHex() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_DigestFinal_ex(m_context.get(), digest, &length);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(2 * length);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 15];
-  }
-  return hex;
+  return HexLower({digest, length});
 }
 
 }  // namespace norvane::camsim
