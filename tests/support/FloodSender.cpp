@@ -2,7 +2,6 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "discovery/CameraPacket.h"
+#include "net/UniqueFd.h"
 
 namespace norvane::testing {
 
@@ -62,9 +62,9 @@ FloodSender::~FloodSender() {
 }
 
 void FloodSender::Run(FloodPlan plan) {
-  const int sock = ::socket(AF_INET, SOCK_DGRAM, 0);
+  const UniqueFd sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   int big = 1 << 20;
-  ::setsockopt(sock, SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+  ::setsockopt(sock.Get(), SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(plan.replyPort);
@@ -83,11 +83,10 @@ void FloodSender::Run(FloodPlan plan) {
     } else {
       bytes = Malformed(plan.malformed - malformedLeft--, random);
     }
-    ::sendto(sock, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ::sendto(sock.Get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
     ++m_sent;
     std::this_thread::sleep_until(start + std::chrono::microseconds(1'000'000LL * (i + 1) / plan.perSecond));
   }
-  ::close(sock);
   m_done = true;
 }
 
