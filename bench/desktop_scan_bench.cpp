@@ -9,28 +9,13 @@
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "CamsimProcess.h"
 #include "FloodSender.h"
+#include "ProcessMemory.h"
 #include "qt/MainWindow.h"
 #include "res/ControlIds.h"
-
-namespace {
-
-// Peak and current resident memory of this process, in KiB.
-std::pair<long, long> Memory() {
-  std::ifstream status("/proc/self/status");
-  long peak = 0, now = 0;
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) peak = std::stol(line.substr(6));
-    if (line.rfind("VmRSS:", 0) == 0) now = std::stol(line.substr(6));
-  }
-  return {peak, now};
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   QElapsedTimer sinceStart;
@@ -55,7 +40,7 @@ int main(int argc, char** argv) {
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   const qint64 shownMs = sinceStart.elapsed() - simReadyMs;
-  const auto [peakEmpty, rssEmpty] = Memory();
+  const auto [peakEmpty, rssEmpty] = norvane::bench::ReadProcessMemory();
 
   std::chrono::nanoseconds replyTime{0}, longestHandOver{0};
   long handOvers = 0;
@@ -98,7 +83,7 @@ int main(int argc, char** argv) {
   if (flood) flooding = std::make_unique<norvane::testing::FloodSender>(norvane::testing::FloodPlan{});
   app.exec();
 
-  const auto [peakFull, rssFull] = Memory();
+  const auto [peakFull, rssFull] = norvane::bench::ReadProcessMemory();
   int listed = 0;
   for (int r = 0; r < window.Dialog().Table().RowCount(); ++r) {
     listed += window.Dialog().Table().Row(r).texts[norvane::COL_USER_ID].rfind("camera-", 0) == 0;

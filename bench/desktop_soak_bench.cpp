@@ -5,22 +5,16 @@
 #include <QTableView>
 #include <QtTest/QTest>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "CamsimProcess.h"
+#include "ProcessMemory.h"
 #include "qt/MainWindow.h"
 #include "res/ControlIds.h"
 
 namespace {
 
-long ResidentKiB() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
-  }
-  return 0;
-}
+long ResidentKiB() { return norvane::bench::ReadProcessMemory().residentKiB; }
 
 }  // namespace
 
@@ -39,7 +33,10 @@ int main(int argc, char** argv) {
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   norvane::CNorvaneDlg& dlg = window.Dialog();
 
-  long at10 = 0;
+  // The reference is taken once start-up allocations have settled: after scan 10,
+  // or after the first scan of a shorter run.
+  const int reference = scans >= 10 ? 10 : 1;
+  long atReference = 0;
   for (int scan = 1; scan <= scans; ++scan) {
     // Each scan runs until every camera is listed, then is stopped, as an operator would.
     dlg.OnCommandButton(norvane::IDC_START_SCAN);
@@ -53,11 +50,11 @@ int main(int argc, char** argv) {
     dlg.OnColumnClick(scan % norvane::kColumnCount);
     window.Table()->selectAll();
     QApplication::processEvents();
-    if (scan == 10) at10 = ResidentKiB();
+    if (scan == reference) atReference = ResidentKiB();
     if (scan % 10 == 0) std::printf("after scan %3d: resident %ld KiB\n", scan, ResidentKiB());
   }
   const long atEnd = ResidentKiB();
-  std::printf("%d scans of %d cameras: resident after scan 10 %ld KiB, after scan %d %ld KiB (%+.1f %%)\n", scans,
-              cameras, at10, scans, atEnd, 100.0 * (atEnd - at10) / at10);
+  std::printf("%d scans of %d cameras: resident after scan %d %ld KiB, after scan %d %ld KiB (%+.1f %%)\n", scans,
+              cameras, reference, atReference, scans, atEnd, 100.0 * (atEnd - atReference) / atReference);
   return 0;
 }
