@@ -24,15 +24,24 @@ int CameraTable::AppendRow(const CameraPacket& packet, std::array<std::string, k
   const int index = RowCount();
   if (m_observer) m_observer->BeginInsertRows(index, index);
   auto row = std::make_unique<CameraRow>(CameraRow{packet, std::move(texts), false});
-  m_byMac[MacKey(packet.Get(fields::macAddr))] = row.get();
+  m_byMac[MacKey(packet.Get(fields::macAddr))] = index;
   m_rows.push_back(std::move(row));
   if (m_observer) m_observer->EndInsertRows();
   return index;
 }
 
 CameraRow* CameraTable::FindByMac(const MacBytes& mac) {
+  const int index = IndexOfMac(mac);
+  return index < 0 ? nullptr : &Row(index);
+}
+
+int CameraTable::IndexOfMac(const MacBytes& mac) const {
   auto it = m_byMac.find(MacKey(mac));
-  return it == m_byMac.end() ? nullptr : it->second;
+  return it == m_byMac.end() ? -1 : it->second;
+}
+
+void CameraTable::ReindexFrom(int first) {
+  for (int i = first; i < RowCount(); ++i) m_byMac[MacKey(Row(i).packet.Get(fields::macAddr))] = i;
 }
 
 void CameraTable::DeleteRow(int index) {
@@ -40,8 +49,9 @@ void CameraTable::DeleteRow(int index) {
   if (m_observer) m_observer->BeginRemoveRows(index, index);
   const auto at = m_rows.begin() + index;
   auto indexed = m_byMac.find(MacKey((*at)->packet.Get(fields::macAddr)));
-  if (indexed != m_byMac.end() && indexed->second == at->get()) m_byMac.erase(indexed);
+  if (indexed != m_byMac.end() && indexed->second == index) m_byMac.erase(indexed);
   m_rows.erase(at);
+  ReindexFrom(index);
   if (m_observer) m_observer->EndRemoveRows();
 }
 
@@ -58,10 +68,24 @@ void CameraTable::SetText(int row, int column, std::string text) {
   if (m_observer) m_observer->CellChanged(row, column);
 }
 
+void CameraTable::ReplaceRow(int index, const CameraPacket& packet, std::array<std::string, kColumnCount> texts) {
+  if (index < 0 || index >= RowCount()) return;
+  CameraRow& row = Row(index);
+  row.packet = packet;
+  for (int column = 0; column < kColumnCount; ++column) {
+    std::string& text = texts[static_cast<std::size_t>(column)];
+    if (row.texts[static_cast<std::size_t>(column)] == text) continue;
+    row.texts[static_cast<std::size_t>(column)] = std::move(text);
+    if (m_observer) m_observer->CellChanged(index, column);
+  }
+}
+
 void CameraTable::Sort(const std::function<bool(const CameraRow&, const CameraRow&)>& less) {
   if (m_observer) m_observer->BeginReset();
   std::stable_sort(m_rows.begin(), m_rows.end(),
                    [&](const auto& a, const auto& b) { return less(*a, *b); });
+  m_byMac.clear();
+  ReindexFrom(0);
   if (m_observer) m_observer->EndReset();
 }
 

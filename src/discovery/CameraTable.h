@@ -1,6 +1,7 @@
 // The camera table: one row per camera in insertion order, each owning its
 // camera's latest record and the texts of its columns, with a selected flag and
-// an index by MAC address so that a reply finds its row without a walk.
+// an index by MAC address so that a reply, or an update's progress, finds its
+// row without a walk.
 #pragma once
 
 #include <array>
@@ -70,9 +71,14 @@ class CameraTable {
   int AppendRow(const CameraPacket& packet, std::array<std::string, kColumnCount> texts);
   // The row whose record carries `mac`, or nullptr.
   CameraRow* FindByMac(const MacBytes& mac);
+  // The index of that row, or -1.
+  int IndexOfMac(const MacBytes& mac) const;
   void DeleteRow(int index);
   void DeleteAll();
   void SetText(int row, int column, std::string text);
+  // Gives row `index` a newer record of the same camera (same MAC address) and
+  // its texts; the view hears only of the cells whose text changed.
+  void ReplaceRow(int index, const CameraPacket& packet, std::array<std::string, kColumnCount> texts);
 
   // Reorders the rows by `less`; rows that compare equal keep their order.
   void Sort(const std::function<bool(const CameraRow&, const CameraRow&)>& less);
@@ -88,9 +94,11 @@ class CameraTable {
  private:
   static std::uint64_t MacKey(const MacBytes& mac);
   int NextCursorFrom(int index) const;
+  // Points the index at rows `first` and after, whose positions have changed.
+  void ReindexFrom(int first);
 
   std::vector<std::unique_ptr<CameraRow>> m_rows;
-  std::unordered_map<std::uint64_t, CameraRow*> m_byMac;
+  std::unordered_map<std::uint64_t, int> m_byMac;  // MAC address -> row index
   TableObserver* m_observer = nullptr;
 };
 
