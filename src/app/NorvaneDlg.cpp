@@ -57,7 +57,7 @@ void CNorvaneDlg::SwitchCommandButtons(bool enable) {
 }
 
 bool CNorvaneDlg::EnableCommandButtons(int enable, int group) {
-  if (enable == 1 && m_transport.m_bReplySeen <= 0) return false;
+  if (enable == 1 && (m_transport.m_bReplySeen <= 0 || m_bUpdating)) return false;
   if (group == 0 || group == 1) SwitchCommandButtons(enable != 0);
   return true;
 }

@@ -54,7 +54,8 @@ class CNorvaneDlg {
   // Window end: stops the receive side first when a scan runs, then timers and sockets.
   void OnDestroy();
 
-  // Switches the command button group; enabling needs a reply since the last scan start.
+  // Switches the command button group; enabling needs a reply since the last
+  // scan start, and no update batch under way.
   bool EnableCommandButtons(int enable, int group);
   // Admin mode shows the MAC button and names the mode in the mode label.
   void SetAdminMode(bool on);
@@ -77,6 +78,8 @@ class CNorvaneDlg {
   void OnCameraReply(CameraPacket record);
   bool CheckReply(CameraPacket& record);
   void AddCameraRow(const CameraPacket& record);
+  // A listed camera's newer reply, during a scan that keeps the table.
+  void RefreshCameraRow(int index, const CameraPacket& record);
   bool KillScanTimer();
 
   // Sorting by a clicked column title.
@@ -119,7 +122,8 @@ class CNorvaneDlg {
 
  private:
   // One camera of an update batch: its upload, and its record as it was when
-  // the batch started, which the update-complete command is made of.
+  // the batch started, which the update-complete command is made of and whose
+  // MAC address finds the camera's row. The record outlives the upload.
   struct UpdateSlot {
     bool occupied = false;
     std::unique_ptr<UploadJob> job;
@@ -134,6 +138,7 @@ class CNorvaneDlg {
   };
 
   void SetScanProgress(int position);
+  void EndScanThatCouldNotStart();
   void SwitchCommandButtons(bool enable);
 
   void ChangeIp();
@@ -144,7 +149,9 @@ class CNorvaneDlg {
   bool NeedsSelection() const { return m_cameraList.FirstSelectedCursor() != 0; }
   void OpenWebPage(const CameraPacket& record);
   void UpdateCommand();
-  void PostUpdateProgress(UpdateProgressMsg msg);
+  // Hands an uploader's message to the user-interface thread, marked with its
+  // batch: a message of a batch that has ended is dropped there.
+  void PostUpdateProgress(int batch, UpdateProgressMsg msg);
   void ReleaseSlot(int slot);
   void StopUpdates();
 
@@ -175,7 +182,9 @@ class CNorvaneDlg {
   EventLoop::TimerHandle m_nScanTimer = 0;
   EventLoop::TimerHandle m_nStopTimer = 0;
   bool m_bDestroyed = false;
+  bool m_bRefreshingScan = false;  // the running scan keeps the table and refreshes rows
   std::vector<UpdateSlot> m_pUpdaters;
+  int m_nBatch = 0;  // counts the batches started
   // Work posted from other threads checks it, so none reaches a window that is gone.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

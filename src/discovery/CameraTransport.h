@@ -25,8 +25,9 @@ class CameraTransport {
   virtual void SendPacket(const CameraPacket& record) = 0;
   // Binds the reply port; false (after the operator was told) when it cannot.
   virtual bool OpenReceiveSocket() = 0;
-  // Starts receiving; m_bScanning must already be set.
-  virtual void StartReceiveThread(ReplyHandler onReplies) = 0;
+  // Starts receiving; m_bScanning must already be set. False (after the
+  // operator was told, with m_bScanning cleared) when no thread could start.
+  virtual bool StartReceiveThread(ReplyHandler onReplies) = 0;
   // Clears m_bScanning, ends the receive side and returns once its thread has ended.
   virtual void StopReceive() = 0;
 

@@ -14,18 +14,36 @@ constexpr std::chrono::milliseconds kScanStopDelay{1000};
 }  // namespace
 
 void CNorvaneDlg::StartScan() {
-  if (!m_transport.OpenReceiveSocket()) return;
+  if (!m_transport.OpenReceiveSocket()) {
+    EndScanThatCouldNotStart();
+    return;
+  }
+  const int replySeenBefore = m_transport.m_bReplySeen;
   m_transport.m_bReplySeen = 0;
   m_transport.m_bScanning = true;
-  m_transport.StartReceiveThread([this](CameraTransport::ReplyBatch replies) {
+  const bool receiving = m_transport.StartReceiveThread([this](CameraTransport::ReplyBatch replies) {
     for (CameraPacket& record : replies) OnCameraReply(record);
   });
+  if (!receiving) {
+    m_transport.m_bReplySeen = replySeenBefore;
+    EndScanThatCouldNotStart();
+    return;
+  }
   KillScanTimer();
   m_nScanTimer = m_loop.SetTimer(TIMER_SCAN, kScanPeriod, [this] { OnTimer(TIMER_SCAN); });
   m_view.SetControlText(IDC_START_SCAN, "STOP");
-  m_cameraList.DeleteAll();
+  // While an update runs, its cameras' progress lives in their rows: the scan
+  // refreshes the rows in place, and a camera that does not answer keeps its row.
+  m_bRefreshingScan = m_bUpdating;
+  if (!m_bRefreshingScan) m_cameraList.DeleteAll();
   SwitchCommandButtons(false);
   m_view.EnableHeader(false);
+}
+
+void CNorvaneDlg::EndScanThatCouldNotStart() {
+  // The operator has been told why. Ending it as any scan ends means nothing
+  // restarts it, and a command that started it gets its buttons back.
+  FinishScan();
 }
 
 void CNorvaneDlg::StopScan() {
@@ -46,7 +64,8 @@ void CNorvaneDlg::FinishScan() {
   m_view.EnableControl(IDC_START_SCAN, true);
   m_view.SetControlText(IDC_START_SCAN, "START SCAN");
   m_transport.StopReceive();
-  if (m_transport.m_bReplySeen > 0) SwitchCommandButtons(true);
+  // An update keeps the command group off until its last camera has ended.
+  if (m_transport.m_bReplySeen > 0 && !m_bUpdating) SwitchCommandButtons(true);
   m_view.EnableHeader(true);
 }
 
@@ -70,8 +89,12 @@ bool CNorvaneDlg::CheckReply(CameraPacket& record) {
   const std::string firmware = ToDisplayText(record.Get(fields::fwVersion));
   if (firmware.compare(0, 3, "Qor") == 0) return false;
   if (m_cameraList.RowCount() == 0) return true;
-  if (CameraRow* row = m_cameraList.FindByMac(record.Get(fields::macAddr))) {
-    row->packet.Set(fields::searchTick, record.Get(fields::searchTick));
+  if (const int index = m_cameraList.IndexOfMac(record.Get(fields::macAddr)); index >= 0) {
+    if (m_bRefreshingScan) {
+      RefreshCameraRow(index, record);
+    } else {
+      m_cameraList.Row(index).packet.Set(fields::searchTick, record.Get(fields::searchTick));
+    }
     return false;
   }
   // Any host can answer with made-up addresses and the protocol cannot tell them
@@ -85,6 +108,16 @@ bool CNorvaneDlg::CheckReply(CameraPacket& record) {
   record.Set(fields::opcode, OPC_LISTED);
   m_transport.SendPacket(record);
   return true;
+}
+
+void CNorvaneDlg::RefreshCameraRow(int index, const CameraPacket& record) {
+  CameraRow& row = m_cameraList.Row(index);
+  if (row.packet == record) return;
+  std::array<std::string, kColumnCount> texts = MakeRowTexts(record, index);
+  // The row keeps its number and the update's progress text.
+  texts[COL_NUMBER] = row.texts[COL_NUMBER];
+  texts[COL_UPDATE] = row.texts[COL_UPDATE];
+  m_cameraList.ReplaceRow(index, record, std::move(texts));
 }
 
 void CNorvaneDlg::AddCameraRow(const CameraPacket& record) {

@@ -95,7 +95,7 @@ bool UdpCameraTransport::OpenReceiveSocket() {
   return true;
 }
 
-void UdpCameraTransport::StartReceiveThread(ReplyHandler onReplies) {
+bool UdpCameraTransport::StartReceiveThread(ReplyHandler onReplies) {
   if (m_hRecvThread.joinable()) {
     // A thread of an earlier scan that was never stopped: end it first.
     const std::uint64_t one = 1;
@@ -109,7 +109,9 @@ void UdpCameraTransport::StartReceiveThread(ReplyHandler onReplies) {
   } catch (const std::system_error&) {
     m_bScanning = false;
     m_messages.ShowMessage("Recv Thread Create Failed!");
+    return false;
   }
+  return true;
 }
 
 void UdpCameraTransport::StopReceive() {

@@ -39,7 +39,7 @@ class UdpCameraTransport final : public CameraTransport {
   bool OpenSendSocket() override;
   void SendPacket(const CameraPacket& record) override;
   bool OpenReceiveSocket() override;
-  void StartReceiveThread(ReplyHandler onReplies) override;
+  bool StartReceiveThread(ReplyHandler onReplies) override;
   void StopReceive() override;
 
   const NetworkSettings& Settings() const { return m_settings; }

@@ -22,7 +22,14 @@ class FakeTransport final : public CameraTransport {
     receiveSocketOpen = true;
     return true;
   }
-  void StartReceiveThread(ReplyHandler onReplies) override { m_onReplies = std::move(onReplies); }
+  bool StartReceiveThread(ReplyHandler onReplies) override {
+    if (!receiveThreadStarts) {
+      m_bScanning = false;
+      return false;
+    }
+    m_onReplies = std::move(onReplies);
+    return true;
+  }
   void StopReceive() override {
     m_bScanning = false;
     receiveSocketOpen = false;
@@ -42,6 +49,7 @@ class FakeTransport final : public CameraTransport {
 
   bool sendSocketWorks = true;
   bool receiveSocketWorks = true;
+  bool receiveThreadStarts = true;
   bool receiveSocketOpen = false;
   int stops = 0;
   std::vector<CameraPacket> sent;

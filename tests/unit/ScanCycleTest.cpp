@@ -181,6 +181,42 @@ TEST_F(ScanCycle, ReceiveSocketFailureLeavesEverythingIdle) {
   EXPECT_EQ(SearchesSent(), 0);
 }
 
+TEST_F(ScanCycle, AReceiveThreadThatCannotStartEndsTheScanOnce) {
+  ScanWith({MakeReply(1)});
+  ASSERT_TRUE(GroupEnabled(view, true));
+  transport.receiveThreadStarts = false;
+  transport.sent.clear();
+  const int stopsBefore = transport.stops;
+  dlg.OnCommandButton(IDC_START_SCAN);
+  EXPECT_FALSE(dlg.IsScanning());
+  EXPECT_FALSE(transport.receiveSocketOpen) << "the reply port is given back";
+  EXPECT_EQ(transport.stops, stopsBefore + 1);
+  loop.AdvanceBy(ms(60'000));
+  EXPECT_EQ(SearchesSent(), 0) << "nothing restarts it";
+  EXPECT_FALSE(dlg.IsScanning());
+  EXPECT_EQ(view.Text(IDC_START_SCAN), "START SCAN");
+  EXPECT_TRUE(view.Enabled(IDC_START_SCAN));
+  EXPECT_TRUE(view.headerEnabled);
+  EXPECT_TRUE(GroupEnabled(view, true)) << "as after the scan before";
+  EXPECT_EQ(dlg.Table().RowCount(), 1);
+}
+
+TEST_F(ScanCycle, AScanThatCannotStartAfterACommandGivesTheButtonsBack) {
+  ScanWith({MakeReply(1)});
+  dlg.Table().SetSelected(0, true);
+  for (bool threadFails : {false, true}) {
+    SCOPED_TRACE(threadFails ? "receive thread" : "reply port");
+    transport.receiveSocketWorks = threadFails;
+    transport.receiveThreadStarts = !threadFails;
+    dlg.OnCommandButton(IDC_DHCP);  // the burst ends by starting a scan
+    ASSERT_TRUE(GroupEnabled(view, false));
+    loop.AdvanceBy(ms(1300));
+    EXPECT_FALSE(dlg.IsBurstRunning(TIMER_DHCP));
+    EXPECT_FALSE(dlg.IsScanning());
+    EXPECT_TRUE(GroupEnabled(view, true));
+  }
+}
+
 TEST_F(ScanCycle, RowsAreNumberedWhenCreatedAndNeverRenumbered) {
   ScanWith({MakeReply(1), MakeReply(2), MakeReply(3)});
   dlg.OnCommandButton(IDC_START_SCAN);  // a new scan numbers from 1 again

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "DialogHarness.h"
+#include "discovery/RowTexts.h"
 
 namespace norvane::testing {
 namespace {
@@ -24,6 +25,17 @@ class UpdateBatch : public DialogHarness {
   void TearDown() override { ::unlink(imagePath.c_str()); }
 
   std::string Column11(int row) const { return dlg.Table().Row(row).texts[COL_UPDATE]; }
+  // The UPDATE text of camera `n`'s row, wherever that row is now.
+  std::string UpdateTextOfCamera(std::uint8_t n) const {
+    const int row = dlg.Table().IndexOfMac(MakeReply(n).Get(fields::macAddr));
+    return row < 0 ? "(no row)" : Column11(row);
+  }
+  bool AnyCommandButtonEnabled() {
+    for (int id : kCommandButtonGroup) {
+      if (view.Enabled(id)) return true;
+    }
+    return false;
+  }
 
   void Progress(int slot, int state, int percent) {
     const auto& s = updates.started.at(static_cast<std::size_t>(slot));
@@ -83,23 +95,50 @@ TEST_F(UpdateBatch, AnImageThatCannotBeReadFailsEveryRowAndEndsTheBatch) {
   EXPECT_TRUE(messages.shown.empty());
 }
 
-TEST_F(UpdateBatch, PathAndDuplicateChecksComeFirst) {
+TEST_F(UpdateBatch, AnEmptyPathIsRefusedFirst) {
   Select({0});
   view.SetControlText(IDC_UPDATE_PATH, "");
   dlg.OnCommandButton(IDC_UPDATE);
   EXPECT_EQ(messages.shown, std::vector<std::string>{" Not Found Update File Path "});
+  EXPECT_TRUE(updates.started.empty());
+}
 
-  view.SetControlText(IDC_UPDATE_PATH, imagePath);
-  dlg.Table().SetText(5, COL_IP, dlg.Table().Row(6).texts[COL_IP]);  // two rows share an address
-  dlg.OnCommandButton(IDC_UPDATE);
-  EXPECT_EQ(updates.started.size(), 1u) << "a shared address alone does not block";
-  loop.RunPending();
-  Progress(0, UPDATE_STATE_FAIL, 0);
-
-  dlg.Table().SetText(1, COL_MAC, dlg.Table().Row(2).texts[COL_MAC]);  // and two other rows a MAC
-  dlg.OnCommandButton(IDC_UPDATE);
-  EXPECT_EQ(messages.shown.back(), "Please Check Same IP or MAC");
-  EXPECT_EQ(updates.started.size(), 1u);
+TEST_F(UpdateBatch, SelectedRowsSharingAnAddressOrAMacAreRefused) {
+  const struct {
+    const char* name;
+    std::vector<int> selected;
+    int copyIpFrom, copyIpTo;    // -1: no shared address
+    int copyMacFrom, copyMacTo;  // -1: no shared MAC
+    bool refused;
+  } cases[] = {
+      {"distinct cameras", {1, 2, 3}, -1, -1, -1, -1, false},
+      {"two selected rows share an address", {1, 2, 3}, 1, 3, -1, -1, true},
+      {"two selected rows share a MAC", {1, 2}, -1, -1, 1, 2, true},
+      {"a shared address outside the selection", {1, 2}, 5, 6, -1, -1, false},
+      {"a selected row shares an address with an unselected one", {1, 2}, 4, 2, -1, -1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListCameras(7);
+    messages.shown.clear();
+    updates.started.clear();
+    for (int row : c.selected) dlg.Table().SetSelected(row, true);
+    if (c.copyIpFrom >= 0) dlg.Table().SetText(c.copyIpTo, COL_IP, dlg.Table().Row(c.copyIpFrom).texts[COL_IP]);
+    if (c.copyMacFrom >= 0) {
+      dlg.Table().Row(c.copyMacTo).packet.Set(fields::macAddr, dlg.Table().Row(c.copyMacFrom).packet.Get(fields::macAddr));
+    }
+    dlg.OnCommandButton(IDC_UPDATE);
+    if (c.refused) {
+      EXPECT_EQ(messages.shown, std::vector<std::string>{"Please Check Same IP or MAC"});
+      EXPECT_TRUE(updates.started.empty());
+      EXPECT_FALSE(dlg.m_bUpdating);
+    } else {
+      EXPECT_TRUE(messages.shown.empty());
+      EXPECT_EQ(updates.started.size(), c.selected.size());
+      for (std::size_t slot = 0; slot < updates.started.size(); ++slot) Progress(static_cast<int>(slot), UPDATE_STATE_FAIL, 0);
+      EXPECT_FALSE(dlg.m_bUpdating);
+    }
+  }
 }
 
 TEST_F(UpdateBatch, ProgressTextsOfTheUpdateColumn) {
@@ -153,12 +192,120 @@ TEST_F(UpdateBatch, FinishStartsAScanAndTheLastEndOfASlotEndsTheBatch) {
   EXPECT_EQ(updates.listenerClosed, 1);
 }
 
-TEST_F(UpdateBatch, AProgressPortProblemIsToldOnceForTheBatch) {
+TEST_F(UpdateBatch, AnEarlyFinishRescansWithoutLosingOrReleasingTheOtherCameras) {
+  Select({1, 3, 5});  // cameras 2, 4 and 6 in slots 0, 1 and 2
+  dlg.OnCommandButton(IDC_UPDATE);
+  Progress(1, UPDATE_STATE_UPLOAD, 40);
+  Progress(2, UPDATE_STATE_WRITING, 30);
+  Progress(0, UPDATE_STATE_FINISH, 100);
+  ASSERT_TRUE(dlg.IsScanning()) << "a scan shows the finished camera";
+  EXPECT_EQ(dlg.Table().RowCount(), 7) << "the table is kept while the batch runs";
+
+  // Cameras 2 (with its new firmware), 4 and 6 answer that scan; the others stay silent.
+  loop.AdvanceBy(ms(300));
+  Reply(MakeReply(2, "4353"));
+  Reply(MakeReply(4));
+  Reply(MakeReply(6));
+  EXPECT_EQ(dlg.Table().Row(1).texts[COL_FW_VERSION], MakeRowTexts(MakeReply(2, "4353"), 1)[COL_FW_VERSION])
+      << "an answering camera's row is refreshed in place";
+  EXPECT_EQ(UpdateTextOfCamera(2), "Finish");
+  EXPECT_EQ(UpdateTextOfCamera(4), "40 %");
+  EXPECT_EQ(UpdateTextOfCamera(6), "Writing..30 %");
+  loop.AdvanceBy(ms(16'000));
+  ASSERT_FALSE(dlg.IsScanning()) << "the scan has ended while two cameras are still at work";
+  EXPECT_EQ(dlg.Table().RowCount(), 7) << "cameras that did not answer keep their rows";
+  EXPECT_FALSE(AnyCommandButtonEnabled()) << "the command group stays off until the last camera ends";
+
+  // UPDATE again is refused: the running uploads stay, nothing new starts.
+  dlg.OnCommandButton(IDC_UPDATE);
+  EXPECT_FALSE(dlg.StartUpdate());
+  EXPECT_EQ(updates.started.size(), 3u);
+  EXPECT_EQ(updates.jobsAlive, 2);
+  EXPECT_EQ(updates.listenerOpened, 1);
+
+  // Rows move (a sort by address, descending); the progress follows the cameras.
+  dlg.OnColumnClick(COL_IP);
+  dlg.OnColumnClick(COL_IP);
+  ASSERT_EQ(dlg.Table().IndexOfMac(MakeReply(6).Get(fields::macAddr)), 1) << "camera 6 was in row 5";
+  Progress(2, UPDATE_STATE_WRITING, 70);
+  EXPECT_EQ(UpdateTextOfCamera(6), "Writing..70 %");
+  EXPECT_EQ(UpdateTextOfCamera(2), "Finish") << "camera 2 now has row 5";
+  Progress(1, UPDATE_STATE_WRITING, 80);
+  EXPECT_EQ(UpdateTextOfCamera(4), "Writing..80 %");
+
+  Progress(1, UPDATE_STATE_FINISH, 100);
+  EXPECT_TRUE(dlg.IsScanning());
+  EXPECT_FALSE(AnyCommandButtonEnabled());
+  Progress(2, UPDATE_STATE_FAIL, 30);
+  EXPECT_FALSE(dlg.m_bUpdating);
+  EXPECT_EQ(updates.jobsAlive, 0);
+  EXPECT_EQ(UpdateTextOfCamera(2), "Finish");
+  EXPECT_EQ(UpdateTextOfCamera(4), "Finish");
+  EXPECT_EQ(UpdateTextOfCamera(6), "Fail");
+  EXPECT_FALSE(AnyCommandButtonEnabled()) << "the scan under way gives the buttons back when it ends";
+  loop.AdvanceBy(ms(300));
+  Reply(MakeReply(4));
+  loop.AdvanceBy(ms(16'000));
+  EXPECT_TRUE(view.Enabled(IDC_UPDATE));
+  EXPECT_TRUE(view.Enabled(IDC_REBOOT));
+}
+
+TEST_F(UpdateBatch, FinishesCloseTogetherStartOneScanAndNeverStopIt) {
+  Select({0, 1, 2, 3});
+  dlg.OnCommandButton(IDC_UPDATE);
+  Progress(0, UPDATE_STATE_FINISH, 100);
+  Progress(1, UPDATE_STATE_FINISH, 100);  // before the scan's first search
+  Progress(2, UPDATE_STATE_FINISH, 100);
+  EXPECT_TRUE(dlg.IsScanning());
+  loop.AdvanceBy(ms(3000));
+  EXPECT_EQ(SearchesSent(), 10) << "one scan, searching every 300 ms";
+  Progress(3, UPDATE_STATE_FINISH, 100);
+  EXPECT_TRUE(dlg.IsScanning()) << "the last camera's finish leaves the running scan alone";
+  EXPECT_EQ(dlg.Table().RowCount(), 7);
+  for (int row : {0, 1, 2, 3}) EXPECT_EQ(Column11(row), "Finish") << row;
+}
+
+TEST_F(UpdateBatch, AStaleMessageOfAnEndedBatchChangesNothing) {
+  Select({0, 1});
+  dlg.OnCommandButton(IDC_UPDATE);
+  const UpdateBackend::Post firstBatch = updates.started[0].post;
+  Progress(0, UPDATE_STATE_FAIL, 10);
+  Progress(1, UPDATE_STATE_FAIL, 10);
+  ASSERT_FALSE(dlg.m_bUpdating);
+
+  dlg.Table().SetSelected(0, false);
+  dlg.Table().SetSelected(1, false);
+  Select({4});
+  dlg.OnCommandButton(IDC_UPDATE);
+  ASSERT_EQ(updates.started.size(), 3u);
+  ASSERT_TRUE(dlg.m_bUpdating);
+  transport.sent.clear();
+  // Messages the first batch's uploaders had queued, naming slot 0 as the new camera has it.
+  firstBatch({UPDATE_STATE_UPLOAD, 0, 0, 100});
+  firstBatch({UPDATE_STATE_FAIL, 0, 0, 100});
+  firstBatch({UPDATE_STATE_FINISH, 0, 0, 100});
+  loop.RunPending();
+  EXPECT_TRUE(dlg.m_bUpdating);
+  EXPECT_TRUE(dlg.SlotHoldsUploader(0));
+  EXPECT_EQ(updates.jobsAlive, 1);
+  EXPECT_TRUE(Sent(OPC_UPDATE_COMPLETE).empty()) << "no update-complete to the new batch's camera";
+  EXPECT_FALSE(dlg.IsScanning());
+  EXPECT_EQ(Column11(4), "0 %");
+  EXPECT_EQ(Column11(0), "Fail");
+}
+
+TEST_F(UpdateBatch, WithoutTheProgressPortNothingIsUploadedAndEveryCameraFails) {
   Select({0, 1, 2});
   updates.listenerProblem = "Update Socket Binding Failed!";
   dlg.OnCommandButton(IDC_UPDATE);
-  EXPECT_EQ(messages.shown, std::vector<std::string>{"Update Socket Binding Failed!"});
-  EXPECT_EQ(updates.started.size(), 3u);
+  EXPECT_EQ(updates.listenerOpened, 1);
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Update Socket Binding Failed!"}) << "told once for the batch";
+  EXPECT_TRUE(updates.started.empty()) << "no camera is sent an image it could not be followed through";
+  loop.RunPending();
+  for (int row : {0, 1, 2}) EXPECT_EQ(Column11(row), "Fail") << row;
+  EXPECT_EQ(Column11(3), "Ready");
+  EXPECT_FALSE(dlg.m_bUpdating);
+  EXPECT_TRUE(view.Enabled(IDC_UPDATE));
 }
 
 TEST_F(UpdateBatch, ABatchLeftWithoutCamerasEndsAtOnce) {
