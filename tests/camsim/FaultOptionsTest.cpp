@@ -1,5 +1,5 @@
-// The per-camera fault options: camera lists, their checks, and which faults
-// may go together.
+// The per-camera fault options: camera lists, their checks, which faults may
+// go together, and the per-camera write times.
 #include <gtest/gtest.h>
 
 #include "FaultOptions.h"
@@ -51,6 +51,50 @@ TEST(FaultOptions, ContradictingFaultsAreRefusedAndLeaveThePlanAsItWas) {
       EXPECT_EQ(plan.For(0).progress, before.progress);
     }
   }
+}
+
+TEST(FaultOptions, WriteTimesNameCamerasAndMilliseconds) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* option;
+    bool valid;
+  } cases[] = {
+      {"1:500", true}, {"1,3:0", true}, {"2:3600000", true}, {"3,1,3:7", true},
+      {"2:3600001", false}, {"4:10", false}, {"0:10", false}, {":10", false}, {"1", false},
+      {"1:", false}, {"1:x", false}, {"1:-5", false}, {"1:5:6", false}, {"1,:5", false},
+      {"1: 5", false}, {"1:99999999999999999999", false}, {"", false},
+  };
+  for (const auto& c : cases) {
+    FaultPlan plan(3);
+    const auto error = plan.AddWriteTime(c.option);
+    EXPECT_EQ(!error.has_value(), c.valid) << '"' << c.option << "\": " << error.value_or("");
+    if (error) {
+      for (std::size_t camera = 0; camera < 3; ++camera) {
+        EXPECT_FALSE(plan.For(camera).writeTime) << '"' << c.option << "\" left a write time on camera " << camera + 1;
+      }
+    }
+  }
+  FaultPlan plan(3);
+  ASSERT_FALSE(plan.AddWriteTime("1,3:250"));
+  ASSERT_FALSE(plan.Add(FaultKind::kGarbage, "3"));
+  EXPECT_EQ(plan.For(0).writeTime, milliseconds(250));
+  EXPECT_FALSE(plan.For(1).writeTime) << "an unnamed camera writes over the fleet's time";
+  EXPECT_EQ(plan.For(2).writeTime, milliseconds(250));
+  EXPECT_EQ(plan.For(2).progress, ProgressFault::kGarbage) << "a write time goes with a fault";
+}
+
+TEST(FaultOptions, ARepeatedWriteTimeMayAgreeButNotDiffer) {
+  using std::chrono::milliseconds;
+  FaultPlan plan(3);
+  ASSERT_FALSE(plan.AddWriteTime("1:100"));
+  EXPECT_FALSE(plan.AddWriteTime("2:300")) << "another camera";
+  EXPECT_FALSE(plan.AddWriteTime("1,3:100")) << "the same time again";
+  const auto error = plan.AddWriteTime("3,2:100");
+  ASSERT_TRUE(error);
+  EXPECT_EQ(*error, "camera 2 already has a write time of 300 ms");
+  EXPECT_EQ(plan.For(0).writeTime, milliseconds(100));
+  EXPECT_EQ(plan.For(1).writeTime, milliseconds(300));
+  EXPECT_EQ(plan.For(2).writeTime, milliseconds(100));
 }
 
 }  // namespace

@@ -190,5 +190,28 @@ TEST_F(UploadEndToEnd, AListenerFollowsItsCameraToANewAddress) {
   EXPECT_EQ((*line)["address"], "127.20.0.5");
 }
 
+// Camera 2 keeps the fleet's write time of ten minutes, so while cameras 1 and
+// 3, given none of their own, write and finish, it has reported only its start.
+TEST(UploadWriteTime, CamerasGivenTheirOwnWriteTimeTakeItAndTheOthersTheFleets) {
+  NORVANE_REQUIRE_PRIVATE_NETWORK();
+  CamsimProcess sim{{"--cameras", "3", "--http-port", std::to_string(kHttpPort), "--progress-port",
+                     std::to_string(kProgressPort), "--write-ms", "600000", "--write-ms-for", "1:0",
+                     "--write-ms-for", "3:20"}};
+  ASSERT_EQ(sim.Error(), "");
+  ProgressReceiver progress{kProgressPort};
+  ASSERT_TRUE(progress.IsOpen());
+  const std::string image = SampleImage(64 << 10);
+  for (int camera : {2, 1, 3}) {
+    EXPECT_EQ(Upload(CameraAddress(camera), kHttpPort, DesktopUpload(CameraAddress(camera), "fw.bin", image)).answer,
+              kOk)
+        << "camera " << camera;
+  }
+  ASSERT_TRUE(progress.ReceiveUntil([](const auto& r) { return HasFinished(r, CameraAddress(1)) && HasFinished(r, CameraAddress(3)); }));
+  EXPECT_EQ(progress.Received(), (ProgressReceiver::Reports{{CameraAddress(1), kFullProgress},
+                                                            {CameraAddress(2), {0}},
+                                                            {CameraAddress(3), kFullProgress}}));
+  EXPECT_EQ(sim.Stop(), 0) << sim.Output();
+}
+
 }  // namespace
 }  // namespace norvane::camsim::testing

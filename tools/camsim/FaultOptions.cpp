@@ -30,6 +30,19 @@ std::optional<std::vector<std::size_t>> ParseCameraList(std::string_view list, s
   }
 }
 
+// Parses the milliseconds of a write time, 0 to kMaxWriteTime.
+std::optional<std::chrono::milliseconds> ParseWriteTime(std::string_view text, std::string& error) {
+  unsigned long ms = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() ||
+      ms > static_cast<unsigned long>(kMaxWriteTime.count())) {
+    error = "not a write time from 0 to " + std::to_string(kMaxWriteTime.count()) + " ms: \"" +
+            std::string(text) + "\"";
+    return std::nullopt;
+  }
+  return std::chrono::milliseconds(ms);
+}
+
 // Applies `kind` to `faults`; false when it contradicts a fault the camera already has.
 bool Apply(FaultKind kind, CameraFaults& faults) {
   const auto setConnection = [&](ConnectionFault f) {
@@ -67,6 +80,27 @@ std::optional<std::string> FaultPlan::Add(FaultKind kind, std::string_view list)
     }
   }
   m_cameras = std::move(changed);
+  return std::nullopt;
+}
+
+std::optional<std::string> FaultPlan::AddWriteTime(std::string_view listAndTime) {
+  const std::size_t colon = listAndTime.find(':');
+  if (colon == std::string_view::npos) {
+    return "expected LIST:MS (camera numbers, a colon, milliseconds), got \"" + std::string(listAndTime) + "\"";
+  }
+  std::string error;
+  const auto indexes = ParseCameraList(listAndTime.substr(0, colon), m_cameras.size(), error);
+  if (!indexes) return error;
+  const auto writeTime = ParseWriteTime(listAndTime.substr(colon + 1), error);
+  if (!writeTime) return error;
+  for (std::size_t i : *indexes) {
+    const auto& earlier = m_cameras[i].writeTime;
+    if (earlier && *earlier != *writeTime) {
+      return "camera " + std::to_string(i + 1) + " already has a write time of " +
+             std::to_string(earlier->count()) + " ms";
+    }
+  }
+  for (std::size_t i : *indexes) m_cameras[i].writeTime = *writeTime;
   return std::nullopt;
 }
 

@@ -1,7 +1,9 @@
-// Which simulated cameras misbehave during a firmware update, and how. Each
-// fault option names cameras by their 1-based number, comma-separated.
+// Which simulated cameras misbehave during a firmware update, and how, and
+// which take their own time to write an image. Each option names cameras by
+// their 1-based number, comma-separated.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -30,7 +32,12 @@ struct CameraFaults {
   ConnectionFault connection = ConnectionFault::kNone;
   ProgressFault progress = ProgressFault::kNone;
   bool wrongSource = false;  // progress leaves from an address that is not the camera's
+  // How long writing an accepted image takes; the fleet's write time when empty.
+  std::optional<std::chrono::milliseconds> writeTime;
 };
+
+// The longest write time an option may give (an hour, as --write-ms allows).
+inline constexpr std::chrono::milliseconds kMaxWriteTime{3'600'000};
 
 enum class FaultKind { kRefuse, kStall, kClose, kSilent, kGarbage, kNonsense, kWrongSource };
 
@@ -42,6 +49,12 @@ class FaultPlan {
   // text, leaving the plan unchanged, when a number is malformed or out of
   // range, or when a camera would get two faults that contradict each other.
   std::optional<std::string> Add(FaultKind kind, std::string_view list);
+
+  // Gives every camera numbered in "LIST:MS" ("2,5:30000") a write time of MS
+  // milliseconds. Returns an error text, leaving the plan unchanged, when the
+  // list or the time is malformed or out of range, or when a camera already
+  // has a different write time.
+  std::optional<std::string> AddWriteTime(std::string_view listAndTime);
 
   // The faults of camera `index` (0-based); none for a camera outside the plan.
   CameraFaults For(std::size_t index) const;

@@ -46,10 +46,11 @@ std::string WriteProgress::Start() {
 
 void WriteProgress::Begin(std::size_t camera, const CameraFaults& faults, const Ipv4Octets& uploader) {
   const std::vector<std::uint8_t> percentages = ProgressPercentages(faults.progress);
+  const std::chrono::milliseconds writeTime = faults.writeTime.value_or(m_writeTime);
   const auto start = SimClock::now();
   for (std::size_t i = 0; i < percentages.size(); ++i) {
     const bool last = i + 1 == percentages.size();
-    m_due.emplace(start + ProgressOffset(i, percentages.size(), m_writeTime),
+    m_due.emplace(start + ProgressOffset(i, percentages.size(), writeTime),
                   Report{camera, faults.wrongSource, uploader, percentages[i], last});
   }
   ArmTimer();

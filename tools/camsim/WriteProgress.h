@@ -43,7 +43,8 @@ class WriteProgress {
   // Opens the sending socket; on failure returns a description.
   std::string Start();
 
-  // Camera `camera` took an image from `uploader` and starts writing it.
+  // Camera `camera` took an image from `uploader` and starts writing it, over
+  // its own write time if its faults give one, else over the fleet's.
   void Begin(std::size_t camera, const CameraFaults& faults, const Ipv4Octets& uploader);
 
  private:

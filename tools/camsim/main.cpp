@@ -8,6 +8,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "CameraFleet.h"
 #include "DatagramLog.h"
@@ -91,7 +93,13 @@ int main(int argc, char** argv) {
                  "UDP port on the uploader's address that write progress goes to");
   int writeMs = 2000;
   app.add_option("--write-ms", writeMs, "How long writing an uploaded image takes, in milliseconds")
-      ->check(CLI::Range(0, 3'600'000));
+      ->check(CLI::Range(0, static_cast<int>(kMaxWriteTime.count())));
+  std::vector<std::string> writeTimes;
+  app.add_option("--write-ms-for", writeTimes,
+                 "LIST:MS: the cameras of LIST (1-based, comma-separated) take MS milliseconds to write an image "
+                 "(repeatable)")
+      ->type_name("LIST:MS")
+      ->allow_extra_args(false);
   bool lenientUpload = false;
   app.add_flag("--lenient-upload", lenientUpload,
                "Also take a standard multipart/form-data upload (as curl -F sends it)");
@@ -117,6 +125,12 @@ int main(int argc, char** argv) {
     if (fault.option->count() == 0) continue;
     if (const auto error = upload.faults.Add(fault.kind, fault.cameras)) {
       std::fprintf(stderr, "norvane-camsim: %s: %s\n", fault.name, error->c_str());
+      return 2;
+    }
+  }
+  for (const std::string& writeTime : writeTimes) {
+    if (const auto error = upload.faults.AddWriteTime(writeTime)) {
+      std::fprintf(stderr, "norvane-camsim: --write-ms-for: %s\n", error->c_str());
       return 2;
     }
   }
