@@ -21,7 +21,12 @@ HttpUploadServer::HttpUploadServer(PollEventLoop& loop, CameraFleet& fleet, Uplo
       m_settings(std::move(settings)),
       m_log(log),
       m_progress(loop, fleet, m_settings.progressPort, m_settings.writeTime),
-      m_listeners(fleet.Size()) {}
+      m_listeners(fleet.Size()) {
+  m_progress.SetOnReportSent([this](std::size_t camera, std::uint8_t percent) {
+    const double elapsedMs = std::chrono::duration<double, std::milli>(SimClock::now() - m_startedAt).count();
+    Log(WriteProgressLine(elapsedMs, camera, m_fleet.At(camera).Mac(), percent));
+  });
+}
 
 HttpUploadServer::~HttpUploadServer() {
   m_loop.KillTimer(kSweepTimerId);

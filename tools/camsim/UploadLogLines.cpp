@@ -47,4 +47,12 @@ std::string UploadFaultLine(const UploadLogContext& context, const UploadCheck& 
   return Dump(line);
 }
 
+std::string WriteProgressLine(double elapsedMs, std::size_t camera, const MacBytes& mac, std::uint8_t percent) {
+  return Dump({{"t_ms", elapsedMs},
+               {"event", "write-progress"},
+               {"camera", camera + 1},
+               {"mac", FormatMacLower(mac)},
+               {"percent", percent}});
+}
+
 }  // namespace norvane::camsim

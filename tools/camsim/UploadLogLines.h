@@ -2,6 +2,7 @@
 //   {"event":"upload", ... "file", "image_length", "sha256"}       accepted
 //   {"event":"upload-rejected", ... "reason", "detail"}            refused with 400
 //   {"event":"upload-fault", ... "fault": "stall" or "close"}      a faulty camera gave up
+//   {"event":"write-progress", ... "percent"}                      one report of the write
 // Each also names the camera (number and MAC), the address the upload came
 // in on, the uploader and how much of the body arrived.
 #pragma once
@@ -24,5 +25,7 @@ struct UploadLogContext {
 std::string AcceptedUploadLine(const UploadLogContext& context, const UploadCheck& check);
 std::string RejectedUploadLine(const UploadLogContext& context, const UploadCheck& check);
 std::string UploadFaultLine(const UploadLogContext& context, const UploadCheck& check, const char* fault);
+// A write-progress report the camera sent (the byte as sent, 0 to 255).
+std::string WriteProgressLine(double elapsedMs, std::size_t camera, const MacBytes& mac, std::uint8_t percent);
 
 }  // namespace norvane::camsim

@@ -66,6 +66,7 @@ void WriteProgress::SendDueReports() {
     const Ipv4Octets from = report.wrongSource ? WrongSourceAddress(own) : own;
     const std::uint8_t datagram[] = {report.percent};
     SendDatagramFrom(m_send.Get(), from, MakeSocketAddress(report.uploader, m_progressPort), datagram);
+    if (m_onReportSent) m_onReportSent(report.camera, report.percent);
     if (report.last) m_fleet.RestartAfterUpdate(report.camera, now);
   }
   ArmTimer();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ class WriteProgress {
   // its own write time if its faults give one, else over the fleet's.
   void Begin(std::size_t camera, const CameraFaults& faults, const Ipv4Octets& uploader);
 
+  // Told of every report once it has been sent, for the log.
+  using ReportSent = std::function<void(std::size_t camera, std::uint8_t percent)>;
+  void SetOnReportSent(ReportSent onReportSent) { m_onReportSent = std::move(onReportSent); }
+
  private:
   struct Report {
     std::size_t camera;
@@ -64,6 +69,7 @@ class WriteProgress {
   std::uint16_t m_progressPort;
   std::chrono::milliseconds m_writeTime;
   UniqueFd m_send;
+  ReportSent m_onReportSent;
   std::multimap<SimClock::time_point, Report> m_due;
 };
 
