@@ -1,0 +1,167 @@
+// A firmware batch in the real window against simulated cameras, two of which
+// write slowly: the fast ones finish and start a scan while the slow ones are
+// still at work, and nothing the operator does meanwhile may cost a camera.
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <fstream>
+
+#include "CamsimProcess.h"
+#include "discovery/CameraText.h"
+#include "qt/MainWindow.h"
+#include "res/ControlIds.h"
+
+using namespace norvane;
+using namespace norvane::qt;
+
+namespace {
+
+std::vector<nlohmann::json> LogLines(const QString& path) {
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(path.toStdString());
+  for (std::string line; std::getline(in, line);) {
+    auto parsed = nlohmann::json::parse(line, nullptr, false);
+    if (!parsed.is_discarded()) lines.push_back(std::move(parsed));
+  }
+  return lines;
+}
+
+QString MacText(int camera) { return QStringLiteral("02:4e:56:00:00:%1").arg(camera, 2, 10, QLatin1Char('0')); }
+
+}  // namespace
+
+class UpdateBatchWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  // The row showing `mac` (any case), or -1.
+  static int RowOf(QTableView* table, const QString& mac) {
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+      if (table->model()->index(row, COL_MAC).data().toString().compare(mac, Qt::CaseInsensitive) == 0) return row;
+    }
+    return -1;
+  }
+
+ private slots:
+  void slowCamerasKeepTheirUploadsThroughAScanAndASecondUpdate() {
+    QTemporaryDir folder;
+    const QString log = folder.path() + QStringLiteral("/cameras.jsonl");
+    testing::CamsimProcess sim({"--cameras", "4", "--write-ms", "200", "--write-ms-for", "3,4:8000", "--log",
+                                log.toStdString()});
+    QCOMPARE(QString::fromStdString(sim.Error()), QString());
+    QByteArray image(3 << 20, Qt::Uninitialized);
+    for (int i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 131) >> 7);
+    const QString imagePath = folder.path() + QStringLiteral("/fw.bin");
+    {
+      QFile file(imagePath);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QCOMPARE(file.write(image), image.size());
+    }
+    const std::string imageSha = QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex().toStdString();
+
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* scanButton = qobject_cast<QPushButton*>(window.Control(IDC_START_SCAN));
+    scanButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window.Table()->model()->rowCount(), 4, 10000);
+    scanButton->click();  // STOP
+    QTRY_VERIFY_WITH_TIMEOUT(window.Control(IDC_UPDATE)->isEnabled(), 5000);
+
+    // Answers every modal window: "Yes" in a confirmation, OK in a message box
+    // (whose text is kept), so that no mistake can leave the test waiting.
+    QStringList messageBoxes;
+    int confirmations = 0;
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, this, [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (modal == nullptr) return;
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        messageBoxes << box->text();
+        box->accept();
+      } else if (auto* yes = modal->findChild<QPushButton*>(QStringLiteral("1"))) {
+        ++confirmations;
+        yes->click();
+      }
+    });
+    answerer.start(20);
+
+    std::map<int, QString> last;  // each camera's last progress, by camera number
+    window.Dialog().onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+      const char* names[] = {"upload", "wait", "writing", "Finish", "Fail"};
+      last[camera.Get(fields::macAddr)[5]] = QString::fromLatin1(names[msg.nState]);
+    };
+    window.Table()->selectAll();
+    qobject_cast<QLineEdit*>(window.Control(IDC_UPDATE_PATH))->setText(imagePath);
+    qobject_cast<QPushButton*>(window.Control(IDC_UPDATE))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(confirmations, 1, 5000);
+    QVERIFY(window.Dialog().m_bUpdating);
+
+    // The fast cameras finish within moments of each other; a scan follows.
+    QTRY_VERIFY_WITH_TIMEOUT(last[1] == "Finish" && last[2] == "Finish", 20000);
+    QVERIFY2(last[3] != "Finish" && last[4] != "Finish", "the slow cameras are still writing");
+    QVERIFY(window.Dialog().IsScanning());
+    // Searches reach the cameras after both fast cameras reported 100.
+    auto searchesAfterTheFastFinished = [&] {
+      const auto lines = LogLines(log);
+      std::size_t since = lines.size();
+      int hundreds = 0;
+      for (std::size_t i = 0; i < lines.size() && since == lines.size(); ++i) {
+        if (lines[i].value("event", "") == "write-progress" && lines[i].value("percent", 0) == 100 &&
+            ++hundreds == 2) {
+          since = i;
+        }
+      }
+      int searches = 0;
+      for (std::size_t i = since; i < lines.size(); ++i) searches += lines[i].value("action", "") == "search";
+      return searches;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(searchesAfterTheFastFinished() >= 2, 5000);
+    scanButton->click();  // the operator stops that scan
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().IsScanning(), 5000);
+    QVERIFY2(window.Dialog().m_bUpdating, "the slow cameras are still at work after the scan");
+    for (int id : kCommandButtonGroup) QVERIFY2(!window.Control(id)->isEnabled(), qPrintable(QString::number(id)));
+
+    // UPDATE again, by the button and by the command itself: refused, the uploads go on.
+    qobject_cast<QPushButton*>(window.Control(IDC_UPDATE))->click();
+    window.Dialog().OnCommandButton(IDC_UPDATE);  // a confirmation would have been answered by now
+    QCOMPARE(confirmations, 1);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().m_bUpdating, 30000);
+    answerer.stop();
+    QVERIFY2(messageBoxes.isEmpty(), qPrintable(messageBoxes.join('|')));
+    for (int camera = 1; camera <= 4; ++camera) {
+      QCOMPARE(last[camera], QStringLiteral("Finish"));
+      const int row = RowOf(window.Table(), MacText(camera));
+      QVERIFY2(row >= 0, "every batch camera is still in the table");
+      QCOMPARE(window.Table()->model()->index(row, COL_UPDATE).data().toString(), QStringLiteral("Finish"));
+    }
+
+    // The cameras' side: exactly four uploads, each intact, each written to 100.
+    std::map<std::string, int> uploads, written;
+    for (const nlohmann::json& line : LogLines(log)) {
+      const std::string event = line.value("event", "");
+      if (event == "upload") {
+        ++uploads[line.value("mac", "")];
+        QCOMPARE(line.value("sha256", ""), imageSha);
+      }
+      if (event == "write-progress" && line.value("percent", 0) == 100) ++written[line.value("mac", "")];
+      QVERIFY2(event != "upload-rejected" && event != "upload-fault", line.dump().c_str());
+    }
+    QCOMPARE(uploads.size(), std::size_t{4});
+    for (int camera = 1; camera <= 4; ++camera) {
+      const std::string mac = MacText(camera).toStdString();
+      QCOMPARE(uploads[mac], 1);
+      QCOMPARE(written[mac], 1);
+    }
+  }
+};
+
+QTEST_MAIN(UpdateBatchWindowTest)
+#include "UpdateBatchWindowTest.moc"
