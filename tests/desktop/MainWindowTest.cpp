@@ -198,7 +198,7 @@ class MainWindowTest : public QObject {
             [&](const QModelIndex& from, const QModelIndex&) {
               if (from.column() == COL_UPDATE) seen << from.data().toString();
             });
-    int finished = 0;  // by camera: a finished camera's scan may empty the table under the other's row
+    int finished = 0;  // counted from the batch's own messages, one per camera
     window.Dialog().onUpdateProgress = [&](const CameraPacket&, const UpdateProgressMsg& msg) {
       finished += msg.nState == UPDATE_STATE_FINISH;
     };
