@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "CameraFleet.h"
 #include "discovery/CameraText.h"
 
@@ -148,6 +150,87 @@ TEST(CameraFleetOptions, ShortRepliesAndQorFirmwareGoToTheConfiguredCameras) {
   EXPECT_EQ(fleet.At(1).BuildReply(now).size(), CAMERA_PACKET_SIZE);
   EXPECT_EQ(fleet.At(3).Current().firmware.substr(0, 3), "Qor");
   EXPECT_NE(fleet.At(2).Current().firmware.substr(0, 3), "Qor");
+}
+
+TEST(CameraFleetOptions, CamerasShareOneGatewayUnlessEachHasItsOwn) {
+  FleetOptions o;
+  o.cameras = 3;
+  o.firstAddress = {127, 10, 0, 249};  // the third camera starts the next third octet
+  for (bool own : {false, true}) {
+    o.ownGateways = own;
+    const std::vector<std::string> expected =
+        own ? std::vector<std::string>{"127.254.0.249", "127.254.0.250", "127.254.1.1"}
+            : std::vector<std::string>(3, "127.10.255.254");
+    std::vector<std::string> gateways;
+    for (int i = 0; i < 3; ++i) gateways.push_back(FormatIpAddr(CameraFleet::FactorySettings(o, i).gateway));
+    EXPECT_EQ(gateways, expected) << (own ? "own gateways" : "one gateway");
+  }
+}
+
+// A camera restarts after a reboot, a factory reset and writing a new image.
+class CameraFleetRestarts : public ::testing::Test {
+ protected:
+  static FleetOptions Options() {
+    FleetOptions o;
+    o.cameras = 3;
+    o.restartTime = std::chrono::milliseconds(1500);
+    o.faults = FaultPlan(o.cameras);
+    EXPECT_FALSE(o.faults.Add(FaultKind::kNoRestart, "3"));
+    return o;
+  }
+
+  // The cameras that answer a search at `now`.
+  std::vector<std::size_t> Answering(SimClock::time_point now) {
+    return fleet.HandleDatagram(BuildSearchRequest(1).bytes, now).cameras;
+  }
+
+  std::string Command(std::size_t camera, std::uint8_t opcode, SimClock::time_point now) {
+    CameraPacket command = *AcceptDatagram(fleet.At(camera).BuildReply(now));
+    MakeCommand(command, opcode);
+    return fleet.HandleDatagram(command.bytes, now).action;
+  }
+
+  const SimClock::time_point start = SimClock::now();
+  CameraFleet fleet{Options(), start};
+};
+
+TEST_F(CameraFleetRestarts, ARestartingCameraAnswersNoSearchUntilTheRestartTimeIsOver) {
+  using std::chrono::milliseconds;
+  const struct {
+    const char* name;
+    std::function<void(SimClock::time_point)> restart;
+  } causes[] = {
+      {"reboot", [this](SimClock::time_point at) { EXPECT_EQ(Command(0, OPC_REBOOT, at), "reboot"); }},
+      {"factory reset", [this](SimClock::time_point at) { EXPECT_EQ(Command(0, OPC_FACTORY, at), "factory"); }},
+      {"image written", [this](SimClock::time_point at) { fleet.RestartAfterUpdate(0, at); }},
+  };
+  auto at = start + seconds(100);
+  for (const auto& cause : causes) {
+    ASSERT_EQ(Answering(at), (std::vector<std::size_t>{0, 1, 2})) << cause.name;
+    cause.restart(at);
+    EXPECT_EQ(Answering(at), (std::vector<std::size_t>{1, 2})) << cause.name;
+    EXPECT_EQ(Answering(at + milliseconds(1499)), (std::vector<std::size_t>{1, 2})) << cause.name;
+    EXPECT_EQ(Answering(at + milliseconds(1500)), (std::vector<std::size_t>{0, 1, 2})) << cause.name;
+    EXPECT_EQ(fleet.At(0).RunTime(at + milliseconds(1500)), 1u) << cause.name << ": counted from the restart's start";
+    at += seconds(10);
+  }
+}
+
+TEST_F(CameraFleetRestarts, ACameraWithTheNoRestartFaultIgnoresRestartCommands) {
+  const auto at = start + seconds(100);
+  CameraPacket autoIp = *AcceptDatagram(fleet.At(2).BuildReply(at));
+  MakeCommand(autoIp, OPC_SET_AUTO_IP);
+  autoIp.SetFlag(FLAG_AUTO_IP, true);
+  ASSERT_EQ(fleet.HandleDatagram(autoIp.bytes, at).action, "set-auto-ip") << "other commands as usual";
+  const CameraSettings settings = fleet.At(2).Current();
+  const std::uint32_t runTime = fleet.At(2).RunTime(at);
+
+  EXPECT_EQ(Command(2, OPC_REBOOT, at), "ignored-reboot");
+  EXPECT_EQ(Command(2, OPC_FACTORY, at), "ignored-factory");
+  EXPECT_EQ(Answering(at), (std::vector<std::size_t>{0, 1, 2})) << "never silent";
+  EXPECT_EQ(fleet.At(2).RunTime(at), runTime);
+  EXPECT_EQ(fleet.At(2).Current(), settings) << "not reset either";
+  EXPECT_EQ(Command(1, OPC_REBOOT, at), "reboot") << "only the camera with the fault";
 }
 
 }  // namespace

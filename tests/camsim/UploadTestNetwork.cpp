@@ -19,6 +19,8 @@ sockaddr_in Address(const std::string& dotted, std::uint16_t port) {
 
 int PatienceMs() { return static_cast<int>(std::chrono::milliseconds(kPatience).count()); }
 
+constexpr std::chrono::milliseconds kSearchPeriod{300};  // as a scan searches
+
 }  // namespace
 
 UniqueFd ConnectTo(const std::string& address, std::uint16_t port, int& error) {
@@ -88,16 +90,25 @@ std::optional<CameraPacket> SearchFor(const MacBytes& mac, const std::function<b
   if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return std::nullopt;
   const CameraPacket search = BuildSearchRequest(1);
   const sockaddr_in to = Address("127.0.0.1", searchPort);
-  ::sendto(socket.Get(), search.bytes.data(), search.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
-  for (;;) {
-    pollfd fd{socket.Get(), POLLIN, 0};
-    if (::poll(&fd, 1, PatienceMs()) <= 0) return std::nullopt;
-    std::uint8_t datagram[CAMERA_PACKET_SIZE + 1];
-    const ssize_t n = ::recv(socket.Get(), datagram, sizeof datagram, 0);
-    if (n <= 0) continue;
-    const auto reply = AcceptDatagram({datagram, static_cast<std::size_t>(n)});
-    if (reply && reply->Get(fields::macAddr) == mac && wanted(*reply)) return reply;
+  // A restarting camera answers no search, so the search goes out again at a
+  // scan's pace until the camera's answer comes.
+  using Clock = std::chrono::steady_clock;
+  const auto giveUpAt = Clock::now() + kPatience;
+  while (Clock::now() < giveUpAt) {
+    ::sendto(socket.Get(), search.bytes.data(), search.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    const auto searchAgainAt = Clock::now() + kSearchPeriod;
+    for (auto now = Clock::now(); now < searchAgainAt; now = Clock::now()) {
+      pollfd fd{socket.Get(), POLLIN, 0};
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(searchAgainAt - now);
+      if (::poll(&fd, 1, static_cast<int>(wait.count())) <= 0) continue;
+      std::uint8_t datagram[CAMERA_PACKET_SIZE + 1];
+      const ssize_t n = ::recv(socket.Get(), datagram, sizeof datagram, 0);
+      if (n <= 0) continue;
+      const auto reply = AcceptDatagram({datagram, static_cast<std::size_t>(n)});
+      if (reply && reply->Get(fields::macAddr) == mac && wanted(*reply)) return reply;
+    }
   }
+  return std::nullopt;
 }
 
 }  // namespace norvane::camsim::testing

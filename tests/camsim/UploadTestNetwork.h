@@ -52,9 +52,9 @@ class ProgressReceiver {
   Reports m_reports;
 };
 
-// Searches the simulator (by its search port, on loopback) until the camera
-// with `mac` answers and its answer satisfies `wanted`; replies come to the
-// reply port.
+// Searches the simulator (by its search port, on loopback), again every 300 ms,
+// until the camera with `mac` answers and its answer satisfies `wanted`;
+// replies come to the reply port.
 std::optional<CameraPacket> SearchFor(const MacBytes& mac, const std::function<bool(const CameraPacket&)>& wanted,
                                       std::uint16_t searchPort = NetworkSettings{}.searchPort,
                                       std::uint16_t replyPort = NetworkSettings{}.replyPort);

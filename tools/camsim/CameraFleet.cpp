@@ -16,7 +16,8 @@ CameraSettings CameraFleet::FactorySettings(const FleetOptions& options, int ind
   s.ip = {first[0], first[1], static_cast<std::uint8_t>(first[2] + slot / 250),
           static_cast<std::uint8_t>(1 + slot % 250)};
   s.netMask = {255, 0, 0, 0};
-  s.gateway = {first[0], first[1], 255, 254};
+  s.gateway = options.ownGateways ? Ipv4Octets{first[0], 254, s.ip[2], s.ip[3]}
+                                  : Ipv4Octets{first[0], first[1], 255, 254};
   s.dns1 = {127, 0, 0, 53};
   s.dns2 = {127, 0, 0, 54};
   s.httpPort = options.httpPort;
@@ -35,7 +36,9 @@ CameraFleet::CameraFleet(const FleetOptions& options, SimClock::time_point now) 
   for (int i = 0; i < options.cameras; ++i) {
     // Cameras that have been up for different times, from minutes to weeks.
     const auto upFor = static_cast<std::uint32_t>(600 + (i * 7919) % (30 * 86400));
-    m_cameras.emplace_back(FactorySettings(options, i), upFor, now, i < options.shortReplyCameras);
+    const CameraBehaviour behaviour{i < options.shortReplyCameras, options.restartTime,
+                                    options.faults.For(static_cast<std::size_t>(i)).ignoresRestartCommands};
+    m_cameras.emplace_back(FactorySettings(options, i), upFor, now, behaviour);
     m_byMac.emplace(Key(m_cameras.back().Mac()), m_cameras.size() - 1);
   }
 }
@@ -74,7 +77,9 @@ DatagramOutcome CameraFleet::HandleDatagram(std::span<const std::uint8_t> datagr
   if (record.opcode() == OPC_SEARCH) {
     DatagramOutcome outcome{"search", {}};
     outcome.cameras.reserve(m_cameras.size());
-    for (std::size_t i = 0; i < m_cameras.size(); ++i) outcome.cameras.push_back(i);
+    for (std::size_t i = 0; i < m_cameras.size(); ++i) {
+      if (m_cameras[i].AnswersSearches(now)) outcome.cameras.push_back(i);
+    }
     return outcome;
   }
   if (record.opcode() == OPC_SEARCH_REPLY) return {"ignored-reply", {}};

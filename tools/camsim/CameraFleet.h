@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "FaultOptions.h"
 #include "SimCamera.h"
 
 namespace norvane::camsim {
@@ -21,6 +22,13 @@ struct FleetOptions {
   int qorCameras = 0;         // the last N cameras report a firmware text starting "Qor"
   std::uint32_t httpPort = 80;
   std::uint32_t rtspPort = 554;
+  // One gateway for the whole fleet (127.a.255.254), or one of each camera's own
+  // (127.254.x.y for the camera at 127.a.x.y).
+  bool ownGateways = false;
+  // How long a restart keeps a camera silent: after a reboot, a factory reset
+  // or writing a new image.
+  std::chrono::milliseconds restartTime{2000};
+  FaultPlan faults;  // the cameras that ignore restart commands
 };
 
 // What became of one received datagram.

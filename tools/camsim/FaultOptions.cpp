@@ -63,6 +63,7 @@ bool Apply(FaultKind kind, CameraFaults& faults) {
     case FaultKind::kGarbage: return setProgress(ProgressFault::kGarbage);
     case FaultKind::kNonsense: return setProgress(ProgressFault::kNonsense);
     case FaultKind::kWrongSource: faults.wrongSource = true; return true;
+    case FaultKind::kNoRestart: faults.ignoresRestartCommands = true; return true;
   }
   return false;
 }

@@ -1,6 +1,6 @@
-// Which simulated cameras misbehave during a firmware update, and how, and
-// which take their own time to write an image. Each option names cameras by
-// their 1-based number, comma-separated.
+// Which simulated cameras misbehave, and how: during a firmware update, or when
+// told to restart; and which take their own time to write an image. Each option
+// names cameras by their 1-based number, comma-separated.
 #pragma once
 
 #include <chrono>
@@ -32,6 +32,7 @@ struct CameraFaults {
   ConnectionFault connection = ConnectionFault::kNone;
   ProgressFault progress = ProgressFault::kNone;
   bool wrongSource = false;  // progress leaves from an address that is not the camera's
+  bool ignoresRestartCommands = false;  // takes no reboot or factory reset command
   // How long writing an accepted image takes; the fleet's write time when empty.
   std::optional<std::chrono::milliseconds> writeTime;
 };
@@ -39,7 +40,7 @@ struct CameraFaults {
 // The longest write time an option may give (an hour, as --write-ms allows).
 inline constexpr std::chrono::milliseconds kMaxWriteTime{3'600'000};
 
-enum class FaultKind { kRefuse, kStall, kClose, kSilent, kGarbage, kNonsense, kWrongSource };
+enum class FaultKind { kRefuse, kStall, kClose, kSilent, kGarbage, kNonsense, kWrongSource, kNoRestart };
 
 class FaultPlan {
  public:

@@ -19,11 +19,12 @@ void WriteBytes(CameraPacket& p, BytesField f, const std::uint8_t (&bytes)[N]) {
 }  // namespace
 
 SimCamera::SimCamera(const CameraSettings& factory, std::uint32_t initialRunTime,
-                     SimClock::time_point now, bool shortReplies)
+                     SimClock::time_point now, const CameraBehaviour& behaviour)
     : m_factory(factory),
       m_current(factory),
       m_bootedAt(now - std::chrono::seconds(initialRunTime)),
-      m_shortReplies(shortReplies) {}
+      m_upAgainAt(m_bootedAt),
+      m_behaviour(behaviour) {}
 
 std::uint32_t SimCamera::RunTime(SimClock::time_point now) const {
   return static_cast<std::uint32_t>(
@@ -49,11 +50,16 @@ std::vector<std::uint8_t> SimCamera::BuildReply(SimClock::time_point now) const 
   reply.Set(fields::fwVersion, m_current.firmware);
   reply.Set(fields::flags, m_current.flags);
   reply.Set(fields::runTime, RunTime(now));
-  const std::size_t size = m_shortReplies ? CAMERA_PACKET_SHORT_SIZE : CAMERA_PACKET_SIZE;
+  const std::size_t size = m_behaviour.shortReplies ? CAMERA_PACKET_SHORT_SIZE : CAMERA_PACKET_SIZE;
   return {reply.bytes.begin(), reply.bytes.begin() + size};
 }
 
-void SimCamera::Reboot(SimClock::time_point now) { m_bootedAt = now; }
+// The run time counts from the start of the restart: a camera's clock runs
+// while it boots, before it answers again.
+void SimCamera::Reboot(SimClock::time_point now) {
+  m_bootedAt = now;
+  m_upAgainAt = now + m_behaviour.restartTime;
+}
 
 std::string SimCamera::Apply(const CameraPacket& command, SimClock::time_point now) {
   const std::uint8_t opcode = command.opcode();
@@ -76,9 +82,11 @@ std::string SimCamera::Apply(const CameraPacket& command, SimClock::time_point n
       m_current.flags = (m_current.flags & ~FLAG_DHCP) | (command.Get(fields::flags) & FLAG_DHCP);
       return "set-dhcp";
     case OPC_REBOOT:
+      if (m_behaviour.ignoresRestartCommands) return "ignored-reboot";
       Reboot(now);
       return "reboot";
     case OPC_FACTORY:
+      if (m_behaviour.ignoresRestartCommands) return "ignored-factory";
       m_current = m_factory;
       Reboot(now);
       return "factory";

@@ -28,12 +28,23 @@ struct CameraSettings {
   bool operator==(const CameraSettings&) const = default;
 };
 
+// How a camera behaves, beyond its settings.
+struct CameraBehaviour {
+  bool shortReplies = false;  // answers with 231 bytes, without the run time
+  // How long a restart takes: the camera answers no search meanwhile.
+  std::chrono::milliseconds restartTime{0};
+  // Takes no reboot or factory reset command, as a camera that lost it.
+  bool ignoresRestartCommands = false;
+};
+
 class SimCamera {
  public:
   // `initialRunTime` is how long the camera has been up when the fleet starts.
   SimCamera(const CameraSettings& factory, std::uint32_t initialRunTime, SimClock::time_point now,
-            bool shortReplies);
+            const CameraBehaviour& behaviour);
 
+  // False while the camera restarts.
+  bool AnswersSearches(SimClock::time_point now) const { return now >= m_upAgainAt; }
   // The camera's answer to a search request: 235 bytes, or 231 without the run time.
   std::vector<std::uint8_t> BuildReply(SimClock::time_point now) const;
 
@@ -49,15 +60,15 @@ class SimCamera {
   std::uint32_t RunTime(SimClock::time_point now) const;
 
   // Restarts the camera, as it does after writing a new image: the run time
-  // starts again and the settings stay.
+  // starts again, the settings stay, and it answers no search for the restart time.
   void Reboot(SimClock::time_point now);
 
  private:
-
   CameraSettings m_factory;
   CameraSettings m_current;
   SimClock::time_point m_bootedAt;
-  bool m_shortReplies;
+  SimClock::time_point m_upAgainAt;
+  CameraBehaviour m_behaviour;
 };
 
 }  // namespace norvane::camsim

@@ -91,6 +91,13 @@ int main(int argc, char** argv) {
   app.add_option("--reply-port", network.replyPort, "UDP port the cameras answer to");
   app.add_option("--progress-port", network.progressPort,
                  "UDP port on the uploader's address that write progress goes to");
+  app.add_flag("--own-gateways", fleetOptions.ownGateways,
+               "Give each camera a gateway of its own (127.254.x.y for the camera at 127.a.x.y)");
+  int restartMs = static_cast<int>(fleetOptions.restartTime.count());
+  app.add_option("--restart-ms", restartMs,
+                 "How long a restart keeps a camera silent, in milliseconds (after a reboot, a factory reset "
+                 "or writing an image)")
+      ->check(CLI::Range(0, 3'600'000));
   int writeMs = 2000;
   app.add_option("--write-ms", writeMs, "How long writing an uploaded image takes, in milliseconds")
       ->check(CLI::Range(0, static_cast<int>(kMaxWriteTime.count())));
@@ -112,6 +119,8 @@ int main(int argc, char** argv) {
       {"--fault-nonsense", FaultKind::kNonsense, "Cameras that report only 200, 255, 156 and never finish", {}},
       {"--fault-wrong-source", FaultKind::kWrongSource,
        "Cameras whose progress leaves from a loopback address not their own", {}},
+      {"--fault-no-restart", FaultKind::kNoRestart,
+       "Cameras that ignore reboot and factory reset commands: they go on answering and never restart", {}},
   };
   for (FaultOption& fault : faults) fault.option = app.add_option(fault.name, fault.cameras, fault.help);
   CLI11_PARSE(app, argc, argv);
@@ -134,6 +143,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  fleetOptions.restartTime = std::chrono::milliseconds(restartMs);
+  fleetOptions.faults = upload.faults;  // the fleet takes the restart faults from it
 
   try {
     fleetOptions.firstAddress = ParseAddressOption(firstAddress);
