@@ -111,6 +111,10 @@ class CNorvaneDlg {
   std::string m_strUpdatePath;
   int m_nSelectedCount = 0;
   int m_bContinuousIp = 0;
+  // An IP change of several cameras gives each the dialog's gateway, which the
+  // operator sees there. A front end that shows no dialog sets this so that each
+  // camera keeps the gateway its own record carries instead.
+  bool m_bKeepOwnGateways = false;
   // Each settings burst that needs one keeps its own datagram, so neither can
   // send or release the other's.
   std::optional<CameraPacket> m_ipCommandPacket;

@@ -68,7 +68,8 @@ bool CNorvaneDlg::SendIpChange(int count, int continuous, const CameraPacket* pa
     return true;
   }
   // Several cameras: each gets its own record with only the new address and the
-  // gateway replaced, consecutive fourth octets when asked (no carry).
+  // gateway replaced, consecutive fourth octets when asked (no carry); with
+  // m_bKeepOwnGateways only the address.
   const Ipv4Octets base = packet->Get(fields::newIpAddr);
   const Ipv4Octets gateway = packet->Get(fields::gateway);
   int k = 0;
@@ -77,7 +78,7 @@ bool CNorvaneDlg::SendIpChange(int count, int continuous, const CameraPacket* pa
     Ipv4Octets address = base;
     if (continuous) address[3] = static_cast<std::uint8_t>((base[3] + k++) % 256);
     record.Set(fields::newIpAddr, address);
-    record.Set(fields::gateway, gateway);
+    if (!m_bKeepOwnGateways) record.Set(fields::gateway, gateway);
     MakeCommand(record, OPC_SET_IP);
     m_transport.SendPacket(record);
   }

@@ -113,6 +113,33 @@ TEST_F(CliTest, ConsecutiveAddressesFollowTheOrderNamedAndAreVerified) {
   EXPECT_EQ(Field(cameras, "02:4E:56:00:00:02", "ip"), "127.20.0.252");
 }
 
+TEST_F(CliTest, SeveralCamerasKeepTheirOwnGatewaysUnlessOneIsGiven) {
+  StartCameras({"--own-gateways"});
+  const std::string mac1 = "02:4E:56:00:00:01", mac2 = "02:4E:56:00:00:02";
+  const nlohmann::json before = ScanJson();
+  ASSERT_NE(Field(before, mac1, "gateway"), Field(before, mac2, "gateway")) << "cameras behind different routers";
+  const struct {
+    const char* name;
+    std::vector<std::string> gatewayOption;
+    std::string gateway1, gateway2;  // what the cameras have afterwards
+  } cases[] = {
+      {"without --gateway each keeps its own", {}, Field(before, mac1, "gateway"), Field(before, mac2, "gateway")},
+      {"--gateway goes to every camera", {"--gateway", "127.20.0.1"}, "127.20.0.1", "127.20.0.1"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"set-ip", kMac1, kMac2, "--ip", "127.20.0.10", "--consecutive"};
+    args.insert(args.end(), c.gatewayOption.begin(), c.gatewayOption.end());
+    const ProgramResult set = Cli(args);
+    EXPECT_EQ(set.exitCode, 0) << c.name << ": " << set.err;
+    EXPECT_EQ(set.out, mac1 + "  verified\n" + mac2 + "  verified\n") << c.name;
+    const nlohmann::json after = ScanJson();
+    EXPECT_EQ(Field(after, mac1, "ip"), "127.20.0.10") << c.name;
+    EXPECT_EQ(Field(after, mac2, "ip"), "127.20.0.11") << c.name;
+    EXPECT_EQ(Field(after, mac1, "gateway"), c.gateway1) << c.name;
+    EXPECT_EQ(Field(after, mac2, "gateway"), c.gateway2) << c.name;
+  }
+}
+
 TEST_F(CliTest, DhcpOnThenAnIpChangeIsRefusedWithoutSending) {
   StartCameras();
   ASSERT_EQ(Cli({"dhcp", "on", kMac2}).exitCode, 0);

@@ -87,6 +87,46 @@ TEST_F(CommandBursts, SeveralCamerasKeepTheirOwnMaskAndDnsServers) {
   }
 }
 
+TEST_F(CommandBursts, SeveralCamerasTakeTheDialogsGatewayUnlessEachKeepsItsOwn) {
+  const struct {
+    const char* name;
+    bool keepOwn;
+    std::vector<std::string> gateways;  // sent to the three cameras on every tick
+  } cases[] = {
+      {"the window: the dialog's gateway for all", false, {"10.0.0.254", "10.0.0.254", "10.0.0.254"}},
+      {"each keeps its own", true, {"10.0.0.254", "10.0.1.254", "10.0.2.254"}},
+  };
+  // Only the address is typed: the gateway stays as the dialog showed it, the first camera's.
+  dialogs.ipChange = [](CIpChangeDlg&, FakeDialogControls& c) {
+    c.SetText(CIpChangeDlg::IDC_IP_ADDR, "10.7.7.1");
+    return IDOK;
+  };
+  for (const auto& c : cases) {
+    ListCameras(3);  // the previous case's scan emptied the table
+    // Cameras behind different routers.
+    for (std::uint8_t row = 0; row < 3; ++row) dlg.Table().Row(row).packet.Set(fields::gateway, {10, 0, row, 254});
+    Select({0, 1, 2});
+    dlg.m_bKeepOwnGateways = c.keepOwn;
+    dlg.OnCommandButton(IDC_IP_CHANGE);
+    loop.AdvanceBy(ms(1000));
+    const auto sent = Sent(OPC_SET_IP);
+    ASSERT_EQ(sent.size(), 15u) << c.name;
+    std::vector<std::string> gateways, addresses;
+    for (const CameraPacket& p : sent) {
+      gateways.push_back(FormatIpAddr(p.Get(fields::gateway)));
+      addresses.push_back(FormatIpAddr(p.Get(fields::newIpAddr)));
+    }
+    for (std::size_t tick = 0; tick < 5; ++tick) {
+      EXPECT_EQ(std::vector<std::string>(gateways.begin() + tick * 3, gateways.begin() + tick * 3 + 3), c.gateways)
+          << c.name << ", tick " << tick + 1;
+      EXPECT_EQ(std::vector<std::string>(addresses.begin() + tick * 3, addresses.begin() + tick * 3 + 3),
+                (std::vector<std::string>{"10.7.7.1", "10.7.7.2", "10.7.7.3"}))
+          << c.name << ", tick " << tick + 1;
+    }
+    loop.AdvanceBy(ms(17'000));  // the scan that follows ends
+  }
+}
+
 TEST_F(CommandBursts, WithoutContinuousEveryCameraGetsTheSameAddress) {
   Select({0, 1, 2});
   CameraPacket packet = dlg.Table().Row(0).packet;

@@ -91,18 +91,22 @@ int RunSetIp(Session& session, const Request& request) {
   if (request.mask) texts[CIpChangeDlg::IDC_NET_MASK] = FormatIpAddr(*request.mask);
   if (request.dns1) texts[CIpChangeDlg::IDC_DNS1] = FormatIpAddr(*request.dns1);
   if (request.dns2) texts[CIpChangeDlg::IDC_DNS2] = FormatIpAddr(*request.dns2);
-  if (!Press(session, IDC_IP_CHANGE)) return kExitFailed;
-  RunBurst(session, TIMER_IP_CHANGE);
+  // The dialog shows the first camera's gateway; without --gateway nobody typed
+  // one, so each camera keeps its own.
+  session.Dialog().m_bKeepOwnGateways = !request.gateway;
 
   std::vector<Check> checks;
   for (std::size_t k = 0; k < request.cameras.size(); ++k) {
-    Ipv4Octets expected = *request.ip;
-    expected[3] = static_cast<std::uint8_t>((expected[3] + k) % 256);  // consecutive, no carry
-    checks.push_back([expected, gateway = request.gateway](const CameraRow& row) {
-      return row.packet.Get(fields::ipAddr) == expected &&
-             (!gateway || row.packet.Get(fields::gateway) == *gateway);
+    Ipv4Octets address = *request.ip;
+    address[3] = static_cast<std::uint8_t>((address[3] + k) % 256);  // consecutive, no carry
+    const Ipv4Octets gateway =
+        request.gateway ? *request.gateway : session.Find(request.cameras[k])->packet.Get(fields::gateway);
+    checks.push_back([address, gateway](const CameraRow& row) {
+      return row.packet.Get(fields::ipAddr) == address && row.packet.Get(fields::gateway) == gateway;
     });
   }
+  if (!Press(session, IDC_IP_CHANGE)) return kExitFailed;
+  RunBurst(session, TIMER_IP_CHANGE);
   return Verify(session, request, checks, request.cameras);
 }
 
