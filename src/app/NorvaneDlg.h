@@ -76,6 +76,10 @@ class CNorvaneDlg {
   void StopScan();
   void FinishScan();
   void OnCameraReply(CameraPacket record);
+  // Told about every search reply, the listed ones and the repeats the table
+  // drops, before the table takes it: for front ends that follow how a camera
+  // answers search after search, which the table's rows do not show.
+  std::function<void(const CameraPacket& reply)> onReplyReceived;
   bool CheckReply(CameraPacket& record);
   void AddCameraRow(const CameraPacket& record);
   // A listed camera's newer reply, during a scan that keeps the table.

@@ -79,6 +79,7 @@ bool CNorvaneDlg::KillScanTimer() {
 }
 
 void CNorvaneDlg::OnCameraReply(CameraPacket record) {
+  if (onReplyReceived && IsValidReply(record)) onReplyReceived(record);
   if (CheckReply(record)) AddCameraRow(record);
 }
 

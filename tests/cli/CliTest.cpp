@@ -161,6 +161,43 @@ TEST_F(CliTest, RebootIsVerifiedByARestartedRunTime) {
   EXPECT_EQ(reboots, 1);
 }
 
+TEST_F(CliTest, ARestartIsVerifiedByTheRunTimeOrByTheCameraGoingSilentAndAnsweringAgain) {
+  const struct {
+    const char* name;
+    std::vector<std::string> cameras;  // the simulator's options
+    const char* command;
+    int exitCode;
+    const char* action;  // what the camera did with the command, by its log
+  } cases[] = {
+      {"short replies, restarting: silent, then answering", {"--short-replies", "1", "--restart-ms", "1500"},
+       "reboot", 0, "reboot"},
+      {"short replies, factory reset", {"--short-replies", "1", "--restart-ms", "1500"}, "factory", 0, "factory"},
+      {"short replies, ignoring the command: never silent", {"--short-replies", "1", "--fault-no-restart", "1"},
+       "reboot", 1, "ignored-reboot"},
+      {"full replies, restarting without a pause: by the run time", {"--restart-ms", "0"}, "reboot", 0, "reboot"},
+      {"full replies, ignoring the command: the run time goes on", {"--restart-ms", "0", "--fault-no-restart", "1"},
+       "reboot", 1, "ignored-reboot"},
+  };
+  for (const auto& c : cases) {
+    sim.reset();
+    std::filesystem::remove(logPath);
+    StartCameras(c.cameras);
+    const ProgramResult result = Cli({c.command, kMac1, "--yes", "--timeout", "3"});
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name << ": " << result.err;
+    const bool verified = result.out.find("02:4E:56:00:00:01  verified") != std::string::npos;
+    EXPECT_EQ(verified, c.exitCode == 0) << c.name << ": " << result.out;
+    if (c.exitCode != 0) {
+      EXPECT_NE(result.err.find("02:4E:56:00:00:01 not verified"), std::string::npos) << c.name << ": " << result.err;
+    }
+    const int opcode = std::string(c.command) == "reboot" ? OPC_REBOOT : OPC_FACTORY;
+    std::vector<std::string> actions;
+    for (const auto& line : Log()) {
+      if (line.value("opcode", 0) == opcode) actions.push_back(line.value("action", ""));
+    }
+    EXPECT_EQ(actions, std::vector<std::string>{c.action}) << c.name << ": the command went out once";
+  }
+}
+
 TEST_F(CliTest, UpdateReachesEveryCameraWithTheSameImage) {
   StartCameras({"--write-ms", "300"});
   const std::string image = camsim::testing::SampleImage(300'000, 7);

@@ -111,6 +111,19 @@ TEST_F(ScanCycle, ACameraAnsweringEveryRequestHasOneRowWithItsLatestTick) {
   EXPECT_EQ(dlg.Table().Row(0).packet.Get(fields::searchTick), 1050u);
 }
 
+TEST_F(ScanCycle, EverySearchReplyIsToldWhetherListedOrARepeat) {
+  std::vector<int> told;  // the last MAC byte of each reply told
+  dlg.onReplyReceived = [&](const CameraPacket& reply) { told.push_back(reply.Get(fields::macAddr)[5]); };
+  dlg.OnCommandButton(IDC_START_SCAN);
+  CameraPacket notAReply = MakeReply(3);
+  notAReply.Set(fields::opcode, OPC_LISTED);
+  for (const CameraPacket& record : {MakeReply(1), MakeReply(2), MakeReply(1), notAReply, MakeReply(1)}) {
+    Reply(record);
+  }
+  EXPECT_EQ(told, (std::vector<int>{1, 2, 1, 1}));
+  EXPECT_EQ(dlg.Table().RowCount(), 2) << "the repeats are still not listed";
+}
+
 TEST_F(ScanCycle, OnlyCamerasJoiningANonEmptyTableHearTheirReplyBack) {
   dlg.OnCommandButton(IDC_START_SCAN);
   CameraPacket second = MakeReply(2);

@@ -4,6 +4,7 @@
 
 #include <iostream>
 
+#include "RestartWatch.h"
 #include "UpdateDisplay.h"
 #include "dialogs/IpChangeDlg.h"
 #include "dialogs/SelectDlg.h"
@@ -125,14 +126,21 @@ int RunMode(Session& session, const Request& request, int mode) {
 int RunConfirmed(Session& session, const Request& request, int button) {
   if (!FindCameras(session, request)) return kExitFailed;
   session.SelectInOrder(request.cameras);
-  const auto sentAt = std::chrono::steady_clock::now();
+  std::vector<CameraPacket> before;
+  for (const MacBytes& mac : request.cameras) before.push_back(session.Find(mac)->packet);
+  RestartWatch watch(before, RestartWatch::Clock::now());
   if (!Press(session, button)) return kExitFailed;  // sends, removes the rows, starts a scan
-  // A camera that restarted reports a run time shorter than the time since the command.
-  const std::vector<Check> checks(request.cameras.size(), [sentAt](const CameraRow& row) {
-    const auto since = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - sentAt);
-    return row.packet.Get(fields::runTime) <= static_cast<std::uint32_t>(since.count()) + 2;
-  });
-  return Verify(session, request, checks, request.cameras);
+  // The table lists each camera once per scan; the watch hears every reply.
+  session.Dialog().onReplyReceived = [&](const CameraPacket& reply) {
+    watch.OnReply(reply, session.Dialog().ScanProgress(), RestartWatch::Clock::now());
+  };
+  std::vector<Check> checks;
+  for (const MacBytes& mac : request.cameras) {
+    checks.push_back([&watch, mac](const CameraRow&) { return watch.Restarted(mac); });
+  }
+  const int status = Verify(session, request, checks, request.cameras);
+  session.Dialog().onReplyReceived = nullptr;
+  return status;
 }
 
 int RunSetMac(Session& session, const Request& request) {
