@@ -1,11 +1,16 @@
-// One running program per user: the first start listens on a local socket
-// named after the user and the program; a later start finds it there, asks it
-// to come to the front and ends. A socket file left by a crashed instance does
-// not block a new start: nobody answers on it, so it is removed and reused.
+// One running program per user. A lock file in the runtime folder decides which
+// start is the first: the start that takes it removes a socket file left behind
+// by a crashed instance and listens on a local socket named after the user and
+// the program. A start that cannot take the lock is a later one: it connects
+// there (the first may not be listening yet, so it keeps trying for a while),
+// asks the first to come to the front and ends. Two starts in the same moment
+// cannot both become first, because only one of them can take the lock; a lock
+// left by a crashed instance is taken over, because its process is gone.
 #pragma once
 
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QObject>
 #include <QString>
 
@@ -18,6 +23,8 @@ class InstanceGuard final : public QObject {
 
   // The marker name for this user and program.
   static QString DefaultName();
+  // The lock file for a marker name: in $XDG_RUNTIME_DIR, else in the temporary folder.
+  static QString LockFilePath(const QString& name);
 
   // True when another instance was found at start.
   bool IsAlreadyRunning() const { return m_alreadyRunning; }
@@ -29,8 +36,13 @@ class InstanceGuard final : public QObject {
   void raiseRequested();
 
  private:
+  void BecomeFirst(const QString& name);
   void OnNewConnection();
 
+  // Declared before the server, so it is released after the server has closed:
+  // closing removes the socket file by name, which must never hit the socket of
+  // the instance that takes the lock next.
+  QLockFile m_lock;
   QLocalServer m_server;
   QLocalSocket m_first;
   bool m_alreadyRunning = false;

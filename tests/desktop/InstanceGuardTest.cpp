@@ -1,27 +1,35 @@
-// One instance per user: a second start raises the first and ends.
+// One instance per user: a second start raises the first and ends; whatever a
+// crashed instance left behind does not block the next start.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
+#include "InstanceFolders.h"
 #include "qt/InstanceGuard.h"
 #include "qt/MainWindow.h"
 
 using norvane::qt::InstanceGuard;
+using norvane::testing::InstanceFolders;
+
+namespace {
+
+constexpr int kGenerousMs = 30000;
+
+}  // namespace
 
 class InstanceGuardTest : public QObject {
   Q_OBJECT
 
  private slots:
   void secondStartRaisesTheFirstAndEndsWithoutAWindow() {
-    // The program names its marker after the user; the marker lives in the
-    // temporary folder, so a private one keeps this test apart from a real instance.
-    QTemporaryDir tmp;
-    qputenv("TMPDIR", tmp.path().toUtf8());
+    InstanceFolders folders;
+    QVERIFY(folders.IsValid());
+    folders.UseInThisProcess();
+    QCOMPARE(InstanceGuard::LockFilePath(InstanceGuard::DefaultName()), folders.LockPath());
     InstanceGuard first(InstanceGuard::DefaultName());
     QVERIFY(!first.IsAlreadyRunning());
     norvane::qt::MainWindow window;
@@ -29,6 +37,7 @@ class InstanceGuardTest : public QObject {
     QSignalSpy raised(&first, &InstanceGuard::raiseRequested);
 
     QProcess second;
+    second.setProcessEnvironment(folders.ProgramEnvironment());
     second.start(QStringLiteral(NORVANE_PROGRAM_PATH), {});
     QVERIFY(second.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(raised.count(), 1, 10000);
@@ -40,18 +49,21 @@ class InstanceGuardTest : public QObject {
   }
 
   void aStartAfterTheFirstEndedWorks() {
-    QTemporaryDir tmp;
-    qputenv("TMPDIR", tmp.path().toUtf8());
+    InstanceFolders folders;
+    QVERIFY(folders.IsValid());
+    folders.UseInThisProcess();
     { InstanceGuard first(InstanceGuard::DefaultName()); }
+    QVERIFY2(!QFile::exists(folders.LockPath()), "an instance that ends lets the lock go");
     InstanceGuard next(InstanceGuard::DefaultName());
     QVERIFY(!next.IsAlreadyRunning());
   }
 
   void aMarkerLeftByACrashDoesNotBlock() {
-    QTemporaryDir tmp;
-    qputenv("TMPDIR", tmp.path().toUtf8());
+    InstanceFolders folders;
+    QVERIFY(folders.IsValid());
+    folders.UseInThisProcess();
     // A socket file nobody listens on, as a killed instance leaves behind.
-    const QByteArray path = (tmp.path() + "/" + InstanceGuard::DefaultName()).toUtf8();
+    const QByteArray path = folders.SocketPath().toUtf8();
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
@@ -60,8 +72,53 @@ class InstanceGuardTest : public QObject {
     ::close(fd);
     QVERIFY(QFile::exists(QString::fromUtf8(path)));
 
+    VerifyTheNextStartComesFirst(folders);
+  }
+
+  void theLockAndSocketOfAKilledInstanceDoNotBlock() {
+    InstanceFolders folders;
+    QVERIFY(folders.IsValid());
+    folders.UseInThisProcess();
+    QProcess killed;
+    killed.setProcessEnvironment(folders.ProgramEnvironment());
+    killed.start(QStringLiteral(NORVANE_PROGRAM_PATH), {});
+    QVERIFY(killed.waitForStarted());
+    // It listens only once it holds the lock.
+    QVERIFY(QTest::qWaitFor([&folders] { return folders.SomeoneListens(); }, kGenerousMs));
+    QCOMPARE(folders.LockHolder(), killed.processId());
+    killed.kill();
+    QVERIFY(killed.waitForFinished(kGenerousMs));
+    QVERIFY(QFile::exists(folders.LockPath()));
+    QVERIFY(QFile::exists(folders.SocketPath()));
+
+    VerifyTheNextStartComesFirst(folders);
+  }
+
+  void aStartThatCannotTakeTheLockNeverOpensAWindow() {
+    // The lock is held, as by a first instance that does not listen (yet): the
+    // later start looks for it for a while and ends, but never becomes a second
+    // first instance.
+    InstanceFolders folders;
+    QVERIFY(folders.IsValid());
+    QLockFile held(folders.LockPath());
+    QVERIFY(held.tryLock());
+
+    QProcess later;
+    later.setProcessEnvironment(folders.ProgramEnvironment());
+    later.start(QStringLiteral(NORVANE_PROGRAM_PATH), {});
+    QVERIFY(later.waitForStarted());
+    QVERIFY2(later.waitForFinished(kGenerousMs), "the later start kept running");
+    QCOMPARE(later.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(later.exitCode(), 0);
+    QVERIFY2(!QFile::exists(folders.SocketPath()), "the later start listened");
+  }
+
+ private:
+  // The next start becomes the first instance and holds the marker from then on.
+  static void VerifyTheNextStartComesFirst(const InstanceFolders& folders) {
     InstanceGuard next(InstanceGuard::DefaultName());
     QVERIFY(!next.IsAlreadyRunning());
+    QCOMPARE(folders.LockHolder(), QCoreApplication::applicationPid());
     InstanceGuard later(InstanceGuard::DefaultName());
     QVERIFY2(later.IsAlreadyRunning(), "the new instance holds the marker now");
   }
