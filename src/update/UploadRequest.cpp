@@ -28,8 +28,17 @@ constexpr const char* kHeaderFormat =
 
 }  // namespace
 
+std::string HeaderFileName(std::string_view fileName) {
+  std::string name(fileName);
+  for (char& c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7F || c == '"') c = '_';
+  }
+  return name;
+}
+
 std::string BuildUploadHeader(std::string_view address, std::size_t imageSize, std::string_view fileName) {
-  const std::string a(address), f(fileName);
+  const std::string a(address), f = HeaderFileName(fileName);
   char header[UPLOAD_HEADER_MAX + 1];
   const int length = std::snprintf(header, sizeof header, kHeaderFormat, a.c_str(), a.c_str(),
                                    static_cast<long long>(imageSize + UPLOAD_TRAILER_SIZE), f.c_str());

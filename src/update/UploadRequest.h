@@ -19,9 +19,16 @@ inline constexpr std::size_t UPLOAD_TRAILER_SIZE = 52;
 inline constexpr std::size_t UPLOAD_HEADER_MAX = 1023;
 
 // The header for `address` (dotted text, used bare in Referer and Host), an
-// image of `imageSize` bytes and the file name `fileName`. Empty when the
-// filled header would exceed UPLOAD_HEADER_MAX bytes.
+// image of `imageSize` bytes and the file name `fileName` (as HeaderFileName
+// makes it). Empty when the filled header would exceed UPLOAD_HEADER_MAX bytes.
 std::string BuildUploadHeader(std::string_view address, std::size_t imageSize, std::string_view fileName);
+
+// The file name as the part header carries it inside filename="...". A Linux
+// file name may hold any byte but '/' and NUL; a double quote would end the
+// quoted name early and a control byte (CR and LF above all) would break the
+// header line or start a new one, so each of them (0x00-0x1F, '"', 0x7F)
+// becomes '_'. Every other byte, UTF-8 included, stays as it is.
+std::string HeaderFileName(std::string_view fileName);
 
 // "\r\n--...--\r\n" and four zero bytes.
 const std::array<std::uint8_t, UPLOAD_TRAILER_SIZE>& UploadTrailer();

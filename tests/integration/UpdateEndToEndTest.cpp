@@ -38,9 +38,9 @@ class UpdateEndToEnd : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 
-  std::string WriteImage(std::size_t size) {
+  std::string WriteImage(std::size_t size, const std::string& name = "fw.bin") {
     image = camsim::testing::SampleImage(size, 11);
-    const std::string path = folder + "/fw.bin";
+    const std::string path = folder + "/" + name;
     std::ofstream(path, std::ios::binary) << image;
     return path;
   }
@@ -120,6 +120,40 @@ TEST_F(UpdateEndToEnd, HealthyCamerasFinishAndEveryFaultyOneFails) {
     std::snprintf(mac, sizeof mac, "02:4e:56:00:00:%02x", camera);
     EXPECT_EQ(received[mac], camsim::testing::Sha256Of(image)) << mac;
   }
+}
+
+TEST_F(UpdateEndToEnd, AFileNameWithAQuoteAndControlBytesReachesTheCameraWithUnderscores) {
+  // Unchanged, this name would end the header's quoted file name early and
+  // start a header line of its own; the simulated camera would refuse it.
+  const std::string name = "fw \"new\"\r\nX-Extra: 1\x01\x7f\t.bin";
+  const std::string log = folder + "/cameras.jsonl";
+  CamsimProcess sim({"--cameras", "1", "--log", log, "--write-ms", "0"});
+  ASSERT_EQ(sim.Error(), "");
+  ScanUntil(1);
+  dlg.Table().SetSelected(0, true);
+  view.SetControlText(IDC_UPDATE_PATH, WriteImage(100'000, name));
+  std::string last;
+  dlg.onUpdateProgress = [&](const CameraPacket&, const UpdateProgressMsg& msg) {
+    if (msg.nState == UPDATE_STATE_FINISH || msg.nState == UPDATE_STATE_FAIL) {
+      last = msg.nState == UPDATE_STATE_FINISH ? "Finish" : "Fail";
+    }
+  };
+  dlg.OnCommandButton(IDC_UPDATE);
+  ASSERT_TRUE(dlg.m_bUpdating);
+  ASSERT_TRUE(loop.RunUntil([&] { return !dlg.m_bUpdating; }, milliseconds(60'000))) << "the batch ends";
+  EXPECT_EQ(last, "Finish");
+
+  std::vector<nlohmann::json> uploads;
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const auto entry = nlohmann::json::parse(line);
+    if (entry.value("event", "").starts_with("upload")) uploads.push_back(entry);
+  }
+  ASSERT_EQ(uploads.size(), 1u);
+  EXPECT_EQ(uploads[0]["event"], "upload") << uploads[0].dump();
+  EXPECT_EQ(uploads[0]["file"], "fw _new___X-Extra: 1___.bin");
+  EXPECT_EQ(uploads[0]["sha256"], camsim::testing::Sha256Of(image)) << "the image goes unchanged";
+  EXPECT_EQ(uploads[0]["image_length"], image.size());
 }
 
 }  // namespace

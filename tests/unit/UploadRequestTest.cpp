@@ -38,6 +38,35 @@ TEST(UploadHeader, ExactBytesForACamera) {
   EXPECT_EQ(header.size(), 593u);
 }
 
+TEST(UploadHeader, QuotesAndControlBytesOfAFileNameBecomeUnderscores) {
+  using namespace std::string_literals;
+  const struct {
+    std::string name;
+    std::string inHeader;
+  } cases[] = {
+      {"a\"b.bin", "a_b.bin"},
+      {"a\rb.bin", "a_b.bin"},
+      {"a\nb.bin", "a_b.bin"},
+      {"a\x01" "b.bin", "a_b.bin"},  // (a hex escape would swallow the b)
+      {"a\0b.bin"s, "a_b.bin"},
+      {"a\x1f\x7f\tb.bin", "a___b.bin"},
+      {"\r\nX-Injected: 1\r\n.bin", "__X-Injected: 1__.bin"},
+      {"a\\b 'c'.bin", "a\\b 'c'.bin"},               // backslash, blank and apostrophe stay
+      {"caf\xc3\xa9 \xff.bin", "caf\xc3\xa9 \xff.bin"},  // bytes from 0x80 up stay
+  };
+  // The header of a plain name, with the name's place marked.
+  std::string templ = BuildUploadHeader("192.0.2.10", 1'000'000, "fw.bin");
+  const std::size_t at = templ.find("filename=\"fw.bin\"\r\n") + 10;
+  ASSERT_NE(at, std::string::npos + 10);
+  templ.erase(at, 6);
+  for (const auto& c : cases) {
+    EXPECT_EQ(HeaderFileName(c.name), c.inHeader) << c.inHeader;
+    std::string expected = templ;
+    expected.insert(at, c.inHeader);
+    EXPECT_EQ(BuildUploadHeader("192.0.2.10", 1'000'000, c.name), expected) << c.inHeader;
+  }
+}
+
 TEST(UploadHeader, TooLongForTheHeaderBufferIsRefused) {
   EXPECT_TRUE(BuildUploadHeader("10.0.0.1", 1, std::string(500, 'n')).empty());
   EXPECT_FALSE(BuildUploadHeader("10.0.0.1", 1, std::string(400, 'n')).empty());
