@@ -35,9 +35,11 @@ TEST(FaultOptions, ContradictingFaultsAreRefusedAndLeaveThePlanAsItWas) {
   } cases[] = {
       {FaultKind::kRefuse, FaultKind::kStall, false},
       {FaultKind::kStall, FaultKind::kClose, false},
+      {FaultKind::kReject, FaultKind::kClose, false},
       {FaultKind::kSilent, FaultKind::kGarbage, false},
       {FaultKind::kRefuse, FaultKind::kRefuse, true},
       {FaultKind::kClose, FaultKind::kGarbage, true},
+      {FaultKind::kReject, FaultKind::kSilent, true},
       {FaultKind::kGarbage, FaultKind::kWrongSource, true},
   };
   for (const auto& c : cases) {

@@ -61,10 +61,10 @@ class UploadEndToEnd : public ::testing::Test {
   }
 
   SimLog log;
-  CamsimProcess sim{{"--cameras", "8", "--http-port", std::to_string(kHttpPort), "--progress-port",
+  CamsimProcess sim{{"--cameras", "9", "--http-port", std::to_string(kHttpPort), "--progress-port",
                      std::to_string(kProgressPort), "--write-ms", "40", "--log", log.Path(), "--fault-refuse", "3",
                      "--fault-close", "4", "--fault-silent", "5", "--fault-garbage", "6", "--fault-wrong-source", "7",
-                     "--fault-stall", "8"}};
+                     "--fault-stall", "8", "--fault-reject", "9"}};
   ProgressReceiver progress{kProgressPort};
   const std::string image = SampleImage(3 << 20);
 };
@@ -104,6 +104,20 @@ TEST_F(UploadEndToEnd, FaultyCamerasFailTheConnection) {
   ASSERT_TRUE(reset);
   EXPECT_EQ((*reset)["fault"], "close");
   EXPECT_EQ((*reset)["body_bytes"], 65536);
+}
+
+TEST_F(UploadEndToEnd, ARejectingCameraReadsAGoodUploadAnswers400AndDoesNotWriteIt) {
+  const UploadExchange rejected = UploadTo(9, image);
+  EXPECT_EQ(rejected.answer.substr(0, kBadRequest.size()), kBadRequest);
+  const auto line = LogLine("upload-fault", 9);
+  ASSERT_TRUE(line);
+  EXPECT_EQ((*line)["fault"], "reject");
+  EXPECT_EQ((*line)["body_bytes"], image.size() + 52) << "the whole body was read";
+
+  // Camera 1 goes after it: once it has finished, camera 9 would have reported.
+  EXPECT_EQ(UploadTo(1, image).answer, kOk);
+  ASSERT_TRUE(progress.ReceiveUntil([](const auto& r) { return HasFinished(r, CameraAddress(1)); }));
+  EXPECT_EQ(progress.Received(), (ProgressReceiver::Reports{{CameraAddress(1), kFullProgress}}));
 }
 
 TEST_F(UploadEndToEnd, AStalledCameraStopsReadingButKeepsTheConnection) {

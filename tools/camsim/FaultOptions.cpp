@@ -59,6 +59,7 @@ bool Apply(FaultKind kind, CameraFaults& faults) {
     case FaultKind::kRefuse: return setConnection(ConnectionFault::kRefuse);
     case FaultKind::kStall: return setConnection(ConnectionFault::kStall);
     case FaultKind::kClose: return setConnection(ConnectionFault::kClose);
+    case FaultKind::kReject: return setConnection(ConnectionFault::kReject);
     case FaultKind::kSilent: return setProgress(ProgressFault::kSilent);
     case FaultKind::kGarbage: return setProgress(ProgressFault::kGarbage);
     case FaultKind::kNonsense: return setProgress(ProgressFault::kNonsense);

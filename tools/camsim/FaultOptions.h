@@ -18,6 +18,7 @@ enum class ConnectionFault {
   kRefuse,  // no listener: connecting is refused
   kStall,   // stops reading after the header and the first 64 KiB of the body
   kClose,   // resets the connection after the header and the first 64 KiB of the body
+  kReject,  // reads the whole upload, answers 400 to a good one too, and does not write it
 };
 
 // What the camera reports while it writes an accepted image.
@@ -40,7 +41,7 @@ struct CameraFaults {
 // The longest write time an option may give (an hour, as --write-ms allows).
 inline constexpr std::chrono::milliseconds kMaxWriteTime{3'600'000};
 
-enum class FaultKind { kRefuse, kStall, kClose, kSilent, kGarbage, kNonsense, kWrongSource, kNoRestart };
+enum class FaultKind { kRefuse, kStall, kClose, kReject, kSilent, kGarbage, kNonsense, kWrongSource, kNoRestart };
 
 class FaultPlan {
  public:

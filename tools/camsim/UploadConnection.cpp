@@ -80,13 +80,17 @@ bool UploadConnection::Receive() {
 std::size_t UploadConnection::ReadLimit(std::size_t bufferSize) const {
   // A faulty camera must not take a byte beyond its limit off the connection.
   // The header is short, so a read that starts in it cannot pass the limit.
-  if (m_fault == ConnectionFault::kNone || m_check->Facts().state != UploadState::kBody) return bufferSize;
+  if (!GivesUpEarly() || m_check->Facts().state != UploadState::kBody) return bufferSize;
   return static_cast<std::size_t>(
       std::min<std::uint64_t>(bufferSize, kFaultAfterBodyBytes - m_check->Facts().bodyBytes));
 }
 
+bool UploadConnection::GivesUpEarly() const {
+  return m_fault == ConnectionFault::kStall || m_fault == ConnectionFault::kClose;
+}
+
 bool UploadConnection::GaveUpAtFaultLimit() const {
-  return m_fault != ConnectionFault::kNone && m_check->Facts().state == UploadState::kBody &&
+  return GivesUpEarly() && m_check->Facts().state == UploadState::kBody &&
          m_check->Facts().bodyBytes >= kFaultAfterBodyBytes;
 }
 
@@ -104,7 +108,10 @@ void UploadConnection::FeedCheck(std::span<const std::uint8_t> bytes) {
 
 bool UploadConnection::Conclude(bool peerWritable) {
   const UploadFacts& facts = m_check->Facts();
-  if (facts.state == UploadState::kComplete) {
+  if (facts.state == UploadState::kComplete && m_fault == ConnectionFault::kReject) {
+    m_observer.OnUploadFault(*this, "reject");
+    Send(kBadRequest);
+  } else if (facts.state == UploadState::kComplete) {
     m_observer.OnUploadAccepted(*this);
     Send(kOk);
   } else if (facts.state == UploadState::kRejected) {

@@ -66,6 +66,8 @@ class UploadConnection {
   // Feeds `bytes` to the check, no further than a faulty camera reads.
   void FeedCheck(std::span<const std::uint8_t> bytes);
   std::size_t ReadLimit(std::size_t bufferSize) const;
+  // Whether the camera's fault makes it give up after kFaultAfterBodyBytes.
+  bool GivesUpEarly() const;
   bool GaveUpAtFaultLimit() const;
   bool Conclude(bool peerWritable);
   void Send(std::string_view text);

@@ -1,7 +1,8 @@
 // The log's JSON lines about firmware uploads, one per upload:
 //   {"event":"upload", ... "file", "image_length", "sha256"}       accepted
 //   {"event":"upload-rejected", ... "reason", "detail"}            refused with 400
-//   {"event":"upload-fault", ... "fault": "stall" or "close"}      a faulty camera gave up
+//   {"event":"upload-fault", ... "fault": "stall", "close" or "reject"}
+//                                                                  a faulty camera gave up or refused a good upload
 //   {"event":"write-progress", ... "percent"}                      one report of the write
 // Each also names the camera (number and MAC), the address the upload came
 // in on, the uploader and how much of the body arrived.

@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
       {"--fault-refuse", FaultKind::kRefuse, "Cameras (1-based, comma-separated) without an HTTP listener", {}},
       {"--fault-stall", FaultKind::kStall, "Cameras that stop reading an upload after 64 KiB of its body", {}},
       {"--fault-close", FaultKind::kClose, "Cameras that reset the connection after 64 KiB of the body", {}},
+      {"--fault-reject", FaultKind::kReject, "Cameras that answer 400 to a good upload and do not write it", {}},
       {"--fault-silent", FaultKind::kSilent, "Cameras that take an upload but never report progress", {}},
       {"--fault-garbage", FaultKind::kGarbage, "Cameras that report progress 0, 50, 200, 100", {}},
       {"--fault-nonsense", FaultKind::kNonsense, "Cameras that report only 200, 255, 156 and never finish", {}},
