@@ -1,11 +1,11 @@
 // One camera's firmware update on a thread of its own: the image as one HTTP
-// multipart POST, then the camera's write progress until it reports 100 %.
-// Every phase is posted to the main window; every path ends in "finish" or
-// "fail", time-outs included, so no update can hang.
+// multipart POST, then the camera's write progress until it reports 100 %,
+// while the camera's HTTP answer is read on the side (a refusal ends the
+// update at once). Every phase is posted to the main window; every path ends
+// in "finish" or "fail", time-outs included, so no update can hang.
 #pragma once
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "net/UniqueFd.h"
+#include "update/CameraAnswer.h"
 #include "update/ProgressListener.h"
 #include "update/UpdateBackend.h"
 
@@ -43,6 +44,14 @@ class CBrellUpdater final : public UploadJob {
   std::size_t SendData(std::span<const std::uint8_t> bytes);
   bool ReportUploadProgress(std::int64_t total, std::int64_t sent);
   void ListenWriteProgress();
+  enum class WaitEnd { kFinished, kRefused, kTimedOut, kStopped };
+  // Waits for write progress and reads the camera's answer, until one of them ends the wait.
+  WaitEnd WaitForCamera();
+  std::deque<std::int8_t> TakeProgress();
+  // Reads what the camera has answered so far into `answer`.
+  void ReadAnswer(CameraAnswer& answer);
+  // Traces a settled answer; true when it refuses the upload.
+  bool NoteAnswer(const CameraAnswer& answer);
   void PostProgress(int state, int percent);
   // Waits until the socket is ready for `events`; false on time-out or stop.
   bool WaitForSocket(short events, std::chrono::milliseconds timeout);
@@ -62,10 +71,12 @@ class CBrellUpdater final : public UploadJob {
   UniqueFd m_stop;  // readable once the uploader is being destroyed
   std::atomic<bool> m_stopping{false};
 
-  // Write percentages the listener hands over, taken by the thread.
+  // Write percentages the listener hands over, taken by the thread; the
+  // listener also signals m_progressWake, so the thread can wait on it
+  // together with the camera's connection and m_stop.
   std::mutex m_progressMutex;
-  std::condition_variable m_progressArrived;
   std::deque<std::int8_t> m_progress;
+  UniqueFd m_progressWake;
 
   std::thread m_hThread;
 };

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -28,8 +29,12 @@ constexpr std::uint16_t kProgressPort = 59165;
 // what it reads, or misbehaves as told.
 class CameraSink {
  public:
-  enum class Mode { Read, Stall };
-  CameraSink(Ipv4Octets address, Mode mode) : m_mode(mode) {
+  enum class Mode {
+    Read,   // reads the request to its end, sends `answer` (if any) and closes
+    Hold,   // reads the request to its end, sends `answer` (if any) and keeps the connection until the sink goes
+    Stall,  // takes the connection and reads nothing
+  };
+  CameraSink(Ipv4Octets address, Mode mode, std::string answer = {}) : m_mode(mode), m_answer(std::move(answer)) {
     m_listen.Reset(::socket(AF_INET, SOCK_STREAM, 0));
     const int on = 1;
     ::setsockopt(m_listen.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -65,12 +70,16 @@ class CameraSink {
     std::uint8_t buffer[65536];
     for (;;) {
       const ssize_t n = ::recv(peer.Get(), buffer, sizeof buffer, 0);
-      if (n <= 0) return;
+      if (n <= 0) break;
       m_bytes.insert(m_bytes.end(), buffer, buffer + n);
     }
+    if (!m_answer.empty()) ::send(peer.Get(), m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
+    // The destructor's shutdown of the listener ends this wait.
+    if (m_mode == Mode::Hold) ::poll(&fd, 1, -1);
   }
 
   Mode m_mode;
+  std::string m_answer;
   UniqueFd m_listen;
   std::atomic<bool> m_done{false};
   std::vector<std::uint8_t> m_bytes;  // the serving thread's until it ends
@@ -98,7 +107,11 @@ class BrellUpdaterTest : public ::testing::Test {
           messages.push_back(msg);
           arrived.notify_all();
         },
-        nullptr);
+        [this](std::string_view text) {
+          std::lock_guard lock(mutex);
+          traces.emplace_back(text);
+          arrived.notify_all();
+        });
     updater->Start();
     return updater;
   }
@@ -112,6 +125,19 @@ class BrellUpdaterTest : public ::testing::Test {
       }
       return false;
     });
+  }
+
+  // Waits until the uploader has traced `text`; false after a long wait.
+  bool WaitForTrace(const std::string& text) {
+    std::unique_lock lock(mutex);
+    return arrived.wait_for(lock, std::chrono::seconds(20), [&] {
+      return std::find(traces.begin(), traces.end(), text) != traces.end();
+    });
+  }
+
+  bool Traced(const std::string& part) {
+    std::lock_guard lock(mutex);
+    return std::any_of(traces.begin(), traces.end(), [&](const std::string& t) { return t.find(part) != t.npos; });
   }
 
   // A write-progress datagram from `from` (a loopback address) to the listener.
@@ -137,6 +163,7 @@ class BrellUpdaterTest : public ::testing::Test {
   std::mutex mutex;
   std::condition_variable arrived;
   std::vector<UpdateProgressMsg> messages;
+  std::vector<std::string> traces;
 };
 
 TEST_F(BrellUpdaterTest, UploadsTheRequestAndFollowsTheCameraToTheEnd) {
@@ -191,6 +218,7 @@ TEST_F(BrellUpdaterTest, EveryFaultEndsInFail) {
       {"connection refused", false, CameraSink::Mode::Read, 5000, {}, true},
       {"camera stops reading", true, CameraSink::Mode::Stall, 16 << 20, {}, true},
       {"camera never reports", true, CameraSink::Mode::Read, 5000, {}, true},
+      {"camera neither answers nor closes nor reports", true, CameraSink::Mode::Hold, 5000, {}, true},
       {"progress from another address", true, CameraSink::Mode::Read, 5000, {127, 0, 0, 2}, true},
       {"no progress port", true, CameraSink::Mode::Read, 5000, {}, false},
   };
@@ -243,6 +271,76 @@ TEST_F(BrellUpdaterTest, DestroyingAnUploaderThatWaitsEndsItAtOnceAndSilently) {
   const std::size_t before = States().size();
   updater.reset();  // returns long before the 60 s time-out, or this test times out
   EXPECT_EQ(States().size(), before) << "nothing is posted for a window that is going";
+}
+
+TEST_F(BrellUpdaterTest, ACameraThatRefusesTheRequestFailsWithoutWaitingForProgress) {
+  // Far longer than the wait below: only the answer can end these updates in time.
+  timeouts.writeProgress = milliseconds(60'000);
+  const struct {
+    const char* name;
+    CameraSink::Mode mode;
+    std::string answer;
+    std::string statusLine;
+  } cases[] = {
+      {"400, connection kept", CameraSink::Mode::Hold, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n",
+       "HTTP/1.1 400 Bad Request"},
+      {"503, then closed", CameraSink::Mode::Read, "HTTP/1.0 503 Service Unavailable\r\n\r\n",
+       "HTTP/1.0 503 Service Unavailable"},
+      {"100 Continue, then 413", CameraSink::Mode::Hold,
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 413 Payload Too Large\r\n\r\n", "HTTP/1.1 413 Payload Too Large"},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    traces.clear();
+    CameraSink camera({127, 0, 0, 1}, c.mode, c.answer);
+    auto updater = StartUpload("127.0.0.1", 5000, &listener);
+    ASSERT_TRUE(WaitForState(UPDATE_STATE_FAIL)) << c.name;
+    const auto states = States();
+    ASSERT_GE(states.size(), 2u) << c.name;
+    EXPECT_EQ(states[states.size() - 2].first, UPDATE_STATE_WAIT) << c.name << ": straight from the wait";
+    EXPECT_EQ(states.back(), (std::pair<int, int>{UPDATE_STATE_FAIL, states[states.size() - 2].second}))
+        << c.name << ": the last word";
+    EXPECT_TRUE(Traced("[127.0.0.1] Camera Answered : " + c.statusLine + " \n")) << c.name;
+    EXPECT_FALSE(Traced("Timeout")) << c.name;
+    updater.reset();
+  }
+}
+
+TEST_F(BrellUpdaterTest, ACameraThatAcceptsOrSaysNothingIsFollowedToTheEnd) {
+  timeouts.writeProgress = milliseconds(60'000);
+  const struct {
+    const char* name;
+    CameraSink::Mode mode;
+    std::string answer;
+    std::string trace;  // what the uploader notes about the answer; empty: nothing
+  } cases[] = {
+      {"200, connection kept", CameraSink::Mode::Hold, "HTTP/1.1 200 OK\r\n\r\n",
+       "[127.0.0.1] Camera Answered : HTTP/1.1 200 OK \n"},
+      {"204, then closed", CameraSink::Mode::Read, "HTTP/1.1 204 No Content\r\n\r\n",
+       "[127.0.0.1] Camera Answered : HTTP/1.1 204 No Content \n"},
+      {"closes without answering", CameraSink::Mode::Read, "", "[127.0.0.1] Camera Closed Without Answer \n"},
+      {"answers without a status line", CameraSink::Mode::Read, "<html>OK</html>",
+       "[127.0.0.1] Camera Answer Without Status Line \n"},
+      {"neither answers nor closes", CameraSink::Mode::Hold, "", ""},
+  };
+  for (const auto& c : cases) {
+    messages.clear();
+    traces.clear();
+    CameraSink camera({127, 0, 0, 1}, c.mode, c.answer);
+    auto updater = StartUpload("127.0.0.1", 5000, &listener);
+    ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT)) << c.name;
+    if (!c.trace.empty()) {
+      ASSERT_TRUE(WaitForTrace(c.trace)) << c.name;
+    }
+    for (std::uint8_t p : {0, 50, 100}) SendProgress({127, 0, 0, 1}, {p});
+    ASSERT_TRUE(WaitForState(UPDATE_STATE_FINISH)) << c.name;
+    const auto states = States();
+    const int uploaded = states[states.size() - 6].second;  // the last upload percentage
+    const std::vector<std::pair<int, int>> tail(states.end() - 5, states.end());
+    EXPECT_EQ(tail, (std::vector<std::pair<int, int>>{{1, uploaded}, {2, 0}, {2, 50}, {2, 100}, {3, 100}})) << c.name;
+    EXPECT_EQ(Traced("Camera Answer") || Traced("Camera Closed"), !c.trace.empty()) << c.name;
+    updater.reset();
+  }
 }
 
 }  // namespace

@@ -156,5 +156,36 @@ TEST_F(UpdateEndToEnd, AFileNameWithAQuoteAndControlBytesReachesTheCameraWithUnd
   EXPECT_EQ(uploads[0]["image_length"], image.size());
 }
 
+TEST_F(UpdateEndToEnd, ACameraThatRefusesTheUploadFailsWithoutWaitingForItsWriteProgress) {
+  // Camera 2 reads the whole upload and answers 400. The write-progress
+  // time-out is far longer than the batch is given, so only the answer can end it.
+  updates.Timeouts().writeProgress = milliseconds(120'000);
+  const std::string log = folder + "/cameras.jsonl";
+  CamsimProcess sim({"--cameras", "2", "--log", log, "--write-ms", "0", "--fault-reject", "2"});
+  ASSERT_EQ(sim.Error(), "");
+  ScanUntil(2);
+  for (int i = 0; i < 2; ++i) dlg.Table().SetSelected(i, true);
+  view.SetControlText(IDC_UPDATE_PATH, WriteImage(1 << 20));
+  std::map<int, std::string> last;  // by camera number
+  dlg.onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+    const char* names[] = {"upload", "wait", "writing", "Finish", "Fail"};
+    last[camera.Get(fields::macAddr)[5]] = names[msg.nState];
+  };
+  dlg.OnCommandButton(IDC_UPDATE);
+  ASSERT_TRUE(dlg.m_bUpdating);
+  ASSERT_TRUE(loop.RunUntil([&] { return !dlg.m_bUpdating; }, milliseconds(60'000))) << "the batch ends";
+  EXPECT_EQ(last[1], "Finish");
+  EXPECT_EQ(last[2], "Fail");
+
+  std::map<std::string, std::string> events;  // event -> MAC of its camera
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const auto entry = nlohmann::json::parse(line);
+    if (entry.value("event", "").starts_with("upload")) events[entry.value("event", "")] = entry.value("mac", "");
+  }
+  EXPECT_EQ(events, (std::map<std::string, std::string>{{"upload", "02:4e:56:00:00:01"},
+                                                        {"upload-fault", "02:4e:56:00:00:02"}}));
+}
+
 }  // namespace
 }  // namespace norvane::testing
