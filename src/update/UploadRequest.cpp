@@ -70,33 +70,38 @@ UploadStream::UploadStream(std::string_view header, std::span<const std::uint8_t
   m_contentSize = image.size() - m_imageInHead + UPLOAD_TRAILER_SIZE;
 }
 
-void UploadStream::CopyContent(std::size_t position, std::size_t length, std::uint8_t* out) const {
-  const std::size_t imageRest = m_image.size() - m_imageInHead;
-  const std::size_t fromImage = position < imageRest ? std::min(length, imageRest - position) : 0;
-  if (fromImage > 0) std::memcpy(out, m_image.data() + m_imageInHead + position, fromImage);
-  const std::size_t trailerStart = position + fromImage - imageRest;
-  std::memcpy(out + fromImage, UploadTrailer().data() + trailerStart, length - fromImage);
+UploadChunk UploadStream::NextChunk() {
+  UploadChunk chunk;
+  if (!m_headDone) {
+    m_headDone = true;
+    chunk = {{reinterpret_cast<const std::uint8_t*>(m_headBytes.data()), m_headBytes.size()},
+             m_image.first(m_imageInHead)};
+  } else if (m_position < m_contentSize) {
+    const std::size_t length = std::min(UPLOAD_CHUNK_SIZE, m_contentSize - m_position);
+    const std::size_t imageRest = m_image.size() - m_imageInHead;
+    const std::size_t fromImage = m_position < imageRest ? std::min(length, imageRest - m_position) : 0;
+    std::span<const std::uint8_t> trailer;
+    if (length > fromImage) {
+      // The trailer starts where the image ends: at content position imageRest.
+      trailer = std::span(UploadTrailer()).subspan(m_position + fromImage - imageRest, length - fromImage);
+    }
+    if (fromImage > 0) {
+      chunk = {m_image.subspan(m_imageInHead + m_position, fromImage), trailer};
+    } else {
+      chunk = {trailer, {}};
+    }
+    m_position += length;
+  }
+  if (chunk.first.empty()) std::swap(chunk.first, chunk.second);
+  return chunk;
 }
 
 std::span<const std::uint8_t> UploadStream::Next() {
-  if (!m_headDone) {
-    m_headDone = true;
-    std::memcpy(m_scratch.data(), m_headBytes.data(), m_headBytes.size());
-    if (m_imageInHead > 0) std::memcpy(m_scratch.data() + m_headBytes.size(), m_image.data(), m_imageInHead);
-    return {m_scratch.data(), m_headSize};
-  }
-  if (m_position >= m_contentSize) return {};
-  const std::size_t length = std::min(UPLOAD_CHUNK_SIZE, m_contentSize - m_position);
-  const std::size_t imageRest = m_image.size() - m_imageInHead;
-  std::span<const std::uint8_t> chunk;
-  if (m_position + length <= imageRest) {
-    chunk = m_image.subspan(m_imageInHead + m_position, length);  // straight from the image
-  } else {
-    CopyContent(m_position, length, m_scratch.data());
-    chunk = {m_scratch.data(), length};
-  }
-  m_position += length;
-  return chunk;
+  const UploadChunk chunk = NextChunk();
+  if (chunk.second.empty()) return chunk.first;
+  std::memcpy(m_scratch.data(), chunk.first.data(), chunk.first.size());
+  std::memcpy(m_scratch.data() + chunk.first.size(), chunk.second.data(), chunk.second.size());
+  return {m_scratch.data(), chunk.Size()};
 }
 
 int UploadPercent(std::int64_t total, std::int64_t sent) {

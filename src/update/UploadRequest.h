@@ -36,23 +36,33 @@ const std::array<std::uint8_t, UPLOAD_TRAILER_SIZE>& UploadTrailer();
 // The last component of a path.
 std::string_view FileNameOf(std::string_view path);
 
-// Cuts header + image + trailer into the sends of one upload: one first segment
-// of UPLOAD_SEGMENT_SIZE bytes (header and image start), then chunks of at most
-// UPLOAD_CHUNK_SIZE bytes. The image is read in place, never copied whole.
+// One chunk's bytes where they already are, in at most two pieces: the header
+// and the image's start; image bytes; the image's end and the trailer's start;
+// or trailer bytes. `second` is empty when one piece holds it all.
+struct UploadChunk {
+  std::span<const std::uint8_t> first;
+  std::span<const std::uint8_t> second;
+  std::size_t Size() const { return first.size() + second.size(); }
+};
+
+// Cuts header + image + trailer into the chunks of one upload: one first
+// segment of UPLOAD_SEGMENT_SIZE bytes (header and image start), then chunks of
+// at most UPLOAD_CHUNK_SIZE bytes. The image is read in place, never copied whole.
 class UploadStream {
  public:
   UploadStream(std::string_view header, std::span<const std::uint8_t> image);
 
-  // The next send's bytes; empty when everything has been handed out.
+  // The next chunk, in place; of size 0 when everything has been handed out.
+  // Its pieces stay valid as long as the stream, its header and the image.
+  UploadChunk NextChunk();
+  // The next chunk in one piece (copied when it has two, valid until the next
+  // call); empty when everything has been handed out.
   std::span<const std::uint8_t> Next();
   // Bytes of the first segment and of everything after it.
   std::size_t HeadSize() const { return m_headSize; }
   std::size_t ContentSize() const { return m_contentSize; }
 
  private:
-  // Copies `length` bytes of the virtual content (image rest + trailer) from `position`.
-  void CopyContent(std::size_t position, std::size_t length, std::uint8_t* out) const;
-
   std::span<const std::uint8_t> m_image;
   std::size_t m_imageInHead;
   std::size_t m_headSize;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -153,6 +154,41 @@ TEST(UploadStreamTest, ImagesThatEndInsideTheFirstSegmentSendNoPadding) {
     expected.insert(expected.end(), UploadTrailer().begin(), UploadTrailer().end());
     EXPECT_EQ(sent.bytes, expected) << size << " bytes";
     EXPECT_EQ(sent.sizes[0], header.size() + std::min<std::size_t>(size, 867)) << size << " bytes";
+  }
+}
+
+// Whether `piece` lies wholly inside `within`.
+bool Inside(std::span<const std::uint8_t> piece, std::span<const std::uint8_t> within) {
+  return piece.data() >= within.data() && piece.data() + piece.size() <= within.data() + within.size();
+}
+
+TEST(UploadStreamTest, ChunksInPlaceAreTheSameBytesAndCopyNothing) {
+  const std::string header = BuildUploadHeader("192.0.2.10", 1'000'000, "fw.bin");  // 593 bytes
+  // Sizes that end inside the first segment, right at its end, in a chunk,
+  // on a chunk boundary, and with the trailer cut across two chunks.
+  for (std::size_t size : {0u, 1u, 867u, 868u, 10'000u, 867u + 1452u * 3u, 867u + 1452u * 3u - 20u, 1'000'000u}) {
+    const auto image = Image(size);
+    const std::span<const std::uint8_t> headerBytes(reinterpret_cast<const std::uint8_t*>(header.data()),
+                                                    header.size());
+    const std::span<const std::uint8_t> trailer(UploadTrailer());
+    UploadStream inPlace(header, image);
+    UploadStream copied(header, image);
+    std::size_t chunks = 0;
+    for (UploadChunk chunk = inPlace.NextChunk(); chunk.Size() > 0; chunk = inPlace.NextChunk(), ++chunks) {
+      const auto one = copied.Next();
+      std::vector<std::uint8_t> joined(chunk.first.begin(), chunk.first.end());
+      joined.insert(joined.end(), chunk.second.begin(), chunk.second.end());
+      ASSERT_EQ(joined, std::vector<std::uint8_t>(one.begin(), one.end())) << size << " bytes, chunk " << chunks;
+      EXPECT_FALSE(chunk.first.empty()) << size << " bytes, chunk " << chunks << ": a second piece only after a first";
+      for (const auto piece : {chunk.first, chunk.second}) {
+        if (piece.empty()) continue;
+        // The stream keeps the header text itself; everything else is read where it is.
+        const bool isHeader = chunks == 0 && piece.data() == chunk.first.data();
+        EXPECT_TRUE(isHeader ? std::ranges::equal(piece, headerBytes) : Inside(piece, image) || Inside(piece, trailer))
+            << size << " bytes, chunk " << chunks << ": a piece is a copy";
+      }
+    }
+    EXPECT_TRUE(copied.Next().empty()) << size << " bytes: both end together";
   }
 }
 
