@@ -16,6 +16,7 @@
 
 #include "net/UniqueFd.h"
 #include "update/CameraAnswer.h"
+#include "update/ChunkGather.h"
 #include "update/ProgressListener.h"
 #include "update/UpdateBackend.h"
 
@@ -41,7 +42,11 @@ class CBrellUpdater final : public UploadJob {
   void RunUpdate();
   bool SendImage();
   bool Connect();
-  std::size_t SendData(std::span<const std::uint8_t> bytes);
+  // Sends everything `gather` holds, in as few system calls as the socket allows.
+  bool SendGathered(ChunkGather& gather, std::size_t contentSize);
+  // One chunk was taken whole by the kernel: counts it, posts the percentage
+  // and adds its trace to `texts`.
+  void ChunkSent(std::size_t size, std::size_t contentSize, std::string& texts);
   bool ReportUploadProgress(std::int64_t total, std::int64_t sent);
   void ListenWriteProgress();
   enum class WaitEnd { kFinished, kRefused, kTimedOut, kStopped };
@@ -55,7 +60,10 @@ class CBrellUpdater final : public UploadJob {
   void PostProgress(int state, int percent);
   // Waits until the socket is ready for `events`; false on time-out or stop.
   bool WaitForSocket(short events, std::chrono::milliseconds timeout);
+  // One text to the debug sink.
   void Trace(const char* format, ...);
+  // Adds a text to `texts`, for the debug sink to get in one call with others.
+  void AppendTrace(std::string& texts, const char* format, ...);
 
   const std::string m_szAddress;
   const std::uint16_t m_nPort;
@@ -67,6 +75,8 @@ class CBrellUpdater final : public UploadJob {
 
   int m_nPercent = 0;
   std::int64_t m_nSent = 0;
+  int m_nChunksSent = 0;            // the first segment counts as one
+  std::size_t m_nContentSent = 0;  // bytes after the first segment
   UniqueFd m_socket;
   UniqueFd m_stop;  // readable once the uploader is being destroyed
   std::atomic<bool> m_stopping{false};

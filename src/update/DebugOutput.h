@@ -1,4 +1,5 @@
-// The uploader's trace of what it does, one text per event, on standard error.
+// The uploader's trace of what it does on standard error: one text per event,
+// or the texts of many chunks in one call, each call written whole.
 #pragma once
 
 #include <string_view>

@@ -343,5 +343,87 @@ TEST_F(BrellUpdaterTest, ACameraThatAcceptsOrSaysNothingIsFollowedToTheEnd) {
   }
 }
 
+// The upload percentages as posted when each chunk is counted on its own: the
+// first segment, then every chunk in turn, a post whenever the percentage rises.
+std::vector<int> PerChunkPercentages(const std::string& header, const std::vector<std::uint8_t>& image) {
+  std::vector<int> posted{0};
+  std::int64_t sent = 0;
+  UploadStream stream(header, image);
+  for (auto chunk = stream.Next(); !chunk.empty(); chunk = stream.Next()) {
+    sent += static_cast<std::int64_t>(chunk.size());
+    const int percent = UploadPercent(static_cast<std::int64_t>(image.size()), sent);
+    if (percent > posted.back()) posted.push_back(percent);
+  }
+  return posted;
+}
+
+TEST_F(BrellUpdaterTest, ManyChunksToASystemCallPostTheSamePercentagesAndSendTheSameBytes) {
+  // 100 bytes end inside the first segment; 1,001,275 cut the trailer across
+  // the last two chunks (869 bytes go with the header, then 689 chunks and
+  // 22 trailer bytes, then the trailer's last 30); 6 MiB and a few need more
+  // than one gather.
+  for (std::size_t size : {100u, 10'000u, 1'001'275u, (6u << 20) + 3u}) {
+    messages.clear();
+    traces.clear();
+    CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read);
+    auto updater = StartUpload("127.0.0.1", size, &listener);
+    ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT)) << size;
+    const std::string header = BuildUploadHeader("127.0.0.1", size, "fw.bin");
+    std::vector<std::uint8_t> wire(header.begin(), header.end());
+    wire.insert(wire.end(), lastImage->bytes.begin(), lastImage->bytes.end());
+    wire.insert(wire.end(), UploadTrailer().begin(), UploadTrailer().end());
+    EXPECT_TRUE(camera.ReceivedUntilClosed() == wire) << size << " bytes: the bytes on the wire differ";
+
+    std::vector<int> posted;
+    for (const auto& [state, percent] : States()) {
+      if (state == UPDATE_STATE_UPLOAD) posted.push_back(percent);
+    }
+    EXPECT_EQ(posted, PerChunkPercentages(header, lastImage->bytes)) << size;
+    if (size == 10'000) {
+      EXPECT_EQ(posted, (std::vector<int>{0, 14, 29, 43, 58, 72, 87, 101, 106}));
+    }
+    updater.reset();
+  }
+}
+
+TEST_F(BrellUpdaterTest, EveryChunkIsTracedInItsOwnWordsButManyInOneCall) {
+  const std::size_t size = 1'001'275;
+  CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read);
+  auto updater = StartUpload("127.0.0.1", size, &listener);
+  ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT));
+  const std::string header = BuildUploadHeader("127.0.0.1", size, "fw.bin");
+  UploadStream stream(header, lastImage->bytes);
+  char line[256];
+  std::snprintf(line, sizeof line, "[127.0.0.1] Html Header Post : File Size=%zu \n", stream.HeadSize());
+  std::string expected = line;
+  std::snprintf(line, sizeof line, "[127.0.0.1] Content Data : File  ContentSize = %zu \n", stream.ContentSize());
+  expected += line;
+  stream.Next();
+  int index = 0;
+  std::size_t position = 0;
+  for (auto chunk = stream.Next(); !chunk.empty(); chunk = stream.Next(), ++index) {
+    std::snprintf(line, sizeof line, "[127.0.0.1] Send Data : Index = %d, CRC=0, Len=%zu Pos=%zu \n", index,
+                  chunk.size(), position);
+    expected += line;
+    position += chunk.size();
+  }
+  std::snprintf(line, sizeof line, "[127.0.0.1] Last File Data FINISH!!! ::::  %d, 0\n", index);
+  expected += line;
+  ASSERT_EQ(index, 690) << "689 chunks of the image, then the trailer's end";
+
+  std::string traced;
+  std::size_t callsWithChunks = 0;
+  {
+    std::lock_guard lock(mutex);
+    for (const std::string& text : traces) {
+      if (traced.size() >= expected.size()) break;  // the wait's texts follow
+      traced += text;
+      if (text.find("Send Data : Index") != std::string::npos) ++callsWithChunks;
+    }
+  }
+  EXPECT_EQ(traced, expected);
+  EXPECT_LT(callsWithChunks, static_cast<std::size_t>(index) / 2) << "one call to the debug sink per system call";
+}
+
 }  // namespace
 }  // namespace norvane
