@@ -82,6 +82,7 @@ void CBrellUpdater::RunUpdate() {
     return;
   }
   if (!m_stopping) Trace("[%s] File Index :%d FAIL !! \n", m_szAddress.c_str(), 0);
+  UnwatchProgress();
   m_socket.Reset();
   PostProgress(UPDATE_STATE_FAIL, m_nPercent);
 }
@@ -144,6 +145,10 @@ bool CBrellUpdater::SendImage() {
   UploadChunk next = stream.NextChunk();
   while (next.Size() > 0) {
     while (next.Size() > 0 && gather.Add(next)) next = stream.NextChunk();
+    // A camera may report write progress as soon as it has the last byte, which
+    // can be before sendmsg returns; reports that come before the listener
+    // knows this uploader would be lost.
+    if (next.Size() == 0) WatchProgress();
     if (!SendGathered(gather, stream.ContentSize())) return false;
   }
   Trace("[%s] Last File Data FINISH!!! ::::  %d, %d\n", m_szAddress.c_str(), m_nChunksSent - 1, 0);

@@ -48,6 +48,10 @@ class CBrellUpdater final : public UploadJob {
   // and adds its trace to `texts`.
   void ChunkSent(std::size_t size, std::size_t contentSize, std::string& texts);
   bool ReportUploadProgress(std::int64_t total, std::int64_t sent);
+  // Has the listener hand this camera's write progress to the uploader, or
+  // stops it; watching needs a listener that listens.
+  void WatchProgress();
+  void UnwatchProgress();
   void ListenWriteProgress();
   enum class WaitEnd { kFinished, kRefused, kTimedOut, kStopped };
   // Waits for write progress and reads the camera's answer, until one of them ends the wait.
@@ -87,6 +91,8 @@ class CBrellUpdater final : public UploadJob {
   std::mutex m_progressMutex;
   std::deque<std::int8_t> m_progress;
   UniqueFd m_progressWake;
+  bool m_watching = false;  // the thread's own
+  in_addr_t m_camera = 0;
 
   std::thread m_hThread;
 };

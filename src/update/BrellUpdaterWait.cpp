@@ -14,16 +14,12 @@
 
 namespace norvane {
 
-void CBrellUpdater::ListenWriteProgress() {
-  if (m_listener == nullptr || !m_listener->IsListening()) {
-    // The batch could not open the progress port and has told the operator.
-    m_socket.Reset();
-    PostProgress(UPDATE_STATE_FAIL, m_nPercent);
-    return;
-  }
+void CBrellUpdater::WatchProgress() {
+  if (m_watching || m_listener == nullptr || !m_listener->IsListening()) return;
   in_addr camera{};
   ::inet_pton(AF_INET, m_szAddress.c_str(), &camera);
-  m_listener->Register(camera.s_addr, [this](std::int8_t percent) {
+  m_camera = camera.s_addr;
+  m_listener->Register(m_camera, [this](std::int8_t percent) {
     // The listener calls this while holding its own lock, so the uploader never
     // holds m_progressMutex while calling the listener (no lock-order cycle).
     {
@@ -33,9 +29,25 @@ void CBrellUpdater::ListenWriteProgress() {
     const std::uint64_t one = 1;
     [[maybe_unused]] ssize_t n = ::write(m_progressWake.Get(), &one, sizeof one);
   });
+  m_watching = true;
+}
+
+void CBrellUpdater::UnwatchProgress() {
+  if (!m_watching) return;
+  m_listener->Unregister(m_camera);
+  m_watching = false;
+}
+
+void CBrellUpdater::ListenWriteProgress() {
+  if (!m_watching) {
+    // The batch could not open the progress port and has told the operator.
+    m_socket.Reset();
+    PostProgress(UPDATE_STATE_FAIL, m_nPercent);
+    return;
+  }
   PostProgress(UPDATE_STATE_WAIT, m_nPercent);
   const WaitEnd end = WaitForCamera();
-  m_listener->Unregister(camera.s_addr);
+  UnwatchProgress();
   m_socket.Reset();
   switch (end) {
     case WaitEnd::kFinished:

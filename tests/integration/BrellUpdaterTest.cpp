@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -34,7 +35,10 @@ class CameraSink {
     Hold,   // reads the request to its end, sends `answer` (if any) and keeps the connection until the sink goes
     Stall,  // takes the connection and reads nothing
   };
-  CameraSink(Ipv4Octets address, Mode mode, std::string answer = {}) : m_mode(mode), m_answer(std::move(answer)) {
+  // `onReceived` hears, on the sink's thread, how many bytes have come so far.
+  using OnReceived = std::function<void(std::size_t)>;
+  CameraSink(Ipv4Octets address, Mode mode, std::string answer = {}, OnReceived onReceived = nullptr)
+      : m_mode(mode), m_answer(std::move(answer)), m_onReceived(std::move(onReceived)) {
     m_listen.Reset(::socket(AF_INET, SOCK_STREAM, 0));
     const int on = 1;
     ::setsockopt(m_listen.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -72,6 +76,7 @@ class CameraSink {
       const ssize_t n = ::recv(peer.Get(), buffer, sizeof buffer, 0);
       if (n <= 0) break;
       m_bytes.insert(m_bytes.end(), buffer, buffer + n);
+      if (m_onReceived) m_onReceived(m_bytes.size());
     }
     if (!m_answer.empty()) ::send(peer.Get(), m_answer.data(), m_answer.size(), MSG_NOSIGNAL);
     // The destructor's shutdown of the listener ends this wait.
@@ -80,6 +85,7 @@ class CameraSink {
 
   Mode m_mode;
   std::string m_answer;
+  OnReceived m_onReceived;
   UniqueFd m_listen;
   std::atomic<bool> m_done{false};
   std::vector<std::uint8_t> m_bytes;  // the serving thread's until it ends
@@ -108,6 +114,7 @@ class BrellUpdaterTest : public ::testing::Test {
           arrived.notify_all();
         },
         [this](std::string_view text) {
+          if (onTrace) onTrace(text);
           std::lock_guard lock(mutex);
           traces.emplace_back(text);
           arrived.notify_all();
@@ -164,6 +171,8 @@ class BrellUpdaterTest : public ::testing::Test {
   std::condition_variable arrived;
   std::vector<UpdateProgressMsg> messages;
   std::vector<std::string> traces;
+  // Hears each trace text on the uploader's thread; set before the upload starts.
+  std::function<void(std::string_view)> onTrace;
 };
 
 TEST_F(BrellUpdaterTest, UploadsTheRequestAndFollowsTheCameraToTheEnd) {
@@ -423,6 +432,47 @@ TEST_F(BrellUpdaterTest, EveryChunkIsTracedInItsOwnWordsButManyInOneCall) {
   }
   EXPECT_EQ(traced, expected);
   EXPECT_LT(callsWithChunks, static_cast<std::size_t>(index) / 2) << "one call to the debug sink per system call";
+}
+
+TEST_F(BrellUpdaterTest, ReportsThatComeBeforeTheLastSendHasReturnedAreKept) {
+  // A camera that writes at once may report before the uploader has seen its
+  // last sendmsg return. The uploader is held right there (in its trace of the
+  // last send) until the camera's reports have been through the listener: a
+  // probe datagram sent after them, from an address of the test's own, shows it.
+  timeouts.writeProgress = milliseconds(60'000);
+  const in_addr_t probe = ::inet_addr("127.0.0.9");
+  std::mutex probeMutex;
+  std::condition_variable probeArrived;
+  bool probeHeard = false;
+  listener.Register(probe, [&](std::int8_t) {
+    std::lock_guard lock(probeMutex);
+    probeHeard = true;
+    probeArrived.notify_all();
+  });
+  onTrace = [&](std::string_view text) {
+    if (text.find("Last File Data FINISH") == std::string_view::npos) return;
+    std::unique_lock lock(probeMutex);
+    probeArrived.wait_for(lock, std::chrono::seconds(20), [&] { return probeHeard; });
+  };
+  for (std::size_t size : {100u, 3u << 20}) {
+    messages.clear();
+    probeHeard = false;
+    const std::size_t requestSize = BuildUploadHeader("127.0.0.1", size, "fw.bin").size() + size + UploadTrailer().size();
+    CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read, "", [&](std::size_t received) {
+      if (received != requestSize) return;
+      SendProgress({127, 0, 0, 1}, {0});
+      SendProgress({127, 0, 0, 1}, {100});
+      SendProgress({127, 0, 0, 9}, {1});
+    });
+    auto updater = StartUpload("127.0.0.1", size, &listener);
+    ASSERT_TRUE(WaitForState(UPDATE_STATE_FINISH)) << size << " bytes: the reports were lost";
+    const auto states = States();
+    const std::vector<std::pair<int, int>> tail(states.end() - 4, states.end());
+    EXPECT_EQ(tail, (std::vector<std::pair<int, int>>{{1, states[states.size() - 5].second}, {2, 0}, {2, 100}, {3, 100}}))
+        << size << ": the wait comes first, then the reports that came early";
+    updater.reset();
+  }
+  listener.Unregister(probe);
 }
 
 }  // namespace
