@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "update/ImageAllocator.h"
+
 namespace norvane {
+
+using ImageBytes = std::vector<std::uint8_t, ImageAllocator<std::uint8_t>>;
 
 struct FirmwareImage {
   std::string fileName;  // the last component of the path
-  std::vector<std::uint8_t> bytes;
+  ImageBytes bytes;
 };
 
 // Reads the whole file; nothing when it cannot be opened or read, or when it is

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -354,7 +355,7 @@ TEST_F(BrellUpdaterTest, ACameraThatAcceptsOrSaysNothingIsFollowedToTheEnd) {
 
 // The upload percentages as posted when each chunk is counted on its own: the
 // first segment, then every chunk in turn, a post whenever the percentage rises.
-std::vector<int> PerChunkPercentages(const std::string& header, const std::vector<std::uint8_t>& image) {
+std::vector<int> PerChunkPercentages(const std::string& header, std::span<const std::uint8_t> image) {
   std::vector<int> posted{0};
   std::int64_t sent = 0;
   UploadStream stream(header, image);
