@@ -23,6 +23,8 @@ class CamsimProcess {
   int Stop();
   // Everything it printed: the ready line, and after Stop() its closing line.
   const std::string& Output() const { return m_output; }
+  // Its process id while it runs (for figures such as its CPU time); -1 after Stop().
+  pid_t Pid() const { return m_pid; }
 
  private:
   pid_t m_pid = -1;
