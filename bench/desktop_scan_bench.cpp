@@ -14,7 +14,7 @@
 #include "CamsimProcess.h"
 #include "FloodSender.h"
 #include "ProcessMemory.h"
-#include "qt/MainWindow.h"
+#include "qt/DesktopProgram.h"
 #include "res/ControlIds.h"
 
 int main(int argc, char** argv) {
@@ -36,7 +36,8 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Norvane"));
-  norvane::qt::MainWindow window;
+  norvane::qt::DesktopProgram program;
+  norvane::qt::MainWindow& window = program.Window();
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   const qint64 shownMs = sinceStart.elapsed() - simReadyMs;
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
 
   std::chrono::nanoseconds replyTime{0}, longestHandOver{0};
   long handOvers = 0;
-  window.Loop().onPostedTaskDone = [&](std::chrono::nanoseconds spent) {
+  program.Loop().onPostedTaskDone = [&](std::chrono::nanoseconds spent) {
     replyTime += spent;
     longestHandOver = std::max(longestHandOver, spent);
     ++handOvers;

@@ -9,7 +9,7 @@
 
 #include "CamsimProcess.h"
 #include "ProcessMemory.h"
-#include "qt/MainWindow.h"
+#include "qt/DesktopProgram.h"
 #include "res/ControlIds.h"
 
 namespace {
@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
   if (!sim.Error().empty()) return 1;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Norvane"));
-  norvane::qt::MainWindow window;
+  norvane::qt::DesktopProgram program;
+  norvane::qt::MainWindow& window = program.Window();
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
   norvane::CNorvaneDlg& dlg = window.Dialog();

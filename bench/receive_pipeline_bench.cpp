@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "CamsimProcess.h"
-#include "app/PollEventLoop.h"
-#include "app/StderrMessagePresenter.h"
+#include "net/PollEventLoop.h"
 #include "discovery/UdpCameraTransport.h"
 
 using namespace norvane;
@@ -56,20 +55,19 @@ int main(int argc, char** argv) {
   }
 
   PollEventLoop loop;
-  StderrMessagePresenter messages("receive_pipeline_bench");
-  UdpCameraTransport transport(loop, messages, {}, batch);
+  UdpCameraTransport transport(loop, {}, batch);
   if (!transport.OpenSendSocket() || !transport.OpenReceiveSocket()) return 1;
 
   std::vector<double> delaysMs;
   delaysMs.reserve(static_cast<std::size_t>(cameras * searches));
   std::uint64_t handOvers = 0, busyNs = 0;
-  transport.m_bScanning = true;
-  transport.StartReceiveThread([&](CameraTransport::ReplyBatch records) {
+  const Status receiving = transport.StartReceiveThread([&](CameraTransport::ReplyBatch records) {
     const std::uint64_t start = MonotonicNs();
     ++handOvers;
     for (const CameraPacket& p : records) delaysMs.push_back(static_cast<double>(start - SendStamp(p)) / 1e6);
     busyNs += MonotonicNs() - start;
   });
+  if (!receiving) return 1;
 
   int sent = 0;
   loop.SetTimer(100, std::chrono::milliseconds(intervalMs), [&] {

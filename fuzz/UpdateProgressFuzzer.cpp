@@ -48,8 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   --size;
 
   // Each message: state, slot, row (signed bytes) and a 16-bit percentage.
-  while (size >= 5 && dlg.m_bUpdating) {
-    const UpdateProgressMsg msg{static_cast<std::int8_t>(data[0]) % 7, static_cast<std::int8_t>(data[1]),
+  while (size >= 5 && dlg.IsUpdating()) {
+    const UpdateProgressMsg msg{static_cast<UpdateState>(static_cast<std::int8_t>(data[0]) % 7),
+                                static_cast<std::int8_t>(data[1]),
                                 static_cast<std::int8_t>(data[2]),
                                 static_cast<std::int16_t>((data[3] << 8) | data[4])};
     dlg.OnUpdateProgress(msg);
@@ -59,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // The batch's bookkeeping stays whole: it ends exactly when no slot holds an uploader.
   bool anyHeld = false;
-  for (int slot = 0; slot < dlg.UpdaterCount(); ++slot) anyHeld |= dlg.SlotHoldsUploader(slot);
-  if (dlg.m_bUpdating != anyHeld) __builtin_trap();
-  if (!dlg.m_bUpdating && updates.jobsAlive != 0) __builtin_trap();
+  for (int slot = 0; slot < dlg.Batch().SlotCount(); ++slot) anyHeld |= dlg.Batch().SlotHoldsUploader(slot);
+  if (dlg.IsUpdating() != anyHeld) __builtin_trap();
+  if (!dlg.IsUpdating() && updates.jobsAlive != 0) __builtin_trap();
   return 0;
 }

@@ -2,8 +2,6 @@
 
 #include <time.h>
 
-#include "res/ControlIds.h"
-
 namespace norvane {
 
 std::uint32_t GetTickCount() {
@@ -20,35 +18,67 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
       m_messages(ports.messages),
       m_dialogs(ports.dialogs),
       m_desktop(ports.desktop),
-      m_updates(ports.updates),
-      m_tickCount(std::move(ports.tickCount)) {}
+      m_scan(ports.loop, ports.transport, ports.view, m_table, std::move(ports.tickCount)),
+      m_sorting(ports.view, m_table),
+      m_listOps(m_table, ports.transport, ports.desktop),
+      m_bursts(ports.loop, ports.transport, m_table, m_listOps),
+      m_batch(ports.loop, ports.updates, ports.transport, m_table),
+      m_operations({ports.loop, m_table, m_scan, m_listOps, m_bursts, m_batch}) {
+  auto showError = [this](const Error& error) { ShowError(error); };
+  m_scan.events.started = [this] { SwitchCommandButtons(false); };
+  // An update keeps the command group off until its last camera has ended.
+  m_scan.events.ended = [this](bool replySeen) {
+    if (replySeen && !IsUpdating()) SwitchCommandButtons(true);
+  };
+  m_scan.events.failed = showError;
+  m_scan.events.listed = [this](const CameraPacket& record) {
+    // The camera listed last decides the mode dialogs' initial choice.
+    m_bursts.Choices() = {record.HasFlag(FLAG_DHCP), record.HasFlag(FLAG_AUTO_IP)};
+  };
+  m_scan.events.replyReceived = [this](const CameraPacket& reply) {
+    if (onReplyReceived) onReplyReceived(reply);
+    m_operations.OnReplyReceived(reply);
+  };
+  m_listOps.failed = showError;
+  m_bursts.failed = showError;
+  m_bursts.ended = [this] { OnCommandButton(IDC_START_SCAN); };
+  m_batch.progress = [this](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+    if (onUpdateProgress) onUpdateProgress(camera, msg);
+    m_operations.OnUpdateProgress(camera, msg);
+  };
+  // A new scan shows the updated camera; one that already runs serves as well.
+  m_batch.cameraFinished = [this] {
+    if (!IsScanning()) StartScan();
+  };
+  // A scan under way gives the buttons back when it ends.
+  m_batch.ended = [this] {
+    if (!IsScanning()) EnableCommandButtons(true);
+  };
+}
 
 CNorvaneDlg::~CNorvaneDlg() { OnDestroy(); }
 
+void CNorvaneDlg::ShowError(const Error& error) { m_messages.ShowMessage(error.Message()); }
+
 bool CNorvaneDlg::OnInitDialog() {
-  if (!m_bAdminMode) m_view.ShowControl(IDC_MAC, false);
+  if (!m_adminMode) m_view.ShowControl(IDC_MAC, false);
   m_view.SetControlText(IDC_VERSION_LABEL, std::string("Version :") + NORVANE_VERSION_TEXT);
-  if (!m_transport.OpenSendSocket()) return false;
-  SetScanProgress(0);
+  if (const Status opened = m_transport.OpenSendSocket(); !opened) {
+    ShowError(opened.GetError());
+    return false;
+  }
+  m_view.SetProgress(0, SCAN_TICKS);
   SwitchCommandButtons(false);
-  m_view.SetControlText(IDC_MODE_LABEL, m_bAdminMode ? "ADMIN MODE" : "NORMAL MODE");
+  m_view.SetControlText(IDC_MODE_LABEL, m_adminMode ? "ADMIN MODE" : "NORMAL MODE");
   return true;
 }
 
 void CNorvaneDlg::OnDestroy() {
-  if (m_bDestroyed) return;
-  m_bDestroyed = true;
-  // The receive thread must not outlive the window whose records it hands over.
-  if (m_transport.m_bScanning) m_transport.StopReceive();
-  StopUpdates();
-  for (Burst* burst : {&m_macBurst, &m_dhcpBurst, &m_autoIpBurst, &m_ipChangeBurst}) StopBurst(*burst);
-  KillScanTimer();
-  if (m_nStopTimer != 0) {
-    m_loop.KillTimer(TIMER_SCAN_STOP);
-    m_nStopTimer = 0;
-  }
-  m_ipCommandPacket.reset();
-  m_macCommandPacket.reset();
+  if (m_destroyed) return;
+  m_destroyed = true;
+  m_scan.Close();
+  m_batch.Stop();
+  m_bursts.StopAll();
 }
 
 void CNorvaneDlg::SwitchCommandButtons(bool enable) {
@@ -56,21 +86,25 @@ void CNorvaneDlg::SwitchCommandButtons(bool enable) {
   for (int id : kMenuKeys) m_view.EnableControl(id, false);
 }
 
-bool CNorvaneDlg::EnableCommandButtons(int enable, int group) {
-  if (enable == 1 && (m_transport.m_bReplySeen <= 0 || m_bUpdating)) return false;
-  if (group == 0 || group == 1) SwitchCommandButtons(enable != 0);
+bool CNorvaneDlg::EnableCommandButtons(bool enable) {
+  if (enable && (!m_transport.ReplySeen() || IsUpdating())) return false;
+  SwitchCommandButtons(enable);
   return true;
 }
 
 void CNorvaneDlg::SetAdminMode(bool on) {
-  m_bAdminMode = on;
+  m_adminMode = on;
   m_view.ShowControl(IDC_MAC, on);
   m_view.SetControlText(IDC_MODE_LABEL, on ? "ADMIN MODE" : "NORMAL MODE");
 }
 
-void CNorvaneDlg::SetScanProgress(int position) {
-  m_scanProgress = position;
-  m_view.SetProgress(position, SCAN_TICKS);
+void CNorvaneDlg::StartScan() {
+  if (const Status started = m_scan.Start(IsUpdating()); !started) ShowError(started.GetError());
 }
+void CNorvaneDlg::StopScan() { m_scan.Stop(); }
+void CNorvaneDlg::FinishScan() { m_scan.Finish(); }
+void CNorvaneDlg::OnCameraReply(CameraPacket record) { m_scan.OnCameraReply(std::move(record)); }
+void CNorvaneDlg::AddCameraRow(const CameraPacket& record) { m_scan.AddCameraRow(record); }
+void CNorvaneDlg::OnColumnClick(int column) { m_sorting.OnColumnClick(column); }
 
 }  // namespace norvane

@@ -1,7 +1,8 @@
-// The settings commands are not acknowledged, so each goes out five times,
-// 200 ms apart, and a new scan afterwards shows what the cameras took.
-#include "app/NorvaneDlg.h"
-#include "commands/ListOperationCodes.h"
+#include "commands/CommandBursts.h"
+
+#include <utility>
+
+#include "dialogs/SelectDlg.h"
 
 namespace norvane {
 
@@ -9,78 +10,108 @@ namespace {
 constexpr std::chrono::milliseconds kBurstPeriod{200};
 }  // namespace
 
-const CNorvaneDlg::Burst* CNorvaneDlg::FindBurst(int timerId) const {
+const CommandBursts::Burst* CommandBursts::Find(int timerId) const {
   for (const Burst* burst : {&m_ipChangeBurst, &m_autoIpBurst, &m_dhcpBurst, &m_macBurst}) {
     if (burst->timerId == timerId) return burst;
   }
   return nullptr;
 }
 
-bool CNorvaneDlg::IsBurstRunning(int timerId) const {
-  const Burst* burst = FindBurst(timerId);
+CommandBursts::Burst* CommandBursts::Find(int timerId) {
+  return const_cast<Burst*>(std::as_const(*this).Find(timerId));
+}
+
+bool CommandBursts::IsRunning(int timerId) const {
+  const Burst* burst = Find(timerId);
   return burst != nullptr && burst->handle != 0;
 }
 
-void CNorvaneDlg::StartBurst(Burst& burst) {
-  StopBurst(burst);  // a running burst starts again from its first tick
+void CommandBursts::StartIpChange(const IpChange& change) {
+  m_ipChange = change;
+  Start(m_ipChangeBurst);
+}
+
+void CommandBursts::StartModeChange(SelectMode mode) { Start(mode == SelectMode::kDhcp ? m_dhcpBurst : m_autoIpBurst); }
+
+void CommandBursts::StartMacChange(const CameraPacket& packet) {
+  m_macCommand = packet;
+  Start(m_macBurst);
+}
+
+void CommandBursts::Start(Burst& burst) {
+  Stop(burst);  // a running burst starts again from its first tick
   const int id = burst.timerId;
   burst.handle = m_loop.SetTimer(id, kBurstPeriod, [this, id] { OnTimer(id); });
 }
 
-void CNorvaneDlg::StopBurst(Burst& burst) {
+void CommandBursts::Stop(Burst& burst) {
   if (burst.handle == 0) return;
   m_loop.KillTimer(burst.timerId);
   burst.handle = 0;
   burst.ticks = 0;
 }
 
-void CNorvaneDlg::OnBurstTick(Burst& burst) {
+void CommandBursts::StopAll() {
+  for (Burst* burst : {&m_macBurst, &m_dhcpBurst, &m_autoIpBurst, &m_ipChangeBurst}) Stop(*burst);
+  m_ipChange.reset();
+  m_macCommand.reset();
+}
+
+bool CommandBursts::OnTimer(int timerId) {
+  Burst* burst = Find(timerId);
+  if (burst == nullptr) return false;
+  Tick(*burst);
+  return true;
+}
+
+void CommandBursts::Tick(Burst& burst) {
   if (burst.ticks == COMMAND_SEND_COUNT) {
-    EndBurst(burst);
+    End(burst);
     return;
   }
   ++burst.ticks;
   switch (burst.timerId) {
     case TIMER_IP_CHANGE:
-      SendIpChange(m_nSelectedCount, m_bContinuousIp, m_ipCommandPacket ? &*m_ipCommandPacket : nullptr);
+      if (m_ipChange) {
+        SendIpChange(m_ipChange->count, m_ipChange->continuous, &m_ipChange->packet, m_ipChange->keepOwnGateways);
+      }
       break;
-    case TIMER_AUTO_IP: RunListOp(LST_OP_AUTO_IP); break;
-    case TIMER_DHCP: RunListOp(LST_OP_DHCP); break;
-    case TIMER_MAC_CHANGE: RunListOp(LST_OP_MAC_CHANGE); break;
+    case TIMER_AUTO_IP: m_listOps.Run(ListOp::kAutoIp, m_choices, nullptr); break;
+    case TIMER_DHCP: m_listOps.Run(ListOp::kDhcp, m_choices, nullptr); break;
+    case TIMER_MAC_CHANGE: m_listOps.Run(ListOp::kMacChange, m_choices, m_macCommand ? &*m_macCommand : nullptr); break;
     default: break;
   }
 }
 
-void CNorvaneDlg::EndBurst(Burst& burst) {
-  StopBurst(burst);
-  if (burst.timerId == TIMER_IP_CHANGE) m_ipCommandPacket.reset();
-  if (burst.timerId == TIMER_MAC_CHANGE) m_macCommandPacket.reset();
-  // Starts a scan, or stops the one the operator started meanwhile.
-  OnCommandButton(IDC_START_SCAN);
+void CommandBursts::End(Burst& burst) {
+  Stop(burst);
+  if (burst.timerId == TIMER_IP_CHANGE) m_ipChange.reset();
+  if (burst.timerId == TIMER_MAC_CHANGE) m_macCommand.reset();
+  if (ended) ended();
 }
 
-bool CNorvaneDlg::SendIpChange(int count, int continuous, const CameraPacket* packet) {
+bool CommandBursts::SendIpChange(int count, bool continuous, const CameraPacket* packet, bool keepOwnGateways) {
   if (packet == nullptr) return false;
+  auto send = [this](const CameraPacket& record) {
+    if (const Status sent = m_transport.SendPacket(record); !sent && failed) failed(sent.GetError());
+  };
   if (count == 1) {
     CameraPacket command = *packet;
     MakeCommand(command, OPC_SET_IP);
-    m_transport.SendPacket(command);
+    send(command);
     return true;
   }
-  // Several cameras: each gets its own record with only the new address and the
-  // gateway replaced, consecutive fourth octets when asked (no carry); with
-  // m_bKeepOwnGateways only the address.
   const Ipv4Octets base = packet->Get(fields::newIpAddr);
   const Ipv4Octets gateway = packet->Get(fields::gateway);
   int k = 0;
-  for (int cursor = m_cameraList.FirstSelectedCursor(); cursor != 0;) {
-    CameraPacket& record = m_cameraList.Row(m_cameraList.NextSelected(cursor)).packet;
+  for (int cursor = m_table.FirstSelectedCursor(); cursor != 0;) {
+    CameraPacket& record = m_table.Row(m_table.NextSelected(cursor)).packet;
     Ipv4Octets address = base;
     if (continuous) address[3] = static_cast<std::uint8_t>((base[3] + k++) % 256);
     record.Set(fields::newIpAddr, address);
-    if (!m_bKeepOwnGateways) record.Set(fields::gateway, gateway);
+    if (!keepOwnGateways) record.Set(fields::gateway, gateway);
     MakeCommand(record, OPC_SET_IP);
-    m_transport.SendPacket(record);
+    send(record);
   }
   return true;
 }

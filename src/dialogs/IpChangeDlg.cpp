@@ -1,6 +1,6 @@
 #include "dialogs/IpChangeDlg.h"
 
-#include "util/TextNumbers.h"
+#include "base/TextNumbers.h"
 #include "discovery/CameraText.h"
 
 namespace norvane {
@@ -19,7 +19,7 @@ bool CIpChangeDlg::OnInitDialog(DialogControls& controls) {
     return false;
   }
   m_modeEntries = {"Continuous", "Static"};
-  m_bContinuous = 1;
+  m_continuous = true;
   for (int id : {IDC_NET_MASK_LABEL, IDC_DNS1_LABEL, IDC_DNS2_LABEL, IDC_NET_MASK, IDC_DNS1, IDC_DNS2}) {
     controls.Show(id, false);
   }

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "dialogs/DialogControls.h"
+#include "ports/DialogControls.h"
 #include "discovery/CameraPacket.h"
 
 namespace norvane {
@@ -37,7 +37,7 @@ class CIpChangeDlg {
   // Height of the window in its compact form.
   static constexpr int kCompactHeightPx = 175;
 
-  int m_bContinuous = 0;
+  bool m_continuous = false;  // several cameras: consecutive addresses
   int m_nSelectedCount = 0;
   CameraPacket m_packet;
   // Entries of the address-mode list, which stays hidden.

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialogs/DialogControls.h"
+#include "ports/DialogControls.h"
 #include "discovery/CameraPacket.h"
 
 namespace norvane {

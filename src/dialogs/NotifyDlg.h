@@ -2,14 +2,11 @@
 // the number of selected cameras.
 #pragma once
 
-#include "dialogs/DialogControls.h"
+#include "ports/DialogControls.h"
 
 namespace norvane {
 
-inline constexpr int NOTIFY_UPDATE = 0;
-inline constexpr int NOTIFY_CANCEL_UPDATE = 1;
-inline constexpr int NOTIFY_REBOOT = 2;
-inline constexpr int NOTIFY_FACTORY = 3;
+enum class NotifyMode { kUpdate = 0, kCancelUpdate = 1, kReboot = 2, kFactory = 3 };
 
 class CNotifyDlg {
  public:
@@ -19,7 +16,7 @@ class CNotifyDlg {
   static constexpr const char* kTemplateQuestion = "Do you want cancel Updates?";
 
   int m_nSelectedCount = 0;
-  int m_nMode = 0;
+  NotifyMode m_mode = NotifyMode::kUpdate;
 
   void OnInitDialog(DialogControls& controls);
 };

@@ -4,25 +4,25 @@
 
 namespace norvane {
 
-bool CSelectDlg::SetParams(int count, int mode, int choice) {
-  if (m_bInitialized != 0) return false;
+bool CSelectDlg::SetParams(int count, SelectMode mode, bool on) {
+  if (m_initialized) return false;
   m_nSelectedCount = count;
-  m_nMode = mode;
-  m_nChoice = choice;
+  m_mode = mode;
+  m_on = on;
   return true;
 }
 
 void CSelectDlg::OnInitDialog(DialogControls& controls) {
-  controls.SetChecked(IDC_ON, m_nChoice == 1);
-  controls.SetChecked(IDC_OFF, m_nChoice != 1);
-  if (m_nMode == MODE_DHCP) controls.SetText(IDC_MODE_LABEL, "DHCP Mode :");
-  if (m_nMode == MODE_AUTO_IP) controls.SetText(IDC_MODE_LABEL, "Auto IP Mode :");
+  controls.SetChecked(IDC_ON, m_on);
+  controls.SetChecked(IDC_OFF, !m_on);
+  if (m_mode == SelectMode::kDhcp) controls.SetText(IDC_MODE_LABEL, "DHCP Mode :");
+  if (m_mode == SelectMode::kAutoIp) controls.SetText(IDC_MODE_LABEL, "Auto IP Mode :");
   controls.SetText(IDC_COUNT, std::to_string(m_nSelectedCount));
-  m_bInitialized = 1;
+  m_initialized = true;
 }
 
 void CSelectDlg::OnRadioClicked(const DialogControls& controls) {
-  m_nChoice = controls.IsChecked(IDC_ON) ? 1 : 0;
+  m_on = controls.IsChecked(IDC_ON);
 }
 
 }  // namespace norvane

@@ -1,12 +1,11 @@
 // The mode select dialog's logic: an ON/OFF choice for DHCP or Auto-IP.
 #pragma once
 
-#include "dialogs/DialogControls.h"
+#include "ports/DialogControls.h"
 
 namespace norvane {
 
-inline constexpr int MODE_DHCP = 0;
-inline constexpr int MODE_AUTO_IP = 1;
+enum class SelectMode { kDhcp = 0, kAutoIp = 1 };
 
 class CSelectDlg {
  public:
@@ -15,13 +14,13 @@ class CSelectDlg {
   static constexpr int IDC_ON = 1044;
   static constexpr int IDC_OFF = 1045;
 
-  int m_bInitialized = 0;
+  bool m_initialized = false;
   int m_nSelectedCount = 0;
-  int m_nMode = 0;
-  int m_nChoice = 0;  // 1 = ON, 0 = OFF
+  SelectMode m_mode = SelectMode::kDhcp;
+  bool m_on = false;  // the choice: ON or OFF
 
   // Refused (false, nothing changed) once the dialog has been initialised.
-  bool SetParams(int count, int mode, int choice);
+  bool SetParams(int count, SelectMode mode, bool on);
   void OnInitDialog(DialogControls& controls);
   // One of the two radio buttons was clicked.
   void OnRadioClicked(const DialogControls& controls);

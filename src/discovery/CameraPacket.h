@@ -11,6 +11,8 @@
 #include <span>
 #include <string>
 
+#include "base/Addresses.h"
+
 namespace norvane {
 
 inline constexpr std::size_t CAMERA_PACKET_SIZE = 235;
@@ -45,8 +47,6 @@ inline constexpr std::uint8_t OPC_KEY_CENTER = 34;
 inline constexpr std::uint32_t FLAG_AUTO_IP = 1u << 0;
 inline constexpr std::uint32_t FLAG_DHCP = 1u << 1;
 
-using Ipv4Octets = std::array<std::uint8_t, 4>;  // first octet of the dotted form first
-using MacBytes = std::array<std::uint8_t, 6>;
 
 struct U8Field { std::size_t offset; };
 struct U32BeField { std::size_t offset; };

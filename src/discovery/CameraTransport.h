@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "base/Result.h"
 #include "discovery/CameraPacket.h"
 
 namespace norvane {
@@ -19,22 +20,28 @@ class CameraTransport {
 
   virtual ~CameraTransport() = default;
 
-  // Makes the send socket ready; false (after the operator was told) when it is not.
-  virtual bool OpenSendSocket() = 0;
-  // Sends the 235 bytes unchanged to the camera group, once from every local address.
-  virtual void SendPacket(const CameraPacket& record) = 0;
-  // Binds the reply port; false (after the operator was told) when it cannot.
-  virtual bool OpenReceiveSocket() = 0;
-  // Starts receiving; m_bScanning must already be set. False (after the
-  // operator was told, with m_bScanning cleared) when no thread could start.
-  virtual bool StartReceiveThread(ReplyHandler onReplies) = 0;
-  // Clears m_bScanning, ends the receive side and returns once its thread has ended.
+  // Makes the send socket ready.
+  virtual Status OpenSendSocket() = 0;
+  // Sends the 235 bytes unchanged to the camera group, once from every local
+  // address; an error (nothing sent) when the local addresses cannot be read.
+  virtual Status SendPacket(const CameraPacket& record) = 0;
+  // Binds the reply port.
+  virtual Status OpenReceiveSocket() = 0;
+  // Starts receiving. On success the transport is scanning and has seen no
+  // reply yet; on failure nothing changes.
+  virtual Status StartReceiveThread(ReplyHandler onReplies) = 0;
+  // Ends the receive side and returns once its thread has ended; the transport
+  // is no longer scanning. Whether a reply was seen stays as it was.
   virtual void StopReceive() = 0;
 
-  // Shared with the receive thread.
-  std::atomic<bool> m_bScanning{false};
-  // Set whenever a datagram of an accepted length is handed over; the scan clears it.
-  std::atomic<int> m_bReplySeen{0};
+  // Set while receiving; read by the receive thread as well.
+  bool IsScanning() const { return m_scanning; }
+  // A datagram of an accepted length has arrived since receiving last started.
+  bool ReplySeen() const { return m_replySeen; }
+
+ protected:
+  std::atomic<bool> m_scanning{false};
+  std::atomic<bool> m_replySeen{false};
 };
 
 }  // namespace norvane

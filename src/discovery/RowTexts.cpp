@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "discovery/CameraText.h"
-#include "util/TextNumbers.h"
+#include "base/TextNumbers.h"
 
 namespace norvane {
 

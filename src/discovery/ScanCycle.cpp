@@ -1,7 +1,5 @@
-// The scan cycle of the main window: fifty search requests 300 ms apart, each
-// answering camera listed once by its MAC address, and the receive side closed
-// one second after the last request.
-#include "app/NorvaneDlg.h"
+#include "discovery/ScanCycle.h"
+
 #include "discovery/CameraText.h"
 #include "discovery/RowTexts.h"
 #include "res/ControlIds.h"
@@ -13,120 +11,147 @@ constexpr std::chrono::milliseconds kScanPeriod{300};
 constexpr std::chrono::milliseconds kScanStopDelay{1000};
 }  // namespace
 
-void CNorvaneDlg::StartScan() {
-  if (!m_transport.OpenReceiveSocket()) {
-    EndScanThatCouldNotStart();
-    return;
+ScanCycle::ScanCycle(EventLoop& loop, CameraTransport& transport, MainView& view, CameraTable& table,
+                     std::function<std::uint32_t()> tickCount)
+    : m_loop(loop), m_transport(transport), m_view(view), m_table(table), m_tickCount(std::move(tickCount)) {}
+
+void ScanCycle::Report(const Status& status) {
+  if (!status && events.failed) events.failed(status.GetError());
+}
+
+Status ScanCycle::Start(bool keepTable) {
+  Status started = m_transport.OpenReceiveSocket();
+  if (started) {
+    started = m_transport.StartReceiveThread([this](CameraTransport::ReplyBatch replies) {
+      for (CameraPacket& record : replies) OnCameraReply(record);
+    });
   }
-  const int replySeenBefore = m_transport.m_bReplySeen;
-  m_transport.m_bReplySeen = 0;
-  m_transport.m_bScanning = true;
-  const bool receiving = m_transport.StartReceiveThread([this](CameraTransport::ReplyBatch replies) {
-    for (CameraPacket& record : replies) OnCameraReply(record);
-  });
-  if (!receiving) {
-    m_transport.m_bReplySeen = replySeenBefore;
-    EndScanThatCouldNotStart();
-    return;
+  if (!started) {
+    // The scan ends as any scan ends, so nothing restarts it and a command that
+    // started it gets its buttons back.
+    Finish();
+    return started;
   }
   KillScanTimer();
-  m_nScanTimer = m_loop.SetTimer(TIMER_SCAN, kScanPeriod, [this] { OnTimer(TIMER_SCAN); });
+  m_scanTimer = m_loop.SetTimer(TIMER_SCAN, kScanPeriod, [this] { OnTimer(TIMER_SCAN); });
   m_view.SetControlText(IDC_START_SCAN, "STOP");
-  // While an update runs, its cameras' progress lives in their rows: the scan
-  // refreshes the rows in place, and a camera that does not answer keeps its row.
-  m_bRefreshingScan = m_bUpdating;
-  if (!m_bRefreshingScan) m_cameraList.DeleteAll();
-  SwitchCommandButtons(false);
+  m_keepTable = keepTable;
+  if (!m_keepTable) m_table.DeleteAll();
+  if (events.started) events.started();
   m_view.EnableHeader(false);
+  return {};
 }
 
-void CNorvaneDlg::EndScanThatCouldNotStart() {
-  // The operator has been told why. Ending it as any scan ends means nothing
-  // restarts it, and a command that started it gets its buttons back.
-  FinishScan();
-}
-
-void CNorvaneDlg::StopScan() {
+void ScanCycle::Stop() {
   KillScanTimer();
   m_view.EnableControl(IDC_START_SCAN, false);
-  if (m_nStopTimer != 0) {
+  if (m_stopTimer != 0) {
     m_loop.KillTimer(TIMER_SCAN_STOP);
-    m_nStopTimer = 0;
+    m_stopTimer = 0;
   }
-  m_nStopTimer = m_loop.SetTimer(TIMER_SCAN_STOP, kScanStopDelay, [this] { OnTimer(TIMER_SCAN_STOP); });
+  m_stopTimer = m_loop.SetTimer(TIMER_SCAN_STOP, kScanStopDelay, [this] { OnTimer(TIMER_SCAN_STOP); });
 }
 
-void CNorvaneDlg::FinishScan() {
-  if (m_nStopTimer != 0) {
+void ScanCycle::Finish() {
+  if (m_stopTimer != 0) {
     m_loop.KillTimer(TIMER_SCAN_STOP);
-    m_nStopTimer = 0;
+    m_stopTimer = 0;
   }
   m_view.EnableControl(IDC_START_SCAN, true);
   m_view.SetControlText(IDC_START_SCAN, "START SCAN");
   m_transport.StopReceive();
-  // An update keeps the command group off until its last camera has ended.
-  if (m_transport.m_bReplySeen > 0 && !m_bUpdating) SwitchCommandButtons(true);
+  if (events.ended) events.ended(m_transport.ReplySeen());
   m_view.EnableHeader(true);
 }
 
-bool CNorvaneDlg::KillScanTimer() {
-  if (m_nScanTimer != 0) {
+void ScanCycle::Close() {
+  // The receive thread must not outlive the window whose records it hands over.
+  if (m_transport.IsScanning()) m_transport.StopReceive();
+  KillScanTimer();
+  if (m_stopTimer != 0) {
+    m_loop.KillTimer(TIMER_SCAN_STOP);
+    m_stopTimer = 0;
+  }
+}
+
+bool ScanCycle::OnTimer(int id) {
+  if (id == TIMER_SCAN) {
+    if (m_transport.IsScanning()) {
+      ++m_searchesSent;
+      Report(m_transport.SendPacket(BuildSearchRequest(m_tickCount())));
+    }
+    if (m_progress < SCAN_TICKS) SetProgress(m_progress + 1);
+    if (m_progress == SCAN_TICKS) Stop();
+    return true;
+  }
+  if (id == TIMER_SCAN_STOP) {
+    Finish();
+    return true;
+  }
+  return false;
+}
+
+bool ScanCycle::KillScanTimer() {
+  if (m_scanTimer != 0) {
     m_loop.KillTimer(TIMER_SCAN);
-    m_nScanTimer = 0;
-    SetScanProgress(0);
+    m_scanTimer = 0;
+    SetProgress(0);
   }
   return true;
 }
 
-void CNorvaneDlg::OnCameraReply(CameraPacket record) {
-  if (onReplyReceived && IsValidReply(record)) onReplyReceived(record);
+void ScanCycle::SetProgress(int position) {
+  m_progress = position;
+  m_view.SetProgress(position, SCAN_TICKS);
+}
+
+void ScanCycle::OnCameraReply(CameraPacket record) {
+  if (events.replyReceived && IsValidReply(record)) events.replyReceived(record);
   if (CheckReply(record)) AddCameraRow(record);
 }
 
-bool CNorvaneDlg::CheckReply(CameraPacket& record) {
+bool ScanCycle::CheckReply(CameraPacket& record) {
   if (record.opcode() != OPC_SEARCH_REPLY) return false;
   if (record.Get(fields::magic) != CAMERA_MAGIC) return false;
   // Cameras whose firmware text starts with "Qor" are never listed.
   const std::string firmware = ToDisplayText(record.Get(fields::fwVersion));
   if (firmware.compare(0, 3, "Qor") == 0) return false;
-  if (m_cameraList.RowCount() == 0) return true;
-  if (const int index = m_cameraList.IndexOfMac(record.Get(fields::macAddr)); index >= 0) {
-    if (m_bRefreshingScan) {
+  if (m_table.RowCount() == 0) return true;
+  if (const int index = m_table.IndexOfMac(record.Get(fields::macAddr)); index >= 0) {
+    if (m_keepTable) {
       RefreshCameraRow(index, record);
     } else {
-      m_cameraList.Row(index).packet.Set(fields::searchTick, record.Get(fields::searchTick));
+      m_table.Row(index).packet.Set(fields::searchTick, record.Get(fields::searchTick));
     }
     return false;
   }
   // Any host can answer with made-up addresses and the protocol cannot tell them
   // from cameras, so a flood is listed like cameras are, up to a limit far beyond
   // any real network; past it new addresses are dropped and memory stays bounded.
-  if (m_cameraList.RowCount() >= kMaxCameraRows) {
-    ++m_nCamerasDropped;
+  if (m_table.RowCount() >= kMaxCameraRows) {
+    ++m_camerasDropped;
     return false;
   }
   // A camera that joins a table that already has rows hears its own reply back.
   record.Set(fields::opcode, OPC_LISTED);
-  m_transport.SendPacket(record);
+  Report(m_transport.SendPacket(record));
   return true;
 }
 
-void CNorvaneDlg::RefreshCameraRow(int index, const CameraPacket& record) {
-  CameraRow& row = m_cameraList.Row(index);
+void ScanCycle::RefreshCameraRow(int index, const CameraPacket& record) {
+  CameraRow& row = m_table.Row(index);
   if (row.packet == record) return;
   std::array<std::string, kColumnCount> texts = MakeRowTexts(record, index);
   // The row keeps its number and the update's progress text.
   texts[COL_NUMBER] = row.texts[COL_NUMBER];
   texts[COL_UPDATE] = row.texts[COL_UPDATE];
-  m_cameraList.ReplaceRow(index, record, std::move(texts));
+  m_table.ReplaceRow(index, record, std::move(texts));
 }
 
-void CNorvaneDlg::AddCameraRow(const CameraPacket& record) {
-  const int index = m_cameraList.RowCount();
-  m_cameraList.AppendRow(record, MakeRowTexts(record, index));
-  // The camera listed last decides the mode dialogs' initial choice.
-  m_nAutoIpChoice = record.HasFlag(FLAG_AUTO_IP) ? 1 : 0;
-  m_nDhcpChoice = record.HasFlag(FLAG_DHCP) ? 1 : 0;
+void ScanCycle::AddCameraRow(const CameraPacket& record) {
+  const int index = m_table.RowCount();
+  m_table.AppendRow(record, MakeRowTexts(record, index));
+  if (events.listed) events.listed(record);
 }
 
 }  // namespace norvane

@@ -18,34 +18,29 @@ namespace {
 constexpr std::size_t kReceiveBufferSize = 256;
 }  // namespace
 
-UdpCameraTransport::UdpCameraTransport(EventLoop& loop, MessagePresenter& messages,
-                                       NetworkSettings settings, std::size_t maxBatch)
+UdpCameraTransport::UdpCameraTransport(EventLoop& loop, NetworkSettings settings, std::size_t maxBatch)
     : m_loop(loop),
-      m_messages(messages),
       m_settings(settings),
       m_maxBatch(maxBatch == 0 ? 1 : maxBatch),
-      m_hStopEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+      m_stopEvent(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 UdpCameraTransport::~UdpCameraTransport() {
-  if (m_hRecvThread.joinable() || m_sockRecv) StopReceive();
+  if (m_receiveThread.joinable() || m_receiveSocket) StopReceive();
 }
 
-bool UdpCameraTransport::OpenSendSocket() {
-  m_sockSend.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  if (!m_sockSend) {
-    m_messages.ShowMessage("Send Socket Create Failed!");
-    return false;
-  }
+Status UdpCameraTransport::OpenSendSocket() {
+  m_sendSocket.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!m_sendSocket) return SystemError(ErrorCode::kSendSocket, "Send Socket Create Failed!", errno);
   const int ttl = m_settings.multicastTtl;
-  if (::setsockopt(m_sockSend.Get(), IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0) {
-    m_messages.ShowMessage("Send Socket Mulitdcast Option Setting Failed - MULTICAST_TTL!");
-    return false;
+  if (::setsockopt(m_sendSocket.Get(), IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0) {
+    return SystemError(ErrorCode::kMulticastOption, "Send Socket Mulitdcast Option Setting Failed - MULTICAST_TTL!",
+                       errno);
   }
-  m_addrGroup = MakeSocketAddress(m_settings.multicastGroup, m_settings.searchPort);
-  return true;
+  m_groupAddress = MakeSocketAddress(m_settings.multicastGroup, m_settings.searchPort);
+  return {};
 }
 
-const std::vector<Ipv4Octets>* UdpCameraTransport::LocalAddresses() {
+Result<const std::vector<Ipv4Octets>*> UdpCameraTransport::LocalAddresses() {
   const auto now = std::chrono::steady_clock::now();
   if (m_localAddressesReadAt && now - *m_localAddressesReadAt < kLocalAddressMaxAge) {
     return &m_localAddresses;
@@ -53,101 +48,110 @@ const std::vector<Ipv4Octets>* UdpCameraTransport::LocalAddresses() {
   auto addresses = ListMulticastIpv4Addresses();
   if (!addresses) {
     m_localAddressesReadAt.reset();
-    m_messages.ShowMessage("getifaddrs Failed!");
-    return nullptr;
+    return SystemError(ErrorCode::kInterfaceList, "getifaddrs Failed!", errno);
   }
   m_localAddresses = std::move(*addresses);
   m_localAddressesReadAt = now;
   return &m_localAddresses;
 }
 
-void UdpCameraTransport::SendPacket(const CameraPacket& record) {
-  const std::vector<Ipv4Octets>* addresses = LocalAddresses();
-  if (addresses == nullptr) return;
-  for (const Ipv4Octets& local : *addresses) {
+Status UdpCameraTransport::SendPacket(const CameraPacket& record) {
+  const auto addresses = LocalAddresses();
+  if (!addresses) return addresses.GetError();
+  for (const Ipv4Octets& local : **addresses) {
     if (m_settings.onlyInterface && *m_settings.onlyInterface != local) continue;
     // Both results are ignored: one interface failing must not keep the others silent.
     const in_addr outgoing = ToInAddr(local);
-    ::setsockopt(m_sockSend.Get(), IPPROTO_IP, IP_MULTICAST_IF, &outgoing, sizeof outgoing);
-    ::sendto(m_sockSend.Get(), record.bytes.data(), record.bytes.size(), 0,
-             reinterpret_cast<const sockaddr*>(&m_addrGroup), sizeof m_addrGroup);
+    ::setsockopt(m_sendSocket.Get(), IPPROTO_IP, IP_MULTICAST_IF, &outgoing, sizeof outgoing);
+    ::sendto(m_sendSocket.Get(), record.bytes.data(), record.bytes.size(), 0,
+             reinterpret_cast<const sockaddr*>(&m_groupAddress), sizeof m_groupAddress);
   }
+  return {};
 }
 
-bool UdpCameraTransport::OpenReceiveSocket() {
-  m_sockRecv.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  if (!m_sockRecv) {
-    m_messages.ShowMessage("Recv Socket Create Failed!");
-    return false;
-  }
+Status UdpCameraTransport::OpenReceiveSocket() {
+  const std::string port = "port " + std::to_string(m_settings.replyPort);
+  m_receiveSocket.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (!m_receiveSocket) return SystemError(ErrorCode::kReceiveSocket, "Recv Socket Create Failed!", errno, port);
   // Best effort: the privileged option lifts the system's cap where it is allowed.
   const int bytes = kReceiveBufferBytes;
-  if (::setsockopt(m_sockRecv.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0) {
-    ::setsockopt(m_sockRecv.Get(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
+  if (::setsockopt(m_receiveSocket.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0) {
+    ::setsockopt(m_receiveSocket.Get(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
   }
-  m_addrRecv = MakeSocketAddress({0, 0, 0, 0}, m_settings.replyPort);
-  if (::bind(m_sockRecv.Get(), reinterpret_cast<const sockaddr*>(&m_addrRecv), sizeof m_addrRecv) !=
-      0) {
-    m_messages.ShowMessage("Recv Socket Binding Failed!");
-    m_sockRecv.Reset();
-    return false;
+  const sockaddr_in any = MakeSocketAddress({0, 0, 0, 0}, m_settings.replyPort);
+  if (::bind(m_receiveSocket.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
+    const int error = errno;
+    m_receiveSocket.Reset();
+    return SystemError(ErrorCode::kReceiveBind, "Recv Socket Binding Failed!", error, port);
   }
-  return true;
+  return {};
 }
 
-bool UdpCameraTransport::StartReceiveThread(ReplyHandler onReplies) {
-  if (m_hRecvThread.joinable()) {
+Status UdpCameraTransport::StartReceiveThread(ReplyHandler onReplies) {
+  if (m_receiveThread.joinable()) {
     // A thread of an earlier scan that was never stopped: end it first.
-    const std::uint64_t one = 1;
-    [[maybe_unused]] ssize_t n = ::write(m_hStopEvent.Get(), &one, sizeof one);
-    m_hRecvThread.join();
+    m_receiveThread.request_stop();
+    m_receiveThread.join();
   }
+  // Without its wake-up descriptor the thread could never be stopped.
+  if (!m_stopEvent) return SystemError(ErrorCode::kReceiveThread, "Recv Thread Create Failed!", EMFILE);
   std::uint64_t pending = 0;  // a stop signal left from before is not meant for this thread
-  [[maybe_unused]] ssize_t n = ::read(m_hStopEvent.Get(), &pending, sizeof pending);
+  [[maybe_unused]] ssize_t n = ::read(m_stopEvent.Get(), &pending, sizeof pending);
+  const bool replySeenBefore = m_replySeen;
+  m_replySeen = false;
+  m_scanning = true;
   try {
-    m_hRecvThread = std::thread(&UdpCameraTransport::RecvThreadProc, this, std::move(onReplies));
-  } catch (const std::system_error&) {
-    m_bScanning = false;
-    m_messages.ShowMessage("Recv Thread Create Failed!");
-    return false;
+    m_receiveThread = std::jthread([this, handler = std::move(onReplies)](const std::stop_token& stop) {
+      RecvThreadProc(stop, handler);
+    });
+  } catch (const std::system_error& e) {
+    m_scanning = false;
+    m_replySeen = replySeenBefore;
+    return SystemError(ErrorCode::kReceiveThread, "Recv Thread Create Failed!", e.code().value());
   }
-  return true;
+  return {};
 }
 
 void UdpCameraTransport::StopReceive() {
-  m_bScanning = false;
+  m_scanning = false;
   // Closing a socket does not wake a thread blocked on it under Linux; shutting it
   // down does, and the descriptor is closed only once the thread can no longer use it.
-  if (m_sockRecv) ::shutdown(m_sockRecv.Get(), SHUT_RDWR);
-  const std::uint64_t one = 1;
-  [[maybe_unused]] ssize_t n = ::write(m_hStopEvent.Get(), &one, sizeof one);
-  if (m_hRecvThread.joinable()) m_hRecvThread.join();
-  m_sockRecv.Reset();
+  if (m_receiveSocket) ::shutdown(m_receiveSocket.Get(), SHUT_RDWR);
+  if (m_receiveThread.joinable()) {
+    m_receiveThread.request_stop();
+    m_receiveThread.join();
+  }
+  m_receiveSocket.Reset();
 }
 
 void UdpCameraTransport::PostBatch(const ReplyHandler& onReplies, ReplyBatch& batch) {
   if (batch.empty()) return;
-  m_bReplySeen = 1;
+  m_replySeen = true;
   m_loop.Post([alive = std::weak_ptr<int>(m_alive), onReplies, records = std::move(batch)]() mutable {
     if (alive.lock()) onReplies(std::move(records));
   });
   batch = {};
 }
 
-void UdpCameraTransport::RecvThreadProc(ReplyHandler onReplies) {
-  const int sock = m_sockRecv.Get();
+void UdpCameraTransport::RecvThreadProc(const std::stop_token& stop, const ReplyHandler& onReplies) {
+  // A stop request wakes the wait below through the stop event.
+  const std::stop_callback wake(stop, [this] {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = ::write(m_stopEvent.Get(), &one, sizeof one);
+  });
+  const int sock = m_receiveSocket.Get();
   std::uint8_t buffer[kReceiveBufferSize];
   ReplyBatch batch;
   bool receiving = true;
-  while (receiving && m_bScanning) {
-    pollfd fds[2] = {{sock, POLLIN, 0}, {m_hStopEvent.Get(), POLLIN, 0}};
+  while (receiving && m_scanning && !stop.stop_requested()) {
+    pollfd fds[2] = {{sock, POLLIN, 0}, {m_stopEvent.Get(), POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (fds[1].revents != 0) break;  // the receive side is stopping
     // Drain whatever is queued, then hand it over in one go.
-    while (m_bScanning) {
+    while (m_scanning) {
       // MSG_TRUNC makes the result the datagram's real length, so an oversized
       // datagram is recognised and skipped instead of being read as an error.
       const ssize_t n = ::recv(sock, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC);

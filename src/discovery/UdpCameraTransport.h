@@ -10,11 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/EventLoop.h"
-#include "app/MessagePresenter.h"
 #include "discovery/CameraTransport.h"
 #include "discovery/NetworkSettings.h"
 #include "net/UniqueFd.h"
+#include "ports/EventLoop.h"
 
 namespace norvane {
 
@@ -31,39 +30,36 @@ class UdpCameraTransport final : public CameraTransport {
   // reused for this long before it is read again.
   static constexpr std::chrono::milliseconds kLocalAddressMaxAge{1000};
 
-  UdpCameraTransport(EventLoop& loop, MessagePresenter& messages, NetworkSettings settings = {},
-                     std::size_t maxBatch = kMaxBatch);
+  explicit UdpCameraTransport(EventLoop& loop, NetworkSettings settings = {}, std::size_t maxBatch = kMaxBatch);
   // Stops and joins the receive thread when it still runs.
   ~UdpCameraTransport() override;
 
-  bool OpenSendSocket() override;
-  void SendPacket(const CameraPacket& record) override;
-  bool OpenReceiveSocket() override;
-  bool StartReceiveThread(ReplyHandler onReplies) override;
+  Status OpenSendSocket() override;
+  Status SendPacket(const CameraPacket& record) override;
+  Status OpenReceiveSocket() override;
+  Status StartReceiveThread(ReplyHandler onReplies) override;
   void StopReceive() override;
 
   const NetworkSettings& Settings() const { return m_settings; }
 
  private:
-  void RecvThreadProc(ReplyHandler onReplies);
+  void RecvThreadProc(const std::stop_token& stop, const ReplyHandler& onReplies);
   void PostBatch(const ReplyHandler& onReplies, ReplyBatch& batch);
-  // The addresses to send from, or nothing (after telling the operator) when unreadable.
-  const std::vector<Ipv4Octets>* LocalAddresses();
+  // The addresses to send from, read again when the last reading is old.
+  Result<const std::vector<Ipv4Octets>*> LocalAddresses();
 
   EventLoop& m_loop;
-  MessagePresenter& m_messages;
   NetworkSettings m_settings;
   std::size_t m_maxBatch;
 
   std::vector<Ipv4Octets> m_localAddresses;
   std::optional<std::chrono::steady_clock::time_point> m_localAddressesReadAt;
-  UniqueFd m_sockSend;
-  sockaddr_in m_addrGroup{};
-  UniqueFd m_sockRecv;
-  sockaddr_in m_addrRecv{};
+  UniqueFd m_sendSocket;
+  sockaddr_in m_groupAddress{};
+  UniqueFd m_receiveSocket;
   // Wakes the receive thread out of its wait when the receive side stops.
-  UniqueFd m_hStopEvent;
-  std::thread m_hRecvThread;
+  UniqueFd m_stopEvent;
+  std::jthread m_receiveThread;
   // Batches still queued when the transport goes are dropped, not delivered.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "discovery/CameraPacket.h"
+#include "base/Addresses.h"
 
 namespace norvane {
 

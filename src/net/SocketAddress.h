@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "discovery/CameraPacket.h"
+#include "base/Addresses.h"
 
 namespace norvane {
 

@@ -24,15 +24,14 @@
 #include "qt/PopupControls.h"
 #include "qt/QtText.h"
 #include "res/ControlIds.h"
-#include "update/DebugOutput.h"
 
 namespace norvane::qt {
 
-MainWindow::MainWindow(QWidget* parent)
+MainWindow::MainWindow(EventLoop& loop, CameraTransport& transport, UpdateBackend& updates, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       m_dlg(std::make_unique<CNorvaneDlg>(
-          CNorvaneDlg::Ports{m_loop, m_transport, *this, *this, m_dialogs, *this, m_updates})) {
+          CNorvaneDlg::Ports{loop, transport, *this, *this, m_dialogs, *this, updates})) {
   setWindowTitle(QString::fromLatin1(kWindowTitle));
   setWindowIcon(MakeAppIcon());
   const QFont font = DialogFont();
@@ -43,7 +42,7 @@ MainWindow::MainWindow(QWidget* parent)
 
   // Admin mode: shows the MAC button.
   auto* adminChord = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+A")), this);
-  connect(adminChord, &QShortcut::activated, this, [this] { m_dlg->SetAdminMode(!m_dlg->m_bAdminMode); });
+  connect(adminChord, &QShortcut::activated, this, [this] { m_dlg->SetAdminMode(!m_dlg->IsAdminMode()); });
 
   // Return and Escape are taken away from every control of this window.
   qApp->installEventFilter(this);

@@ -6,14 +6,10 @@
 #include <map>
 #include <memory>
 
-#include "app/DesktopServices.h"
-#include "app/MainView.h"
-#include "app/MessagePresenter.h"
+#include "ports/DesktopServices.h"
+#include "ports/MainView.h"
+#include "ports/MessagePresenter.h"
 #include "app/NorvaneDlg.h"
-#include "discovery/UdpCameraTransport.h"
-#include "update/DebugOutput.h"
-#include "update/SocketUpdateBackend.h"
-#include "qt/QtEventLoop.h"
 #include "qt/QtModalDialogs.h"
 
 class QTableView;
@@ -29,11 +25,12 @@ class MainWindow final : public QWidget,
                          public DesktopServices {
   Q_OBJECT
  public:
-  explicit MainWindow(QWidget* parent = nullptr);
+  // The window over the core's logic, which reaches the cameras through
+  // `transport` and `updates` and runs on `loop` (see DesktopProgram).
+  MainWindow(EventLoop& loop, CameraTransport& transport, UpdateBackend& updates, QWidget* parent = nullptr);
   ~MainWindow() override;
 
   CNorvaneDlg& Dialog() { return *m_dlg; }
-  QtEventLoop& Loop() { return m_loop; }
   QWidget* Control(int id) const;
   QTableView* Table() const { return m_table; }
   // Shows the window, un-minimised, in front of the others.
@@ -66,10 +63,7 @@ class MainWindow final : public QWidget,
   void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
   void RestoreSelection();
 
-  QtEventLoop m_loop{this};
-  UdpCameraTransport m_transport{m_loop, *this};
   QtModalDialogs m_dialogs{this};
-  SocketUpdateBackend m_updates{NetworkSettings{}.progressPort, UpdateTimeouts{}, DebugOutput};
   std::unique_ptr<CNorvaneDlg> m_dlg;
   // Declared after the logic so it goes first: it observes the logic's table.
   std::unique_ptr<CameraTableModel> m_model;

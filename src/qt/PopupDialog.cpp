@@ -37,7 +37,7 @@ PopupDialog::PopupDialog(const PopupTemplate& layout, QWidget* parent)
     if (!IsStatic(spec.kind)) widget->setAttribute(Qt::WA_NoMousePropagation);
     const int id = spec.id;
     if (spec.kind == PopupControlKind::AnswerButton) {
-      // The button's id is the dialog's answer, IDOK or IDCANCEL.
+      // The button's id is the dialog's answer.
       connect(static_cast<QPushButton*>(widget), &QPushButton::clicked, this, [this, id] { done(id); });
     }
     if (spec.kind == PopupControlKind::RadioButton) choices->addButton(static_cast<QRadioButton*>(widget));
@@ -49,8 +49,8 @@ PopupDialog::PopupDialog(const PopupTemplate& layout, QWidget* parent)
   resize(m_units.X(layout.widthDu), m_units.Y(layout.heightDu));
   // However small it is dragged, the corner square and some client area to move it by remain.
   setMinimumSize(2 * WindowDrag::kGripPx, 2 * WindowDrag::kGripPx);
-  // The template's first control, the IDOK button, holds the focus at first.
-  if (QWidget* first = Control(IDOK)) first->setFocus();
+  // The template's first control, the Apply / Yes button, holds the focus at first.
+  if (QWidget* first = Control(kOkButtonId)) first->setFocus();
 }
 
 QWidget* PopupDialog::Control(int id) const {
@@ -100,9 +100,9 @@ bool PopupDialog::IsChecked(int id) const {
   return button != nullptr && button->isChecked();
 }
 
-void PopupDialog::accept() { done(IDOK); }
+void PopupDialog::accept() { done(kOkButtonId); }
 
-void PopupDialog::reject() { done(IDCANCEL); }
+void PopupDialog::reject() { done(kCancelButtonId); }
 
 void PopupDialog::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);

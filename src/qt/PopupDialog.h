@@ -2,21 +2,25 @@
 // a pop-up with a thin border and no caption bar, its picture in the top-left
 // corner, its controls placed by the template in dialog units. It is dragged
 // by its client area and resized from the square at its bottom-right corner.
-// Return, Enter and Escape do nothing; it answers IDOK or IDCANCEL through
-// its answer buttons, and IDCANCEL when it is closed.
+// Return, Enter and Escape do nothing; it answers through its two answer
+// buttons (their ids are its result), and as with the second when it is closed.
 #pragma once
 
 #include <QDialog>
 #include <map>
 #include <span>
 
-#include "dialogs/DialogControls.h"
+#include "ports/DialogControls.h"
 #include "qt/DialogPictures.h"
 #include "qt/DialogUnits.h"
 #include "qt/PopupControls.h"
 #include "qt/WindowDrag.h"
 
 namespace norvane::qt {
+
+// The answer buttons' ids in every template, and the dialog's result.
+inline constexpr int kOkButtonId = 1;      // "Apply" / "Yes"
+inline constexpr int kCancelButtonId = 2;  // "Cancel" / "No"
 
 struct PopupTemplate {
   int widthDu, heightDu;
@@ -40,7 +44,7 @@ class PopupDialog : public QDialog, public DialogControls {
   void SetChecked(int id, bool checked) override;
   bool IsChecked(int id) const override;
 
-  // The answers: IDOK and IDCANCEL rather than QDialog's Accepted and Rejected.
+  // The answers: kOkButtonId and kCancelButtonId rather than QDialog's Accepted and Rejected.
   void accept() override;
   void reject() override;
 

@@ -1,5 +1,6 @@
 #include "qt/QtEventLoop.h"
 
+#include <QEventLoop>
 #include <QMetaObject>
 
 namespace norvane::qt {
@@ -33,6 +34,16 @@ EventLoop::TimerHandle QtEventLoop::SetTimer(int id, std::chrono::milliseconds p
   it->second.onTick = std::move(onTick);
   it->second.timer->start(period);
   return static_cast<TimerHandle>(id);
+}
+
+bool QtEventLoop::RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  // The single-shot timer wakes the nested loop when the limit is reached.
+  QTimer limitReached;
+  limitReached.setSingleShot(true);
+  limitReached.start(limit);
+  QEventLoop nested;
+  while (!done() && limitReached.isActive()) nested.processEvents(QEventLoop::WaitForMoreEvents);
+  return done();
 }
 
 void QtEventLoop::KillTimer(int id) {

@@ -7,7 +7,7 @@
 #include <functional>
 #include <map>
 
-#include "app/EventLoop.h"
+#include "ports/EventLoop.h"
 
 namespace norvane::qt {
 
@@ -18,6 +18,7 @@ class QtEventLoop final : public EventLoop {
   void Post(Task task) override;
   TimerHandle SetTimer(int id, std::chrono::milliseconds period, Task onTick) override;
   void KillTimer(int id) override;
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) override;
 
   // Measurement hook: when set, told how long each posted task ran.
   std::function<void(std::chrono::nanoseconds)> onPostedTaskDone;

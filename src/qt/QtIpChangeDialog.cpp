@@ -22,8 +22,8 @@ constexpr int kFramePaddingDu = 6;
 // The picture top-left, the count top-right, the address rows in their frame,
 // the answers centred at the bottom. The address-mode list is never shown.
 constexpr std::array kControls = {
-    PopupControlSpec{IDOK, K::AnswerButton, "Apply", 28, 130, 50, 14},
-    PopupControlSpec{IDCANCEL, K::AnswerButton, "Cancel", 82, 130, 50, 14},
+    PopupControlSpec{kOkButtonId, K::AnswerButton, "Apply", 28, 130, 50, 14},
+    PopupControlSpec{kCancelButtonId, K::AnswerButton, "Cancel", 82, 130, 50, 14},
     PopupControlSpec{kCountLabel, K::Label, "Select Cameras :", 78, 4, 60, 14},
     PopupControlSpec{L::IDC_COUNT, K::CountField, "", 140, 4, 17, 14},
     PopupControlSpec{L::IDC_MODE_LIST, K::ComboBox, "", 30, 4, 44, 14, kHidden},
@@ -63,8 +63,8 @@ void QtIpChangeDialog::FillModeList() {
 void QtIpChangeDialog::ShowCompactForm() {
   // Same place and width, lower; the logic has hidden the rows below the gateway.
   resize(width(), CIpChangeDlg::kCompactHeightPx);
-  QWidget* apply = Control(IDOK);
-  QWidget* cancel = Control(IDCANCEL);
+  QWidget* apply = Control(kOkButtonId);
+  QWidget* cancel = Control(kCancelButtonId);
   const PixelRect client{0, 0, width(), height()};
   const auto [applyRect, cancelRect] = CIpChangeDlg::CompactButtonRects(
       client, apply->width(), apply->height(), cancel->width(), cancel->height());

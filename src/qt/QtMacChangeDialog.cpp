@@ -18,8 +18,8 @@ constexpr bool kHidden = false;
 // middle with its caption above and the template check box below, the
 // answers centred at the bottom.
 constexpr std::array kControls = {
-    PopupControlSpec{IDOK, K::AnswerButton, "Apply", 47, 90, 50, 14},
-    PopupControlSpec{IDCANCEL, K::AnswerButton, "Cancel", 101, 90, 50, 14},
+    PopupControlSpec{kOkButtonId, K::AnswerButton, "Apply", 47, 90, 50, 14},
+    PopupControlSpec{kCancelButtonId, K::AnswerButton, "Cancel", 101, 90, 50, 14},
     PopupControlSpec{kCountLabel, K::Label, "Select Cameras :", 116, 4, 60, 14},
     PopupControlSpec{CMacChangeDlg::IDC_COUNT, K::CountField, "", 178, 4, 17, 14},
     PopupControlSpec{-1, K::CentredLabel, "Change the MAC Address.", 7, 24, 184, 10},

@@ -1,13 +1,13 @@
 // The desktop program's ModalDialogs: each dialog opens as a modal pop-up
 // over the window given here, in a nested event loop (timers and posted work
-// keep running), and answers IDOK or IDCANCEL. On IDOK the IP and MAC change
-// logic reads the fields before the dialog goes.
+// keep running), and tells how the operator answered. On "Apply" the IP and
+// MAC change logic reads the fields before the dialog goes.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 
-#include "app/ModalDialogs.h"
+#include "ports/ModalDialogs.h"
 
 namespace norvane::qt {
 
@@ -16,10 +16,10 @@ class QtModalDialogs final : public ModalDialogs {
   // `parent`: the window the dialogs open over; may be null.
   explicit QtModalDialogs(QWidget* parent);
 
-  int RunIpChange(CIpChangeDlg& dlg) override;
-  int RunMacChange(CMacChangeDlg& dlg) override;
-  int RunSelect(CSelectDlg& dlg) override;
-  int RunNotify(CNotifyDlg& dlg) override;
+  DialogAnswer RunIpChange(CIpChangeDlg& dlg) override;
+  DialogAnswer RunMacChange(CMacChangeDlg& dlg) override;
+  DialogAnswer RunSelect(CSelectDlg& dlg) override;
+  DialogAnswer RunNotify(CNotifyDlg& dlg) override;
 
  private:
   QPointer<QWidget> m_parent;

@@ -12,8 +12,8 @@ using K = PopupControlKind;
 constexpr int kCountLabel = 1038;
 
 constexpr std::array kControls = {
-    PopupControlSpec{IDOK, K::AnswerButton, "Yes", 25, 29, 50, 14},
-    PopupControlSpec{IDCANCEL, K::AnswerButton, "No", 79, 29, 50, 14},
+    PopupControlSpec{kOkButtonId, K::AnswerButton, "Yes", 25, 29, 50, 14},
+    PopupControlSpec{kCancelButtonId, K::AnswerButton, "No", 79, 29, 50, 14},
     PopupControlSpec{CNotifyDlg::IDC_QUESTION, K::Label, CNotifyDlg::kTemplateQuestion, 35, 17, 106, 8},
     PopupControlSpec{kCountLabel, K::Label, "Selected Cameras :", 67, 2, 66, 14},
     PopupControlSpec{CNotifyDlg::IDC_COUNT, K::CountField, "", 135, 2, 17, 14},

@@ -15,8 +15,8 @@ constexpr int kCountLabel = 1041;
 // The picture top-left, the count top-right, the mode with its two choices
 // across the middle, the answers centred at the bottom.
 constexpr std::array kControls = {
-    PopupControlSpec{IDOK, K::AnswerButton, "Apply", 25, 42, 50, 14},
-    PopupControlSpec{IDCANCEL, K::AnswerButton, "Cancel", 79, 42, 50, 14},
+    PopupControlSpec{kOkButtonId, K::AnswerButton, "Apply", 25, 42, 50, 14},
+    PopupControlSpec{kCancelButtonId, K::AnswerButton, "Cancel", 79, 42, 50, 14},
     PopupControlSpec{kCountLabel, K::Label, "Selected Cameras :", 67, 2, 66, 14},
     PopupControlSpec{CSelectDlg::IDC_COUNT, K::CountField, "", 135, 2, 17, 14},
     PopupControlSpec{CSelectDlg::IDC_MODE_LABEL, K::Label, "Auto IP Mode :", 20, 23, 56, 12},

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 
 #include "qt/InstanceGuard.h"
-#include "qt/MainWindow.h"
+#include "qt/DesktopProgram.h"
 #include "qt/QtText.h"
 #include "res/Strings.h"
 
@@ -38,7 +38,9 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  norvane::qt::MainWindow window;
+  norvane::qt::DesktopProgram program;
+
+  norvane::qt::MainWindow& window = program.Window();
   QObject::connect(&guard, &norvane::qt::InstanceGuard::raiseRequested, &window,
                    &norvane::qt::MainWindow::BringToFront);
   window.show();

@@ -45,6 +45,15 @@ inline constexpr std::array<int, 10> kCommandButtonGroup = {
 inline constexpr std::array<int, 5> kMenuKeys = {IDC_KEY_UP, IDC_KEY_DOWN, IDC_KEY_LEFT,
                                                  IDC_KEY_RIGHT, IDC_KEY_CENTER};
 
+// Items of the camera table's context menu.
+inline constexpr int ID_MENU_IP_CHANGE = 1016;
+inline constexpr int ID_MENU_UPDATE = 1017;
+inline constexpr int ID_MENU_CLEAR = 1018;
+inline constexpr int ID_MENU_DELETE = 1019;
+inline constexpr int ID_MENU_DHCP = 1020;
+inline constexpr int ID_MENU_REBOOT = 1021;
+inline constexpr int ID_MENU_AUTO_IP = 1022;
+
 // Timers of the main window.
 inline constexpr int TIMER_SCAN = 100;       // 300 ms: one search request per tick
 inline constexpr int TIMER_SCAN_STOP = 200;  // 1000 ms: the receive side closes after the last tick
@@ -52,9 +61,5 @@ inline constexpr int TIMER_IP_CHANGE = 300;
 inline constexpr int TIMER_AUTO_IP = 400;
 inline constexpr int TIMER_DHCP = 500;
 inline constexpr int TIMER_MAC_CHANGE = 600;
-
-// Answers of modal dialogs.
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
 
 }  // namespace norvane

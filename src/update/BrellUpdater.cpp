@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
 
 #include "net/SocketAddress.h"
 #include "update/UploadRequest.h"
@@ -37,7 +38,15 @@ CBrellUpdater::~CBrellUpdater() {
   if (m_hThread.joinable()) m_hThread.join();
 }
 
-void CBrellUpdater::Start() { m_hThread = std::thread(&CBrellUpdater::RunUpdate, this); }
+void CBrellUpdater::Start() {
+  try {
+    m_hThread = std::thread(&CBrellUpdater::RunUpdate, this);
+  } catch (const std::system_error& e) {
+    // No thread, no upload: the camera ends in "Fail" like any that cannot be reached.
+    Trace("[%s] Update Thread Create Failed (%s) \n", m_szAddress.c_str(), e.what());
+    PostProgress(UpdateState::kFail, 0);
+  }
+}
 
 namespace {
 
@@ -67,7 +76,7 @@ void CBrellUpdater::AppendTrace(std::string& texts, const char* format, ...) {
   va_end(args);
 }
 
-void CBrellUpdater::PostProgress(int state, int percent) {
+void CBrellUpdater::PostProgress(UpdateState state, int percent) {
   if (!m_stopping) m_post(UpdateProgressMsg{state, m_nSlot, m_nRow, percent});
 }
 
@@ -76,7 +85,7 @@ void CBrellUpdater::RunUpdate() {
   m_nSent = 0;
   m_nChunksSent = 0;
   m_nContentSent = 0;
-  PostProgress(UPDATE_STATE_UPLOAD, 0);
+  PostProgress(UpdateState::kUpload, 0);
   if (SendImage()) {
     ListenWriteProgress();
     return;
@@ -84,7 +93,7 @@ void CBrellUpdater::RunUpdate() {
   if (!m_stopping) Trace("[%s] File Index :%d FAIL !! \n", m_szAddress.c_str(), 0);
   UnwatchProgress();
   m_socket.Reset();
-  PostProgress(UPDATE_STATE_FAIL, m_nPercent);
+  PostProgress(UpdateState::kFail, m_nPercent);
 }
 
 bool CBrellUpdater::WaitForSocket(short events, std::chrono::milliseconds timeout) {
@@ -131,7 +140,7 @@ bool CBrellUpdater::ReportUploadProgress(std::int64_t total, std::int64_t sent) 
   const int percent = UploadPercent(total, sent);
   if (m_nPercent >= percent) return false;
   m_nPercent = percent;
-  PostProgress(UPDATE_STATE_UPLOAD, percent);
+  PostProgress(UpdateState::kUpload, percent);
   return true;
 }
 

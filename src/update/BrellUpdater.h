@@ -61,13 +61,14 @@ class CBrellUpdater final : public UploadJob {
   void ReadAnswer(CameraAnswer& answer);
   // Traces a settled answer; true when it refuses the upload.
   bool NoteAnswer(const CameraAnswer& answer);
-  void PostProgress(int state, int percent);
+  void PostProgress(UpdateState state, int percent);
   // Waits until the socket is ready for `events`; false on time-out or stop.
   bool WaitForSocket(short events, std::chrono::milliseconds timeout);
   // One text to the debug sink.
-  void Trace(const char* format, ...);
+  // printf-style; the compiler checks the arguments against the format.
+  void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
   // Adds a text to `texts`, for the debug sink to get in one call with others.
-  void AppendTrace(std::string& texts, const char* format, ...);
+  void AppendTrace(std::string& texts, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
   const std::string m_szAddress;
   const std::uint16_t m_nPort;

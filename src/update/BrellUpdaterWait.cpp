@@ -42,24 +42,24 @@ void CBrellUpdater::ListenWriteProgress() {
   if (!m_watching) {
     // The batch could not open the progress port and has told the operator.
     m_socket.Reset();
-    PostProgress(UPDATE_STATE_FAIL, m_nPercent);
+    PostProgress(UpdateState::kFail, m_nPercent);
     return;
   }
-  PostProgress(UPDATE_STATE_WAIT, m_nPercent);
+  PostProgress(UpdateState::kWait, m_nPercent);
   const WaitEnd end = WaitForCamera();
   UnwatchProgress();
   m_socket.Reset();
   switch (end) {
     case WaitEnd::kFinished:
       m_nPercent = 100;
-      PostProgress(UPDATE_STATE_WRITING, 100);
-      PostProgress(UPDATE_STATE_FINISH, 100);
+      PostProgress(UpdateState::kWriting, 100);
+      PostProgress(UpdateState::kFinish, 100);
       return;
     case WaitEnd::kTimedOut:
       Trace("[%s] Write Progress Timeout FAIL !! \n", m_szAddress.c_str());
-      PostProgress(UPDATE_STATE_FAIL, m_nPercent);
+      PostProgress(UpdateState::kFail, m_nPercent);
       return;
-    case WaitEnd::kRefused: PostProgress(UPDATE_STATE_FAIL, m_nPercent); return;
+    case WaitEnd::kRefused: PostProgress(UpdateState::kFail, m_nPercent); return;
     case WaitEnd::kStopped: return;
   }
 }
@@ -73,7 +73,7 @@ CBrellUpdater::WaitEnd CBrellUpdater::WaitForCamera() {
       Trace("buf[0]->[%d] \n", b);
       if (b >= 100) return WaitEnd::kFinished;
       m_nPercent = b;
-      PostProgress(UPDATE_STATE_WRITING, b);
+      PostProgress(UpdateState::kWriting, b);
       deadline = std::chrono::steady_clock::now() + m_timeouts.writeProgress;
     }
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());

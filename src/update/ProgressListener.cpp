@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <system_error>
 
 #include "net/SocketAddress.h"
 
@@ -12,17 +13,24 @@ namespace norvane {
 
 ProgressListener::~ProgressListener() { Stop(); }
 
-std::string ProgressListener::Start(std::uint16_t port) {
+Status ProgressListener::Start(std::uint16_t port) {
+  const std::string where = "port " + std::to_string(port);
   UniqueFd sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  if (!sock) return "Update Socket Create Failed!";
+  if (!sock) return SystemError(ErrorCode::kProgressSocket, "Update Socket Create Failed!", errno, where);
   const sockaddr_in any = MakeSocketAddress({0, 0, 0, 0}, port);
   if (::bind(sock.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
-    return "Update Socket Binding Failed!";
+    return SystemError(ErrorCode::kProgressBind, "Update Socket Binding Failed!", errno, where);
   }
   m_wake.Reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-  if (!m_wake) return "Update Socket Create Failed!";
+  if (!m_wake) return SystemError(ErrorCode::kProgressSocket, "Update Socket Create Failed!", errno, where);
   m_sock = std::move(sock);
-  m_thread = std::thread(&ProgressListener::Run, this);
+  try {
+    m_thread = std::thread(&ProgressListener::Run, this);
+  } catch (const std::system_error& e) {
+    m_sock.Reset();
+    m_wake.Reset();
+    return SystemError(ErrorCode::kProgressThread, "Update Socket Create Failed!", e.code().value(), where);
+  }
   return {};
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "base/Result.h"
 #include "net/UniqueFd.h"
 
 namespace norvane {
@@ -29,9 +30,8 @@ class ProgressListener {
   ProgressListener(const ProgressListener&) = delete;
   ProgressListener& operator=(const ProgressListener&) = delete;
 
-  // Binds the port on every local address and starts listening. On failure the
-  // returned text is the message for the operator; empty on success.
-  std::string Start(std::uint16_t port);
+  // Binds the port on every local address and starts listening.
+  Status Start(std::uint16_t port);
   bool IsListening() const { return m_sock.IsOpen(); }
 
   // Datagrams from `camera` (network order) go to `sink` until Unregister.

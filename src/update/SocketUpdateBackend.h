@@ -12,7 +12,7 @@ class SocketUpdateBackend final : public UpdateBackend {
   SocketUpdateBackend(std::uint16_t progressPort, UpdateTimeouts timeouts, CBrellUpdater::Debug debug)
       : m_progressPort(progressPort), m_timeouts(timeouts), m_debug(std::move(debug)) {}
 
-  std::string OpenProgressListener() override { return m_listener.Start(m_progressPort); }
+  Status OpenProgressListener() override { return m_listener.Start(m_progressPort); }
   void CloseProgressListener() override { m_listener.Stop(); }
   std::unique_ptr<UploadJob> StartUpload(const UploadTarget& target, std::shared_ptr<const FirmwareImage> image,
                                          Post post) override {

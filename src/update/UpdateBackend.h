@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Result.h"
 #include "update/FirmwareImage.h"
 #include "update/UpdateProgress.h"
 
@@ -39,8 +40,8 @@ class UpdateBackend {
   using Post = std::function<void(UpdateProgressMsg)>;  // reaches the user-interface thread
 
   virtual ~UpdateBackend() = default;
-  // Opens the batch's write-progress listener; the operator's message when it cannot.
-  virtual std::string OpenProgressListener() = 0;
+  // Opens the batch's write-progress listener.
+  virtual Status OpenProgressListener() = 0;
   virtual void CloseProgressListener() = 0;
   // Starts uploading `image` to one camera; progress goes to `post`.
   virtual std::unique_ptr<UploadJob> StartUpload(const UploadTarget& target,

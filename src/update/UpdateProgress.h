@@ -1,19 +1,26 @@
 // What an uploader tells the main window about its camera's update.
 #pragma once
 
+#include <string_view>
+
 namespace norvane {
 
-inline constexpr int UPDATE_STATE_UPLOAD = 0;   // the upload percentage rose (0 at the start)
-inline constexpr int UPDATE_STATE_WAIT = 1;     // the image is sent; waiting for the camera
-inline constexpr int UPDATE_STATE_WRITING = 2;  // the camera reported its write percentage
-inline constexpr int UPDATE_STATE_FINISH = 3;   // the camera has written the image
-inline constexpr int UPDATE_STATE_FAIL = 4;     // the update of this camera failed
+enum class UpdateState {
+  kUpload = 0,   // the upload percentage rose (0 at the start)
+  kWait = 1,     // the image is sent; waiting for the camera
+  kWriting = 2,  // the camera reported its write percentage
+  kFinish = 3,   // the camera has written the image
+  kFail = 4,     // the update of this camera failed
+};
+
+// "upload", "wait", "writing", "finish", "fail"; "unknown" for any other value.
+std::string_view ToString(UpdateState state);
 
 struct UpdateProgressMsg {
-  int nState;
-  int nSlot;
-  int nRow;
-  int nPercent;
+  UpdateState state;
+  int slot;     // the uploader's place in its batch
+  int row;      // the camera's row when the batch started
+  int percent;  // the percentage that goes with the state
 };
 
 }  // namespace norvane

@@ -13,7 +13,7 @@
 #include <QtTest/QTest>
 #include <memory>
 
-#include "qt/MainWindow.h"
+#include "qt/DesktopProgram.h"
 #include "res/ControlIds.h"
 
 namespace norvane::testing {
@@ -36,9 +36,10 @@ inline void AnswerNextDialogWithOk() {
 // lets it run `runFor`, then closes and destroys the window. Returns how long
 // closing took, in microseconds, or -1 when the set-up did not work.
 inline qint64 CloseWhileRunning(RunningWhenClosed what, int cameras, const QString& imagePath, int runForMs) {
-  auto window = std::make_unique<qt::MainWindow>();
+  auto program = std::make_unique<qt::DesktopProgram>();
+  qt::MainWindow* window = &program->Window();
   window->show();
-  if (!QTest::qWaitForWindowExposed(window.get())) return -1;
+  if (!QTest::qWaitForWindowExposed(window)) return -1;
   auto click = [&](int id) { qobject_cast<QPushButton*>(window->Control(id))->click(); };
   if (what != RunningWhenClosed::Scan) {
     click(IDC_START_SCAN);
@@ -63,7 +64,7 @@ inline qint64 CloseWhileRunning(RunningWhenClosed what, int cameras, const QStri
   QElapsedTimer closing;
   closing.start();
   window->close();
-  window.reset();
+  program.reset();
   return closing.nsecsElapsed() / 1000;
 }
 

@@ -45,8 +45,8 @@ constexpr std::uint8_t kCamera = 0x5F;  // camera 10.0.0.95, MAC 00:1A:2B:00:00:
 struct Logics {
   Logics() {
     notify.m_nSelectedCount = 1;
-    notify.m_nMode = NOTIFY_REBOOT;
-    select.SetParams(1, MODE_DHCP, 1);
+    notify.m_mode = NotifyMode::kReboot;
+    select.SetParams(1, SelectMode::kDhcp, true);
     ip.m_nSelectedCount = 1;
     ip.m_packet = testing::MakeReply(kCamera);
     mac.m_nSelectedCount = 1;
@@ -84,14 +84,14 @@ std::unique_ptr<PopupDialog> Open(Kind kind, Logics& logics) {
   return nullptr;
 }
 
-int Run(QtModalDialogs& dialogs, Kind kind, Logics& logics) {
+DialogAnswer Run(QtModalDialogs& dialogs, Kind kind, Logics& logics) {
   switch (kind) {
     case Kind::Notify: return dialogs.RunNotify(logics.notify);
     case Kind::Select: return dialogs.RunSelect(logics.select);
     case Kind::IpChange: return dialogs.RunIpChange(logics.ip);
     case Kind::MacChange: return dialogs.RunMacChange(logics.mac);
   }
-  return 0;
+  return DialogAnswer::kCancel;
 }
 
 PopupDialog* ShownPopup() {
@@ -103,14 +103,14 @@ PopupDialog* ShownPopup() {
 }
 
 struct ModalOutcome {
-  int answer;
+  DialogAnswer answer;
   bool leftOpen;
 };
 
 // Calls `run`, which opens a modal dialog, and does `act` on the dialog once
 // it is up. A dialog `act` leaves open is ended here, so that the test fails
 // rather than hangs.
-ModalOutcome RunAndAct(const std::function<int()>& run, const std::function<void(PopupDialog&)>& act) {
+ModalOutcome RunAndAct(const std::function<DialogAnswer()>& run, const std::function<void(PopupDialog&)>& act) {
   bool leftOpen = false;
   QTimer::singleShot(0, [&] {
     PopupDialog* dialog = ShownPopup();
@@ -119,7 +119,7 @@ ModalOutcome RunAndAct(const std::function<int()>& run, const std::function<void
     leftOpen = dialog->isVisible();
     if (leftOpen) dialog->done(-1);
   });
-  const int answer = run();
+  const DialogAnswer answer = run();
   return {answer, leftOpen};
 }
 
@@ -231,7 +231,7 @@ class DialogsTest : public QObject {
     for (QWidget* child : dialog->findChildren<QWidget*>()) {
       if (child->isVisible() && child->isEnabled() && (child->focusPolicy() & Qt::TabFocus)) targets << child;
     }
-    QVERIFY(targets.contains(dialog->Control(IDOK)) && targets.contains(dialog->Control(IDCANCEL)));
+    QVERIFY(targets.contains(dialog->Control(kOkButtonId)) && targets.contains(dialog->Control(kCancelButtonId)));
     for (QWidget* target : targets) {
       for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         QTest::keyClick(target, key);
@@ -247,9 +247,9 @@ class DialogsTest : public QObject {
     QTest::addColumn<int>("control");  // 0: the window is closed
     QTest::addColumn<int>("answer");
     for (Kind kind : kKinds) {
-      QTest::addRow("%s: first button", Name(kind)) << kind << IDOK << IDOK;
-      QTest::addRow("%s: second button", Name(kind)) << kind << IDCANCEL << IDCANCEL;
-      QTest::addRow("%s: closed", Name(kind)) << kind << 0 << IDCANCEL;
+      QTest::addRow("%s: first button", Name(kind)) << kind << kOkButtonId << kOkButtonId;
+      QTest::addRow("%s: second button", Name(kind)) << kind << kCancelButtonId << kCancelButtonId;
+      QTest::addRow("%s: closed", Name(kind)) << kind << 0 << kCancelButtonId;
     }
   }
   void answersComeFromTheButtonsAndTheClose() {
@@ -273,10 +273,10 @@ class DialogsTest : public QObject {
                                            });
     QVERIFY(!outcome.leftOpen);
     QCOMPARE(result, answer);
-    QCOMPARE(outcome.answer, answer);
+    QCOMPARE(outcome.answer, answer == kOkButtonId ? DialogAnswer::kOk : DialogAnswer::kCancel);
     QCOMPARE(parent, &owner);
     const bool readsFields = kind == Kind::IpChange || kind == Kind::MacChange;
-    QCOMPARE(logics.FieldsRead(kind), readsFields && answer == IDOK);
+    QCOMPARE(logics.FieldsRead(kind), readsFields && answer == kOkButtonId);
   }
 
   void notifyAsksItsQuestionWithTheCount_data() {
@@ -284,12 +284,12 @@ class DialogsTest : public QObject {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("countText");
-    QTest::newRow("update") << NOTIFY_UPDATE << 3 << "Do you want to run update?" << "3";
-    QTest::newRow("cancel update") << NOTIFY_CANCEL_UPDATE << 1 << "Do you want to cancel update?" << "1";
-    QTest::newRow("reboot") << NOTIFY_REBOOT << 12 << "Do you want to reboot?" << "12";
-    QTest::newRow("factory") << NOTIFY_FACTORY << 1 << "Do you want to factory set ?" << "1";
+    QTest::newRow("update") << static_cast<int>(NotifyMode::kUpdate) << 3 << "Do you want to run update?" << "3";
+    QTest::newRow("cancel update") << static_cast<int>(NotifyMode::kCancelUpdate) << 1 << "Do you want to cancel update?" << "1";
+    QTest::newRow("reboot") << static_cast<int>(NotifyMode::kReboot) << 12 << "Do you want to reboot?" << "12";
+    QTest::newRow("factory") << static_cast<int>(NotifyMode::kFactory) << 1 << "Do you want to factory set ?" << "1";
     QTest::newRow("other mode keeps the template's question") << 7 << 1 << "Do you want cancel Updates?" << "1";
-    QTest::newRow("negative count") << NOTIFY_UPDATE << -2 << "Do you want to run update?" << "-2";
+    QTest::newRow("negative count") << static_cast<int>(NotifyMode::kUpdate) << -2 << "Do you want to run update?" << "-2";
   }
   void notifyAsksItsQuestionWithTheCount() {
     QFETCH(int, mode);
@@ -297,39 +297,39 @@ class DialogsTest : public QObject {
     QFETCH(QString, question);
     QFETCH(QString, countText);
     CNotifyDlg logic;
-    logic.m_nMode = mode;
+    logic.m_mode = static_cast<NotifyMode>(mode);
     logic.m_nSelectedCount = count;
     QtNotifyDialog dialog(logic);
     dialog.InitDialog();
     QCOMPARE(Text(dialog, CNotifyDlg::IDC_QUESTION), question);
     QCOMPARE(Text(dialog, CNotifyDlg::IDC_COUNT), countText);
-    QCOMPARE(Text(dialog, IDOK), QStringLiteral("Yes"));
-    QCOMPARE(Text(dialog, IDCANCEL), QStringLiteral("No"));
+    QCOMPARE(Text(dialog, kOkButtonId), QStringLiteral("Yes"));
+    QCOMPARE(Text(dialog, kCancelButtonId), QStringLiteral("No"));
     QCOMPARE(Text(dialog, 1038), QStringLiteral("Selected Cameras :"));
     auto* countField = qobject_cast<QLineEdit*>(dialog.Control(CNotifyDlg::IDC_COUNT));
     QVERIFY(!countField->isEnabled());
     QCOMPARE(countField->alignment(), Qt::AlignCenter);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QCOMPARE(dialog.focusWidget(), dialog.Control(IDOK));
+    QCOMPARE(dialog.focusWidget(), dialog.Control(kOkButtonId));
   }
 
   void selectShowsTheModeAndPresetsTheChoice_data() {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("choice");
+    QTest::addColumn<bool>("choice");
     QTest::addColumn<QString>("modeLabel");
     QTest::addColumn<bool>("on");
-    QTest::newRow("DHCP, on") << MODE_DHCP << 1 << "DHCP Mode :" << true;
-    QTest::newRow("auto IP, off") << MODE_AUTO_IP << 0 << "Auto IP Mode :" << false;
-    QTest::newRow("other mode keeps the template's label; only 1 is on") << 5 << 7 << "Auto IP Mode :" << false;
+    QTest::newRow("DHCP, on") << static_cast<int>(SelectMode::kDhcp) << true << "DHCP Mode :" << true;
+    QTest::newRow("auto IP, off") << static_cast<int>(SelectMode::kAutoIp) << false << "Auto IP Mode :" << false;
+    QTest::newRow("other mode keeps the template's label") << 5 << false << "Auto IP Mode :" << false;
   }
   void selectShowsTheModeAndPresetsTheChoice() {
     QFETCH(int, mode);
-    QFETCH(int, choice);
+    QFETCH(bool, choice);
     QFETCH(QString, modeLabel);
     QFETCH(bool, on);
     CSelectDlg logic;
-    QVERIFY(logic.SetParams(4, mode, choice));
+    QVERIFY(logic.SetParams(4, static_cast<SelectMode>(mode), choice));
     QtSelectDialog dialog(logic);
     dialog.InitDialog();
     QCOMPARE(Text(dialog, CSelectDlg::IDC_MODE_LABEL), modeLabel);
@@ -337,26 +337,26 @@ class DialogsTest : public QObject {
     QCOMPARE(Text(dialog, 1041), QStringLiteral("Selected Cameras :"));
     QCOMPARE(Text(dialog, CSelectDlg::IDC_ON), QStringLiteral("ON"));
     QCOMPARE(Text(dialog, CSelectDlg::IDC_OFF), QStringLiteral("OFF"));
-    QCOMPARE(Text(dialog, IDOK), QStringLiteral("Apply"));
-    QCOMPARE(Text(dialog, IDCANCEL), QStringLiteral("Cancel"));
+    QCOMPARE(Text(dialog, kOkButtonId), QStringLiteral("Apply"));
+    QCOMPARE(Text(dialog, kCancelButtonId), QStringLiteral("Cancel"));
     QVERIFY(!dialog.Control(CSelectDlg::IDC_COUNT)->isEnabled());
     QCOMPARE(dialog.IsChecked(CSelectDlg::IDC_ON), on);
     QCOMPARE(dialog.IsChecked(CSelectDlg::IDC_OFF), !on);
   }
 
   void selectAnswersTheClickedChoice_data() {
-    QTest::addColumn<int>("preset");
+    QTest::addColumn<bool>("preset");
     QTest::addColumn<int>("clicked");
-    QTest::addColumn<int>("choice");
-    QTest::newRow("on, OFF clicked") << 1 << CSelectDlg::IDC_OFF << 0;
-    QTest::newRow("off, ON clicked") << 0 << CSelectDlg::IDC_ON << 1;
+    QTest::addColumn<bool>("choice");
+    QTest::newRow("on, OFF clicked") << true << CSelectDlg::IDC_OFF << false;
+    QTest::newRow("off, ON clicked") << false << CSelectDlg::IDC_ON << true;
   }
   void selectAnswersTheClickedChoice() {
-    QFETCH(int, preset);
+    QFETCH(bool, preset);
     QFETCH(int, clicked);
-    QFETCH(int, choice);
+    QFETCH(bool, choice);
     CSelectDlg logic;
-    logic.SetParams(2, MODE_AUTO_IP, preset);
+    logic.SetParams(2, SelectMode::kAutoIp, preset);
     QtModalDialogs dialogs(nullptr);
     int checkedChoices = 0;
     const ModalOutcome outcome = RunAndAct([&] { return dialogs.RunSelect(logic); },
@@ -364,12 +364,12 @@ class DialogsTest : public QObject {
                                              Click(dialog, clicked);
                                              checkedChoices = dialog.IsChecked(CSelectDlg::IDC_ON) +
                                                               dialog.IsChecked(CSelectDlg::IDC_OFF);
-                                             Click(dialog, IDOK);
+                                             Click(dialog, kOkButtonId);
                                            });
     QVERIFY(!outcome.leftOpen);
-    QCOMPARE(outcome.answer, IDOK);
+    QCOMPARE(outcome.answer, DialogAnswer::kOk);
     QCOMPARE(checkedChoices, 1);
-    QCOMPARE(logic.m_nChoice, choice);
+    QCOMPARE(logic.m_on, choice);
   }
 
   void theLogicCanClearACheckedChoice() {
@@ -427,15 +427,15 @@ class DialogsTest : public QObject {
     QCOMPARE(entries, modes);
     QCOMPARE(modeList->currentIndex(), 0);
     QCOMPARE(modeList->isEnabled(), compact);
-    QCOMPARE(logic.m_bContinuous, compact ? 1 : 0);
+    QCOMPARE(logic.m_continuous, compact);
 
     if (!compact) {
       QCOMPARE(dialog.geometry(), full);
       return;
     }
     QCOMPARE(dialog.geometry(), QRect(full.topLeft(), QSize(full.width(), 175)));
-    const QRect apply = dialog.Control(IDOK)->geometry();
-    const QRect cancel = dialog.Control(IDCANCEL)->geometry();
+    const QRect apply = dialog.Control(kOkButtonId)->geometry();
+    const QRect cancel = dialog.Control(kCancelButtonId)->geometry();
     const int centre = full.width() / 2;
     QCOMPARE(apply.x() + apply.width(), centre - 2);
     QCOMPARE(cancel.x(), centre + 2);
@@ -455,10 +455,10 @@ class DialogsTest : public QObject {
                                            [&](PopupDialog& dialog) {
                                              const auto rows = AddressRows(dialog);
                                              for (int i = 0; i < rows.size(); ++i) TypeAddress(*rows[i].second, typed[i]);
-                                             Click(dialog, IDOK);
+                                             Click(dialog, kOkButtonId);
                                            });
     QVERIFY(!outcome.leftOpen);
-    QCOMPARE(outcome.answer, IDOK);
+    QCOMPARE(outcome.answer, DialogAnswer::kOk);
     const CameraPacket& record = logic.m_packet;
     QCOMPARE(record.Get(fields::newIpAddr), (Ipv4Octets{192, 168, 0, 0}));
     QCOMPARE(record.Get(fields::gateway), (Ipv4Octets{10, 2, 2, 2}));
@@ -570,10 +570,10 @@ class DialogsTest : public QObject {
                                            [&](PopupDialog& dialog) {
                                              keys.simulate(dialog.Control(CMacChangeDlg::IDC_MAC_EDIT));
                                              read = Text(dialog, CMacChangeDlg::IDC_MAC_EDIT);
-                                             Click(dialog, IDOK);
+                                             Click(dialog, kOkButtonId);
                                            });
     QVERIFY(!outcome.leftOpen);
-    QCOMPARE(outcome.answer, IDOK);
+    QCOMPARE(outcome.answer, DialogAnswer::kOk);
     QCOMPARE(read, shown);
     QCOMPARE(Bytes(logics.mac.m_packet.Get(fields::newMacAddr)), mac);
   }

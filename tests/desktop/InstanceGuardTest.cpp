@@ -10,7 +10,7 @@
 
 #include "InstanceFolders.h"
 #include "qt/InstanceGuard.h"
-#include "qt/MainWindow.h"
+#include "qt/DesktopProgram.h"
 
 using norvane::qt::InstanceGuard;
 using norvane::testing::InstanceFolders;
@@ -32,7 +32,8 @@ class InstanceGuardTest : public QObject {
     QCOMPARE(InstanceGuard::LockFilePath(InstanceGuard::DefaultName()), folders.LockPath());
     InstanceGuard first(InstanceGuard::DefaultName());
     QVERIFY(!first.IsAlreadyRunning());
-    norvane::qt::MainWindow window;
+    norvane::qt::DesktopProgram program;
+    norvane::qt::MainWindow& window = program.Window();
     connect(&first, &InstanceGuard::raiseRequested, &window, &norvane::qt::MainWindow::BringToFront);
     QSignalSpy raised(&first, &InstanceGuard::raiseRequested);
 

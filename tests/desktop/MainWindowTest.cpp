@@ -12,7 +12,7 @@
 #include "CameraRecords.h"
 #include "CamsimProcess.h"
 #include "CloseScenarios.h"
-#include "qt/MainWindow.h"
+#include "qt/DesktopProgram.h"
 #include "qt/MainWindowLayout.h"
 #include "res/ControlIds.h"
 
@@ -37,7 +37,8 @@ class MainWindowTest : public QObject {
 
  private slots:
   void controlsTitlesAndInitialStates() {
-    MainWindow window;
+    DesktopProgram program;
+    MainWindow& window = program.Window();
     QCOMPARE(window.windowTitle(), QStringLiteral("Norvane v1.0"));
     QVERIFY(!window.windowIcon().isNull());
     for (const ControlSpec& spec : MainWindowControls()) {
@@ -79,7 +80,8 @@ class MainWindowTest : public QObject {
   }
 
   void controlsSitWhereTheTemplatePutsThem() {
-    MainWindow window;
+    DesktopProgram program;
+    MainWindow& window = program.Window();
     // Relative placement, whatever the font: the table above the path field,
     // the path field right of UPDATE, the command rows in order, labels at the bottom.
     auto geo = [&](int id) { return window.Control(id)->geometry(); };
@@ -95,7 +97,8 @@ class MainWindowTest : public QObject {
   }
 
   void returnAndEscapeLeaveTheWindowOpen() {
-    MainWindow window;
+    DesktopProgram program;
+    MainWindow& window = program.Window();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.Control(IDC_START_SCAN)->setFocus();
@@ -110,7 +113,8 @@ class MainWindowTest : public QObject {
   }
 
   void adminChordShowsTheMacButton() {
-    MainWindow window;
+    DesktopProgram program;
+    MainWindow& window = program.Window();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
@@ -122,7 +126,8 @@ class MainWindowTest : public QObject {
   }
 
   void headerClickSortsThroughTheCoreAndKeepsTheSelection() {
-    MainWindow window;
+    DesktopProgram program;
+    MainWindow& window = program.Window();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     for (std::uint8_t n : {10, 9, 30}) window.Dialog().AddCameraRow(testing::MakeReply(n));
@@ -147,7 +152,8 @@ class MainWindowTest : public QObject {
   void scanListsTheSimulatedCameras() {
     testing::CamsimProcess sim({"--cameras", "5"});
     QCOMPARE(QString::fromStdString(sim.Error()), QString());
-    MainWindow window;
+    DesktopProgram program;
+    MainWindow& window = program.Window();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(window.Control(IDC_START_SCAN), Qt::LeftButton);
@@ -185,7 +191,8 @@ class MainWindowTest : public QObject {
     QTemporaryDir folder;
     const QString image = testing::WriteImage(folder.path(), 200'000);
     QCOMPARE(QFile(image).size(), 200'000);
-    MainWindow window;
+    DesktopProgram program;
+    MainWindow& window = program.Window();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(window.Control(IDC_START_SCAN), Qt::LeftButton);
@@ -200,7 +207,7 @@ class MainWindowTest : public QObject {
             });
     int finished = 0;  // counted from the batch's own messages, one per camera
     window.Dialog().onUpdateProgress = [&](const CameraPacket&, const UpdateProgressMsg& msg) {
-      finished += msg.nState == UPDATE_STATE_FINISH;
+      finished += msg.state == UpdateState::kFinish;
     };
     window.Table()->selectAll();
     qobject_cast<QLineEdit*>(window.Control(IDC_UPDATE_PATH))->setText(image);
@@ -211,7 +218,7 @@ class MainWindowTest : public QObject {
       QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
     });
     QTest::mouseClick(window.Control(IDC_UPDATE), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().m_bUpdating, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().IsUpdating(), 30000);
     QVERIFY2(seen.contains(QStringLiteral("0 %")), qPrintable(seen.join('|')));
     QVERIFY(seen.contains(QStringLiteral("Wait..")));
     QVERIFY(seen.contains(QStringLiteral("Writing..50 %")));

@@ -14,7 +14,7 @@
 
 #include "CamsimProcess.h"
 #include "discovery/CameraText.h"
-#include "qt/MainWindow.h"
+#include "qt/DesktopProgram.h"
 #include "res/ControlIds.h"
 
 using namespace norvane;
@@ -65,7 +65,9 @@ class UpdateBatchWindowTest : public QObject {
     }
     const std::string imageSha = QCryptographicHash::hash(image, QCryptographicHash::Sha256).toHex().toStdString();
 
-    MainWindow window;
+    DesktopProgram program;
+
+    MainWindow& window = program.Window();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     auto* scanButton = qobject_cast<QPushButton*>(window.Control(IDC_START_SCAN));
@@ -95,13 +97,13 @@ class UpdateBatchWindowTest : public QObject {
     std::map<int, QString> last;  // each camera's last progress, by camera number
     window.Dialog().onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
       const char* names[] = {"upload", "wait", "writing", "Finish", "Fail"};
-      last[camera.Get(fields::macAddr)[5]] = QString::fromLatin1(names[msg.nState]);
+      last[camera.Get(fields::macAddr)[5]] = QString::fromLatin1(names[static_cast<int>(msg.state)]);
     };
     window.Table()->selectAll();
     qobject_cast<QLineEdit*>(window.Control(IDC_UPDATE_PATH))->setText(imagePath);
     qobject_cast<QPushButton*>(window.Control(IDC_UPDATE))->click();
     QTRY_COMPARE_WITH_TIMEOUT(confirmations, 1, 5000);
-    QVERIFY(window.Dialog().m_bUpdating);
+    QVERIFY(window.Dialog().IsUpdating());
 
     // The fast cameras finish within moments of each other; a scan follows.
     QTRY_VERIFY_WITH_TIMEOUT(last[1] == "Finish" && last[2] == "Finish", 20000);
@@ -125,7 +127,7 @@ class UpdateBatchWindowTest : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(searchesAfterTheFastFinished() >= 2, 5000);
     scanButton->click();  // the operator stops that scan
     QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().IsScanning(), 5000);
-    QVERIFY2(window.Dialog().m_bUpdating, "the slow cameras are still at work after the scan");
+    QVERIFY2(window.Dialog().IsUpdating(), "the slow cameras are still at work after the scan");
     for (int id : kCommandButtonGroup) QVERIFY2(!window.Control(id)->isEnabled(), qPrintable(QString::number(id)));
 
     // UPDATE again, by the button and by the command itself: refused, the uploads go on.
@@ -133,7 +135,7 @@ class UpdateBatchWindowTest : public QObject {
     window.Dialog().OnCommandButton(IDC_UPDATE);  // a confirmation would have been answered by now
     QCOMPARE(confirmations, 1);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().m_bUpdating, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().IsUpdating(), 30000);
     answerer.stop();
     QVERIFY2(messageBoxes.isEmpty(), qPrintable(messageBoxes.join('|')));
     for (int camera = 1; camera <= 4; ++camera) {

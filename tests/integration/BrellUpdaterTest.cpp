@@ -97,7 +97,7 @@ class BrellUpdaterTest : public ::testing::Test {
  protected:
   void SetUp() override {
     NORVANE_REQUIRE_PRIVATE_NETWORK();
-    ASSERT_EQ(listener.Start(kProgressPort), "");
+    ASSERT_TRUE(listener.Start(kProgressPort));
   }
 
   std::unique_ptr<CBrellUpdater> StartUpload(const std::string& address, std::size_t imageSize,
@@ -125,11 +125,11 @@ class BrellUpdaterTest : public ::testing::Test {
   }
 
   // Waits until a message of `state` has been posted; false after a long wait.
-  bool WaitForState(int state) {
+  bool WaitForState(UpdateState state) {
     std::unique_lock lock(mutex);
     return arrived.wait_for(lock, std::chrono::seconds(20), [&] {
       for (const auto& m : messages) {
-        if (m.nState == state) return true;
+        if (m.state == state) return true;
       }
       return false;
     });
@@ -161,7 +161,7 @@ class BrellUpdaterTest : public ::testing::Test {
   std::vector<std::pair<int, int>> States() {
     std::lock_guard lock(mutex);
     std::vector<std::pair<int, int>> out;
-    for (const auto& m : messages) out.emplace_back(m.nState, m.nPercent);
+    for (const auto& m : messages) out.emplace_back(static_cast<int>(m.state), m.percent);  // states by number
     return out;
   }
 
@@ -180,10 +180,10 @@ TEST_F(BrellUpdaterTest, UploadsTheRequestAndFollowsTheCameraToTheEnd) {
   timeouts.writeProgress = milliseconds(10'000);
   CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read);
   auto updater = StartUpload("127.0.0.1", 10'000, &listener);
-  ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT));
+  ASSERT_TRUE(WaitForState(UpdateState::kWait));
   for (std::uint8_t b : {0, 10, 10, 5, 99}) SendProgress({127, 0, 0, 1}, {b});
   SendProgress({127, 0, 0, 1}, {100, 1, 2});  // only the first byte counts
-  ASSERT_TRUE(WaitForState(UPDATE_STATE_FINISH));
+  ASSERT_TRUE(WaitForState(UpdateState::kFinish));
 
   using S = std::pair<int, int>;
   const std::vector<S> expected = {
@@ -191,8 +191,8 @@ TEST_F(BrellUpdaterTest, UploadsTheRequestAndFollowsTheCameraToTheEnd) {
       {1, 106}, {2, 0}, {2, 10}, {2, 10}, {2, 5}, {2, 99}, {2, 100}, {3, 100}};
   EXPECT_EQ(States(), expected);
   for (const auto& m : messages) {
-    EXPECT_EQ(m.nSlot, 0);
-    EXPECT_EQ(m.nRow, 3);
+    EXPECT_EQ(m.slot, 0);
+    EXPECT_EQ(m.row, 3);
   }
   updater.reset();
   std::vector<std::uint8_t> wire;
@@ -207,10 +207,10 @@ TEST_F(BrellUpdaterTest, WriteProgressIsASignedByteAndAHundredOrMoreEndsIt) {
   timeouts.writeProgress = milliseconds(10'000);
   CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read);
   auto updater = StartUpload("127.0.0.1", 3000, &listener);
-  ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT));
+  ASSERT_TRUE(WaitForState(UpdateState::kWait));
   SendProgress({127, 0, 0, 1}, {0xC8});  // reads as -56: a percentage, not the end
   SendProgress({127, 0, 0, 1}, {0x78});  // 120: finished
-  ASSERT_TRUE(WaitForState(UPDATE_STATE_FINISH));
+  ASSERT_TRUE(WaitForState(UpdateState::kFinish));
   const auto states = States();
   const std::vector<std::pair<int, int>> tail(states.end() - 4, states.end());
   EXPECT_EQ(tail, (std::vector<std::pair<int, int>>{{1, states[states.size() - 5].second}, {2, -56}, {2, 100}, {3, 100}}));
@@ -239,14 +239,14 @@ TEST_F(BrellUpdaterTest, EveryFaultEndsInFail) {
     ProgressListener closed;
     auto updater = StartUpload("127.0.0.1", c.imageSize, c.listening ? &listener : &closed);
     if (c.progressFrom[0] != 0) {
-      ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT)) << c.name;
+      ASSERT_TRUE(WaitForState(UpdateState::kWait)) << c.name;
       SendProgress(c.progressFrom, {50});
     }
-    EXPECT_TRUE(WaitForState(UPDATE_STATE_FAIL)) << c.name;
+    EXPECT_TRUE(WaitForState(UpdateState::kFail)) << c.name;
     const auto states = States();
-    EXPECT_EQ(states.front(), (std::pair<int, int>{UPDATE_STATE_UPLOAD, 0})) << c.name;
-    EXPECT_EQ(states.back().first, UPDATE_STATE_FAIL) << c.name << ": the last word";
-    for (const auto& [state, percent] : states) EXPECT_NE(state, UPDATE_STATE_WRITING) << c.name;
+    EXPECT_EQ(states.front(), (std::pair<int, int>{static_cast<int>(UpdateState::kUpload), 0})) << c.name;
+    EXPECT_EQ(states.back().first, static_cast<int>(UpdateState::kFail)) << c.name << ": the last word";
+    for (const auto& [state, percent] : states) EXPECT_NE(state, static_cast<int>(UpdateState::kWriting)) << c.name;
     updater.reset();
   }
 }
@@ -260,7 +260,7 @@ TEST_F(BrellUpdaterTest, CamerasWritingAtTheSameTimeAllFinish) {
   {
     std::unique_lock lock(mutex);
     ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(20), [&] {
-      return std::count_if(messages.begin(), messages.end(), [](auto& m) { return m.nState == UPDATE_STATE_WAIT; }) == 2;
+      return std::count_if(messages.begin(), messages.end(), [](auto& m) { return m.state == UpdateState::kWait; }) == 2;
     }));
   }
   for (std::uint8_t p : {30, 60, 100}) {
@@ -269,7 +269,7 @@ TEST_F(BrellUpdaterTest, CamerasWritingAtTheSameTimeAllFinish) {
   }
   std::unique_lock lock(mutex);
   EXPECT_TRUE(arrived.wait_for(lock, std::chrono::seconds(20), [&] {
-    return std::count_if(messages.begin(), messages.end(), [](auto& m) { return m.nState == UPDATE_STATE_FINISH; }) == 2;
+    return std::count_if(messages.begin(), messages.end(), [](auto& m) { return m.state == UpdateState::kFinish; }) == 2;
   }));
 }
 
@@ -277,7 +277,7 @@ TEST_F(BrellUpdaterTest, DestroyingAnUploaderThatWaitsEndsItAtOnceAndSilently) {
   timeouts.writeProgress = milliseconds(60'000);
   CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read);
   auto updater = StartUpload("127.0.0.1", 5000, &listener);
-  ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT));
+  ASSERT_TRUE(WaitForState(UpdateState::kWait));
   const std::size_t before = States().size();
   updater.reset();  // returns long before the 60 s time-out, or this test times out
   EXPECT_EQ(States().size(), before) << "nothing is posted for a window that is going";
@@ -304,11 +304,11 @@ TEST_F(BrellUpdaterTest, ACameraThatRefusesTheRequestFailsWithoutWaitingForProgr
     traces.clear();
     CameraSink camera({127, 0, 0, 1}, c.mode, c.answer);
     auto updater = StartUpload("127.0.0.1", 5000, &listener);
-    ASSERT_TRUE(WaitForState(UPDATE_STATE_FAIL)) << c.name;
+    ASSERT_TRUE(WaitForState(UpdateState::kFail)) << c.name;
     const auto states = States();
     ASSERT_GE(states.size(), 2u) << c.name;
-    EXPECT_EQ(states[states.size() - 2].first, UPDATE_STATE_WAIT) << c.name << ": straight from the wait";
-    EXPECT_EQ(states.back(), (std::pair<int, int>{UPDATE_STATE_FAIL, states[states.size() - 2].second}))
+    EXPECT_EQ(states[states.size() - 2].first, static_cast<int>(UpdateState::kWait)) << c.name << ": straight from the wait";
+    EXPECT_EQ(states.back(), (std::pair<int, int>{static_cast<int>(UpdateState::kFail), states[states.size() - 2].second}))
         << c.name << ": the last word";
     EXPECT_TRUE(Traced("[127.0.0.1] Camera Answered : " + c.statusLine + " \n")) << c.name;
     EXPECT_FALSE(Traced("Timeout")) << c.name;
@@ -338,12 +338,12 @@ TEST_F(BrellUpdaterTest, ACameraThatAcceptsOrSaysNothingIsFollowedToTheEnd) {
     traces.clear();
     CameraSink camera({127, 0, 0, 1}, c.mode, c.answer);
     auto updater = StartUpload("127.0.0.1", 5000, &listener);
-    ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT)) << c.name;
+    ASSERT_TRUE(WaitForState(UpdateState::kWait)) << c.name;
     if (!c.trace.empty()) {
       ASSERT_TRUE(WaitForTrace(c.trace)) << c.name;
     }
     for (std::uint8_t p : {0, 50, 100}) SendProgress({127, 0, 0, 1}, {p});
-    ASSERT_TRUE(WaitForState(UPDATE_STATE_FINISH)) << c.name;
+    ASSERT_TRUE(WaitForState(UpdateState::kFinish)) << c.name;
     const auto states = States();
     const int uploaded = states[states.size() - 6].second;  // the last upload percentage
     const std::vector<std::pair<int, int>> tail(states.end() - 5, states.end());
@@ -377,7 +377,7 @@ TEST_F(BrellUpdaterTest, ManyChunksToASystemCallPostTheSamePercentagesAndSendThe
     traces.clear();
     CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read);
     auto updater = StartUpload("127.0.0.1", size, &listener);
-    ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT)) << size;
+    ASSERT_TRUE(WaitForState(UpdateState::kWait)) << size;
     const std::string header = BuildUploadHeader("127.0.0.1", size, "fw.bin");
     std::vector<std::uint8_t> wire(header.begin(), header.end());
     wire.insert(wire.end(), lastImage->bytes.begin(), lastImage->bytes.end());
@@ -386,7 +386,7 @@ TEST_F(BrellUpdaterTest, ManyChunksToASystemCallPostTheSamePercentagesAndSendThe
 
     std::vector<int> posted;
     for (const auto& [state, percent] : States()) {
-      if (state == UPDATE_STATE_UPLOAD) posted.push_back(percent);
+      if (state == static_cast<int>(UpdateState::kUpload)) posted.push_back(percent);
     }
     EXPECT_EQ(posted, PerChunkPercentages(header, lastImage->bytes)) << size;
     if (size == 10'000) {
@@ -400,7 +400,7 @@ TEST_F(BrellUpdaterTest, EveryChunkIsTracedInItsOwnWordsButManyInOneCall) {
   const std::size_t size = 1'001'275;
   CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read);
   auto updater = StartUpload("127.0.0.1", size, &listener);
-  ASSERT_TRUE(WaitForState(UPDATE_STATE_WAIT));
+  ASSERT_TRUE(WaitForState(UpdateState::kWait));
   const std::string header = BuildUploadHeader("127.0.0.1", size, "fw.bin");
   UploadStream stream(header, lastImage->bytes);
   char line[256];
@@ -466,7 +466,7 @@ TEST_F(BrellUpdaterTest, ReportsThatComeBeforeTheLastSendHasReturnedAreKept) {
       SendProgress({127, 0, 0, 9}, {1});
     });
     auto updater = StartUpload("127.0.0.1", size, &listener);
-    ASSERT_TRUE(WaitForState(UPDATE_STATE_FINISH)) << size << " bytes: the reports were lost";
+    ASSERT_TRUE(WaitForState(UpdateState::kFinish)) << size << " bytes: the reports were lost";
     const auto states = States();
     const std::vector<std::pair<int, int>> tail(states.end() - 4, states.end());
     EXPECT_EQ(tail, (std::vector<std::pair<int, int>>{{1, states[states.size() - 5].second}, {2, 0}, {2, 100}, {3, 100}}))

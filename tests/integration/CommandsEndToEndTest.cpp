@@ -13,7 +13,7 @@
 #include "PrivateNetwork.h"
 #include "RecordingMessages.h"
 #include "app/NorvaneDlg.h"
-#include "app/PollEventLoop.h"
+#include "net/PollEventLoop.h"
 #include "discovery/CameraText.h"
 #include "discovery/UdpCameraTransport.h"
 
@@ -61,7 +61,7 @@ class CommandsEndToEnd : public ::testing::Test {
   CamsimProcess sim{{"--cameras", "3"}};
   PollEventLoop loop;
   RecordingMessages messages;
-  UdpCameraTransport transport{loop, messages};
+  UdpCameraTransport transport{loop};
   FakeMainView view;
   FakeDialogs dialogs;
   FakeDesktop desktop;
@@ -75,7 +75,7 @@ TEST_F(CommandsEndToEnd, ConsecutiveAddressesForThreeCameras) {
   dialogs.ipChange = [](CIpChangeDlg&, FakeDialogControls& c) {
     c.SetText(CIpChangeDlg::IDC_IP_ADDR, "127.20.0.7");
     c.SetText(CIpChangeDlg::IDC_GATEWAY, "127.20.0.1");
-    return IDOK;
+    return DialogAnswer::kOk;
   };
   dlg.OnCommandButton(IDC_IP_CHANGE);
   AwaitThenStopScan([&] {
@@ -95,8 +95,8 @@ TEST_F(CommandsEndToEnd, DhcpOnThenIpChangeIsRefused) {
   ScanAll();
   SelectCameras({2});
   dialogs.select = [](CSelectDlg& d, FakeDialogControls&) {
-    d.m_nChoice = 1;
-    return IDOK;
+    d.m_on = 1;
+    return DialogAnswer::kOk;
   };
   dlg.OnCommandButton(IDC_DHCP);
   AwaitThenStopScan([&] { return Camera(2) && Camera(2)->texts[COL_DHCP] == "ON" && dlg.Table().RowCount() == 3; });
@@ -125,7 +125,7 @@ TEST_F(CommandsEndToEnd, MacChangeInAdminMode) {
   SelectCameras({1});
   dialogs.macChange = [](CMacChangeDlg&, FakeDialogControls& c) {
     c.SetText(CMacChangeDlg::IDC_MAC_EDIT, "02:4E:56:AB:CD:EF");
-    return IDOK;
+    return DialogAnswer::kOk;
   };
   dlg.OnCommandButton(IDC_MAC);
   const auto found = [&] {

@@ -13,7 +13,7 @@
 #include "PrivateNetwork.h"
 #include "RecordingMessages.h"
 #include "app/NorvaneDlg.h"
-#include "app/PollEventLoop.h"
+#include "net/PollEventLoop.h"
 #include "discovery/CameraText.h"
 #include "discovery/RowTexts.h"
 #include "discovery/UdpCameraTransport.h"
@@ -27,7 +27,7 @@ TEST(Flood, RealCamerasAreListedWithTheirTextsWhileTheReplyPortIsFlooded) {
   ASSERT_EQ(sim.Error(), "");
   PollEventLoop loop;
   RecordingMessages messages;
-  UdpCameraTransport transport(loop, messages);
+  UdpCameraTransport transport(loop);
   FakeMainView view;
   FakeDialogs dialogs;
   FakeDesktop desktop;

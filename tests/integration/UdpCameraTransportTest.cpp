@@ -11,7 +11,7 @@
 #include "CamsimProcess.h"
 #include "PrivateNetwork.h"
 #include "RecordingMessages.h"
-#include "app/PollEventLoop.h"
+#include "net/PollEventLoop.h"
 #include "discovery/CameraText.h"
 #include "discovery/UdpCameraTransport.h"
 #include "net/SocketAddress.h"
@@ -22,7 +22,6 @@ namespace {
 
 using std::chrono::milliseconds;
 using testing::CamsimProcess;
-using testing::RecordingMessages;
 
 constexpr milliseconds kPatience{10'000};  // only ever reached when something is broken
 
@@ -33,12 +32,9 @@ class UdpCameraTransportTest : public ::testing::Test {
   void StartReceiving() {
     ASSERT_TRUE(transport->OpenSendSocket());
     ASSERT_TRUE(transport->OpenReceiveSocket());
-    transport->m_bReplySeen = 0;
-    transport->m_bScanning = true;
-    transport->StartReceiveThread(
-        [this](CameraTransport::ReplyBatch batch) {
-          received.insert(received.end(), batch.begin(), batch.end());
-        });
+    ASSERT_TRUE(transport->StartReceiveThread([this](CameraTransport::ReplyBatch batch) {
+      received.insert(received.end(), batch.begin(), batch.end());
+    }));
   }
 
   bool WaitForRecords(std::size_t count) {
@@ -61,9 +57,8 @@ class UdpCameraTransportTest : public ::testing::Test {
   }
 
   PollEventLoop loop;
-  RecordingMessages messages;
   std::unique_ptr<UdpCameraTransport> transport =
-      std::make_unique<UdpCameraTransport>(loop, messages);
+      std::make_unique<UdpCameraTransport>(loop);
   std::vector<CameraPacket> received;
 };
 
@@ -84,8 +79,7 @@ TEST_F(UdpCameraTransportTest, EverySearchIsAnsweredOncePerCamera) {
   }
   EXPECT_EQ(repliesPerCamera.size(), 5u);
   for (const auto& [mac, count] : repliesPerCamera) EXPECT_EQ(count, 3) << mac;
-  EXPECT_EQ(transport->m_bReplySeen, 1);
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_TRUE(transport->ReplySeen());
 }
 
 TEST_F(UdpCameraTransportTest, ShortRepliesArriveAsFullRecordsEndingInZeros) {
@@ -128,7 +122,7 @@ TEST_F(UdpCameraTransportTest, SkippedDatagramsDoNotCountAsReplies) {
   loop.RunFor(milliseconds(300));
   transport->StopReceive();
   EXPECT_TRUE(received.empty());
-  EXPECT_EQ(transport->m_bReplySeen, 0);
+  EXPECT_FALSE(transport->ReplySeen());
 }
 
 TEST_F(UdpCameraTransportTest, AcceptedLengthCountsAsAReplyWhateverItsContents) {
@@ -138,7 +132,7 @@ TEST_F(UdpCameraTransportTest, AcceptedLengthCountsAsAReplyWhateverItsContents) 
   SendToReplyPort(wrongMagic);
   ASSERT_TRUE(WaitForRecords(1));
   transport->StopReceive();
-  EXPECT_EQ(transport->m_bReplySeen, 1);
+  EXPECT_TRUE(transport->ReplySeen());
   EXPECT_FALSE(IsValidReply(received[0]));
 }
 
@@ -146,7 +140,7 @@ TEST_F(UdpCameraTransportTest, StoppingWakesABlockedThreadAndTheNextScanWorks) {
   StartReceiving();
   loop.RunFor(milliseconds(50));  // the thread is waiting for datagrams by now
   transport->StopReceive();       // returns only once the thread has ended
-  EXPECT_FALSE(transport->m_bScanning);
+  EXPECT_FALSE(transport->IsScanning());
 
   // The reply port was released, and the stop signal is not left for the next thread.
   StartReceiving();
@@ -163,7 +157,9 @@ TEST_F(UdpCameraTransportTest, StoppingIsSafeWithoutAThreadAndTwice) {
   StartReceiving();
   transport->StopReceive();
   transport->StopReceive();
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_FALSE(transport->IsScanning());
+  StartReceiving();  // and the reply port can be bound again
+  transport->StopReceive();
 }
 
 TEST_F(UdpCameraTransportTest, RecordsStillQueuedWhenTheTransportGoesAreDropped) {
@@ -171,10 +167,10 @@ TEST_F(UdpCameraTransportTest, RecordsStillQueuedWhenTheTransportGoesAreDropped)
   SendToReplyPort(Sentinel(1));
   // Let the thread post the record, but do not run the loop that would deliver it.
   const auto giveUp = std::chrono::steady_clock::now() + kPatience;
-  while (transport->m_bReplySeen == 0 && std::chrono::steady_clock::now() < giveUp) {
+  while (!transport->ReplySeen() && std::chrono::steady_clock::now() < giveUp) {
     std::this_thread::sleep_for(milliseconds(1));
   }
-  ASSERT_EQ(transport->m_bReplySeen, 1);
+  ASSERT_TRUE(transport->ReplySeen());
   transport.reset();  // joins the receive thread while it is still scanning
   loop.RunFor(milliseconds(20));
   EXPECT_TRUE(received.empty());
@@ -184,14 +180,18 @@ TEST_F(UdpCameraTransportTest, ReplyPortInUseIsReportedAndNothingStarts) {
   UniqueFd squatter(::socket(AF_INET, SOCK_DGRAM, 0));
   const sockaddr_in any = MakeSocketAddress({0, 0, 0, 0}, NetworkSettings{}.replyPort);
   ASSERT_EQ(::bind(squatter.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
-  EXPECT_FALSE(transport->OpenReceiveSocket());
-  EXPECT_EQ(messages.shown, std::vector<std::string>{"Recv Socket Binding Failed!"});
+  const Status opened = transport->OpenReceiveSocket();
+  ASSERT_FALSE(opened);
+  EXPECT_EQ(opened.GetError().code, ErrorCode::kReceiveBind);
+  EXPECT_EQ(opened.GetError().text, "Recv Socket Binding Failed!");
+  EXPECT_EQ(opened.GetError().Message(), "Recv Socket Binding Failed! (port 59164: Address already in use)")
+      << "the operator's words, then the system's reason";
 }
 
 TEST_F(UdpCameraTransportTest, OneDatagramLeavesThroughEveryLocalInterface) {
   // A second interface that exists only inside this test's private namespace.
   ASSERT_EQ(std::system("ip link add nv0 type veth peer name nv1 && "
-                        "ip addr add 10.99.0.1/24 dev nv0 && ip link set nv0 up && "
+                        "ip addr add 198.18.0.1/24 dev nv0 && ip link set nv0 up && "
                         "ip link set nv1 up"),
             0);
 
@@ -200,7 +200,7 @@ TEST_F(UdpCameraTransportTest, OneDatagramLeavesThroughEveryLocalInterface) {
   ::setsockopt(listener.Get(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
   const sockaddr_in any = MakeSocketAddress({0, 0, 0, 0}, NetworkSettings{}.searchPort);
   ASSERT_EQ(::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
-  for (const Ipv4Octets local : {Ipv4Octets{127, 0, 0, 1}, Ipv4Octets{10, 99, 0, 1}}) {
+  for (const Ipv4Octets local : {Ipv4Octets{127, 0, 0, 1}, Ipv4Octets{198, 18, 0, 1}}) {
     ip_mreq join{ToInAddr(NetworkSettings{}.multicastGroup), ToInAddr(local)};
     ASSERT_EQ(::setsockopt(listener.Get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join), 0);
   }

@@ -17,7 +17,7 @@
 #include "RecordingMessages.h"
 #include "UploadRequestBytes.h"
 #include "app/NorvaneDlg.h"
-#include "app/PollEventLoop.h"
+#include "net/PollEventLoop.h"
 #include "discovery/CameraText.h"
 #include "discovery/UdpCameraTransport.h"
 #include "update/SocketUpdateBackend.h"
@@ -56,7 +56,7 @@ class UpdateEndToEnd : public ::testing::Test {
   std::string image;
   PollEventLoop loop;
   RecordingMessages messages;
-  UdpCameraTransport transport{loop, messages};
+  UdpCameraTransport transport{loop};
   FakeMainView view;
   FakeDialogs dialogs;
   FakeDesktop desktop;
@@ -88,15 +88,15 @@ TEST_F(UpdateEndToEnd, HealthyCamerasFinishAndEveryFaultyOneFails) {
   dlg.onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
     const char* names[] = {"upload", "wait", "writing", "Finish", "Fail"};
     Outcome& o = outcome[camera.Get(fields::macAddr)[5]];
-    o.last = names[msg.nState];
-    o.sawNegative |= msg.nState == UPDATE_STATE_WRITING && msg.nPercent < 0;
+    o.last = names[static_cast<int>(msg.state)];
+    o.sawNegative |= msg.state == UpdateState::kWriting && msg.percent < 0;
     o.secondsToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (msg.nState == UPDATE_STATE_FINISH) loop.Post([&] { scanAfterFinish |= dlg.IsScanning(); });
+    if (msg.state == UpdateState::kFinish) loop.Post([&] { scanAfterFinish |= dlg.IsScanning(); });
   };
   dlg.OnCommandButton(IDC_UPDATE);
-  ASSERT_TRUE(dlg.m_bUpdating);
+  ASSERT_TRUE(dlg.IsUpdating());
   EXPECT_FALSE(view.Enabled(IDC_IP_CHANGE));
-  ASSERT_TRUE(loop.RunUntil([&] { return !dlg.m_bUpdating; }, milliseconds(60'000))) << "the batch ends";
+  ASSERT_TRUE(loop.RunUntil([&] { return !dlg.IsUpdating(); }, milliseconds(60'000))) << "the batch ends";
 
   const char* fault[] = {"", "", "", "", "", "", "garbage then 100", "refused", "stalled", "closed",
                          "silent", "nonsense", "foreign address"};
@@ -134,13 +134,13 @@ TEST_F(UpdateEndToEnd, AFileNameWithAQuoteAndControlBytesReachesTheCameraWithUnd
   view.SetControlText(IDC_UPDATE_PATH, WriteImage(100'000, name));
   std::string last;
   dlg.onUpdateProgress = [&](const CameraPacket&, const UpdateProgressMsg& msg) {
-    if (msg.nState == UPDATE_STATE_FINISH || msg.nState == UPDATE_STATE_FAIL) {
-      last = msg.nState == UPDATE_STATE_FINISH ? "Finish" : "Fail";
+    if (msg.state == UpdateState::kFinish || msg.state == UpdateState::kFail) {
+      last = msg.state == UpdateState::kFinish ? "Finish" : "Fail";
     }
   };
   dlg.OnCommandButton(IDC_UPDATE);
-  ASSERT_TRUE(dlg.m_bUpdating);
-  ASSERT_TRUE(loop.RunUntil([&] { return !dlg.m_bUpdating; }, milliseconds(60'000))) << "the batch ends";
+  ASSERT_TRUE(dlg.IsUpdating());
+  ASSERT_TRUE(loop.RunUntil([&] { return !dlg.IsUpdating(); }, milliseconds(60'000))) << "the batch ends";
   EXPECT_EQ(last, "Finish");
 
   std::vector<nlohmann::json> uploads;
@@ -169,11 +169,11 @@ TEST_F(UpdateEndToEnd, ACameraThatRefusesTheUploadFailsWithoutWaitingForItsWrite
   std::map<int, std::string> last;  // by camera number
   dlg.onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
     const char* names[] = {"upload", "wait", "writing", "Finish", "Fail"};
-    last[camera.Get(fields::macAddr)[5]] = names[msg.nState];
+    last[camera.Get(fields::macAddr)[5]] = names[static_cast<int>(msg.state)];
   };
   dlg.OnCommandButton(IDC_UPDATE);
-  ASSERT_TRUE(dlg.m_bUpdating);
-  ASSERT_TRUE(loop.RunUntil([&] { return !dlg.m_bUpdating; }, milliseconds(60'000))) << "the batch ends";
+  ASSERT_TRUE(dlg.IsUpdating());
+  ASSERT_TRUE(loop.RunUntil([&] { return !dlg.IsUpdating(); }, milliseconds(60'000))) << "the batch ends";
   EXPECT_EQ(last[1], "Finish");
   EXPECT_EQ(last[2], "Fail");
 

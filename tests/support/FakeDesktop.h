@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/DesktopServices.h"
+#include "ports/DesktopServices.h"
 
 namespace norvane::testing {
 

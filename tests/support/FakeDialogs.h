@@ -1,11 +1,11 @@
 // Modal dialogs answered by the test: each run calls the dialog's start-up over
-// a map of controls, lets the test play the operator, applies on IDOK.
+// a map of controls, lets the test play the operator, applies on DialogAnswer::kOk.
 #pragma once
 
 #include <functional>
 #include <map>
 
-#include "app/ModalDialogs.h"
+#include "ports/ModalDialogs.h"
 #include "dialogs/IpChangeDlg.h"
 #include "dialogs/MacChangeDlg.h"
 #include "dialogs/NotifyDlg.h"
@@ -40,42 +40,42 @@ class FakeDialogControls final : public DialogControls {
 
 class FakeDialogs final : public ModalDialogs {
  public:
-  // The operator's part: edit the controls, then answer IDOK or IDCANCEL.
+  // The operator's part: edit the controls, then answer.
   template <typename Dlg>
-  using Operator = std::function<int(Dlg&, FakeDialogControls&)>;
+  using Operator = std::function<DialogAnswer(Dlg&, FakeDialogControls&)>;
 
-  int RunIpChange(CIpChangeDlg& dlg) override {
+  DialogAnswer RunIpChange(CIpChangeDlg& dlg) override {
     ++ipChangeRuns;
     return Run(dlg, ipChange, [&](FakeDialogControls& c) { dlg.OnApply(c); });
   }
-  int RunMacChange(CMacChangeDlg& dlg) override {
+  DialogAnswer RunMacChange(CMacChangeDlg& dlg) override {
     ++macChangeRuns;
     return Run(dlg, macChange, [&](FakeDialogControls& c) { dlg.OnApply(c); });
   }
-  int RunSelect(CSelectDlg& dlg) override {
+  DialogAnswer RunSelect(CSelectDlg& dlg) override {
     ++selectRuns;
     return Run(dlg, select, [](FakeDialogControls&) {});
   }
-  int RunNotify(CNotifyDlg& dlg) override {
+  DialogAnswer RunNotify(CNotifyDlg& dlg) override {
     ++notifyRuns;
     lastNotify = dlg;
     return Run(dlg, notify, [](FakeDialogControls&) {});
   }
 
-  Operator<CIpChangeDlg> ipChange = [](auto&, auto&) { return IDOK; };
-  Operator<CMacChangeDlg> macChange = [](auto&, auto&) { return IDOK; };
-  Operator<CSelectDlg> select = [](auto&, auto&) { return IDOK; };
-  Operator<CNotifyDlg> notify = [](auto&, auto&) { return IDOK; };
+  Operator<CIpChangeDlg> ipChange = [](auto&, auto&) { return DialogAnswer::kOk; };
+  Operator<CMacChangeDlg> macChange = [](auto&, auto&) { return DialogAnswer::kOk; };
+  Operator<CSelectDlg> select = [](auto&, auto&) { return DialogAnswer::kOk; };
+  Operator<CNotifyDlg> notify = [](auto&, auto&) { return DialogAnswer::kOk; };
   int ipChangeRuns = 0, macChangeRuns = 0, selectRuns = 0, notifyRuns = 0;
   CNotifyDlg lastNotify;
 
  private:
   template <typename Dlg, typename Apply>
-  static int Run(Dlg& dlg, const Operator<Dlg>& op, Apply apply) {
+  static DialogAnswer Run(Dlg& dlg, const Operator<Dlg>& op, Apply apply) {
     FakeDialogControls controls;
     dlg.OnInitDialog(controls);
-    const int answer = op(dlg, controls);
-    if (answer == IDOK) apply(controls);
+    const DialogAnswer answer = op(dlg, controls);
+    if (answer == DialogAnswer::kOk) apply(controls);
     return answer;
   }
 };

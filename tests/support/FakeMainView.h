@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "app/MainView.h"
+#include "ports/MainView.h"
 
 namespace norvane::testing {
 

@@ -3,11 +3,12 @@
 // through the event loop), so the scan and the commands are tested without sockets.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <vector>
 
-#include "app/EventLoop.h"
 #include "discovery/CameraTransport.h"
+#include "ports/EventLoop.h"
 
 namespace norvane::testing {
 
@@ -15,23 +16,29 @@ class FakeTransport final : public CameraTransport {
  public:
   explicit FakeTransport(EventLoop& loop) : m_loop(loop) {}
 
-  bool OpenSendSocket() override { return sendSocketWorks; }
-  void SendPacket(const CameraPacket& record) override { sent.push_back(record); }
-  bool OpenReceiveSocket() override {
-    if (!receiveSocketWorks) return false;
-    receiveSocketOpen = true;
-    return true;
+  Status OpenSendSocket() override {
+    if (!sendSocketWorks) return Error{ErrorCode::kSendSocket, "Send Socket Create Failed!", 0, {}};
+    return {};
   }
-  bool StartReceiveThread(ReplyHandler onReplies) override {
-    if (!receiveThreadStarts) {
-      m_bScanning = false;
-      return false;
-    }
+  Status SendPacket(const CameraPacket& record) override {
+    sent.push_back(record);
+    if (onSend) onSend(record);
+    return {};
+  }
+  Status OpenReceiveSocket() override {
+    if (!receiveSocketWorks) return Error{ErrorCode::kReceiveBind, "Recv Socket Binding Failed!", 0, {}};
+    receiveSocketOpen = true;
+    return {};
+  }
+  Status StartReceiveThread(ReplyHandler onReplies) override {
+    if (!receiveThreadStarts) return Error{ErrorCode::kReceiveThread, "Recv Thread Create Failed!", 0, {}};
+    m_replySeen = false;
+    m_scanning = true;
     m_onReplies = std::move(onReplies);
-    return true;
+    return {};
   }
   void StopReceive() override {
-    m_bScanning = false;
+    m_scanning = false;
     receiveSocketOpen = false;
     m_onReplies = nullptr;
     ++stops;
@@ -39,13 +46,15 @@ class FakeTransport final : public CameraTransport {
 
   // A datagram arriving on the reply port while the receive side is open.
   void Deliver(std::span<const std::uint8_t> datagram) {
-    if (!m_onReplies || !m_bScanning) return;
+    if (!m_onReplies || !m_scanning) return;
     auto record = AcceptDatagram(datagram);
     if (!record) return;
-    m_bReplySeen = 1;
+    m_replySeen = true;
     m_loop.Post([handler = m_onReplies, r = *record] { handler({r}); });
   }
   void Deliver(const CameraPacket& record) { Deliver(std::span<const std::uint8_t>(record.bytes)); }
+  // As if a scan before had (or had not) seen a reply.
+  void SetReplySeen(bool seen) { m_replySeen = seen; }
 
   bool sendSocketWorks = true;
   bool receiveSocketWorks = true;
@@ -53,6 +62,8 @@ class FakeTransport final : public CameraTransport {
   bool receiveSocketOpen = false;
   int stops = 0;
   std::vector<CameraPacket> sent;
+  // Plays the cameras' side: told of every datagram as it is sent.
+  std::function<void(const CameraPacket&)> onSend;
 
  private:
   EventLoop& m_loop;

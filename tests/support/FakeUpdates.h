@@ -16,15 +16,16 @@ class FakeUpdates final : public UpdateBackend {
     Post post;
   };
 
-  std::string OpenProgressListener() override {
+  Status OpenProgressListener() override {
     ++listenerOpened;
-    return listenerProblem;
+    if (listenerProblem.empty()) return {};
+    return Error{ErrorCode::kProgressBind, listenerProblem, 0, {}};
   }
   void CloseProgressListener() override { ++listenerClosed; }
   std::unique_ptr<UploadJob> StartUpload(const UploadTarget& target, std::shared_ptr<const FirmwareImage> image,
                                          Post post) override {
     // A real uploader's first word: 0 % as its thread starts.
-    post(UpdateProgressMsg{UPDATE_STATE_UPLOAD, target.slot, target.row, 0});
+    post(UpdateProgressMsg{UpdateState::kUpload, target.slot, target.row, 0});
     started.push_back({target, std::move(image), post});
     return std::make_unique<Job>(jobsAlive);
   }

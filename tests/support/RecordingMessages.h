@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/MessagePresenter.h"
+#include "ports/MessagePresenter.h"
 
 namespace norvane::testing {
 

@@ -27,6 +27,17 @@ void VirtualEventLoop::RunPending() {
   }
 }
 
+bool VirtualEventLoop::RunUntil(const std::function<bool()>& done, Duration limit) {
+  const Duration end = m_now + limit;
+  RunPending();
+  while (!done() && m_now < end) {
+    Duration next = end;
+    for (const auto& [id, timer] : m_timers) next = std::min(next, timer.due);
+    AdvanceBy(std::max(next - m_now, Duration(0)));
+  }
+  return done();
+}
+
 void VirtualEventLoop::AdvanceBy(Duration d) {
   const Duration end = m_now + d;
   RunPending();

@@ -8,7 +8,7 @@
 #include <map>
 #include <mutex>
 
-#include "app/EventLoop.h"
+#include "ports/EventLoop.h"
 
 namespace norvane::testing {
 
@@ -25,6 +25,8 @@ class VirtualEventLoop final : public EventLoop {
   void AdvanceBy(Duration d);
   // Runs the posted tasks (and the tasks they post) without moving time.
   void RunPending();
+  // Moves virtual time forward tick by tick until `done()` holds or `limit` has passed.
+  bool RunUntil(const std::function<bool()>& done, Duration limit) override;
 
   Duration Now() const { return m_now; }
   bool IsTimerRunning(int id) const { return m_timers.count(id) != 0; }

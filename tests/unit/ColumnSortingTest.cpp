@@ -63,7 +63,7 @@ TEST_F(ColumnSorting, EachColumnOrdersByItsStoredValue) {
   };
   for (const auto& c : cases) {
     List(static_cast<int>(c.ascending.size()), c.edit);
-    dlg.m_nSortColumn = -1;
+    dlg.OnColumnClick(COL_NUMBER);  // another column first: the next click sorts ascending
     dlg.OnColumnClick(c.column);
     EXPECT_EQ(Order(), c.ascending) << c.name << " ascending";
     dlg.OnColumnClick(c.column);
@@ -80,7 +80,7 @@ TEST_F(ColumnSorting, TitleMarksTheSortedColumnAndItsDirection) {
   EXPECT_EQ(view.columnTitles[COL_IP], "- IP Address");
 
   dlg.OnColumnClick(COL_GATEWAY);  // another column always starts ascending
-  EXPECT_TRUE(dlg.m_bSortAscending);
+  EXPECT_TRUE(dlg.Sorting().Ascending());
   EXPECT_EQ(view.columnTitles[COL_GATEWAY], "+ Gateway");
   EXPECT_EQ(view.columnTitles[COL_IP], "IP Address");
 
@@ -102,17 +102,17 @@ TEST_F(ColumnSorting, UpdateColumnIsIgnoredAndUnorderedColumnsKeepTheOrder) {
 
   dlg.OnColumnClick(COL_UPDATE);
   EXPECT_EQ(Order(), sorted);
-  EXPECT_EQ(dlg.m_nSortColumn, COL_IP);
+  EXPECT_EQ(dlg.Sorting().SortColumn(), COL_IP);
   EXPECT_EQ(view.columnTitles[COL_IP], "+ IP Address");
   EXPECT_EQ(view.columnTitles[COL_UPDATE], "UPDATE");
 
   for (int column : {COL_DHCP, COL_AUTO, COL_NUMBER}) {
     dlg.OnColumnClick(column);
     EXPECT_EQ(Order(), sorted) << "column " << column << " compares every pair equal";
-    EXPECT_EQ(dlg.m_nSortColumn, column);
+    EXPECT_EQ(dlg.Sorting().SortColumn(), column);
   }
   dlg.OnColumnClick(COL_NUMBER);
-  EXPECT_FALSE(dlg.m_bSortAscending) << "a second click flips the direction";
+  EXPECT_FALSE(dlg.Sorting().Ascending()) << "a second click flips the direction";
 }
 
 TEST_F(ColumnSorting, RowsKeepTheirNumberTextAndSelectionWhenSorted) {

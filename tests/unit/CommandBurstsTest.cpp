@@ -16,7 +16,7 @@ class CommandBursts : public DialogHarness {
     dialogs.ipChange = [=](CIpChangeDlg&, FakeDialogControls& c) {
       c.SetText(CIpChangeDlg::IDC_IP_ADDR, FormatIpAddr(address));
       c.SetText(CIpChangeDlg::IDC_GATEWAY, FormatIpAddr(gateway));
-      return IDOK;
+      return DialogAnswer::kOk;
     };
   }
 
@@ -31,8 +31,8 @@ TEST_F(CommandBursts, OneCameraGetsFiveCopiesOfTheDialogsDatagramThenAScan) {
   Select({1});
   OnIpDialogType({10, 0, 0, 150}, {10, 0, 0, 1});
   dlg.OnCommandButton(IDC_IP_CHANGE);
-  ASSERT_TRUE(dlg.m_ipCommandPacket);
-  const CameraPacket stored = *dlg.m_ipCommandPacket;
+  ASSERT_TRUE(dlg.Bursts().IpCommand());
+  const CameraPacket stored = dlg.Bursts().IpCommand()->packet;
 
   for (int tick = 1; tick <= 5; ++tick) {
     loop.AdvanceBy(ms(199));
@@ -43,13 +43,13 @@ TEST_F(CommandBursts, OneCameraGetsFiveCopiesOfTheDialogsDatagramThenAScan) {
   CameraPacket expected = stored;
   MakeCommand(expected, OPC_SET_IP);
   for (const CameraPacket& p : Sent(OPC_SET_IP)) EXPECT_EQ(p, expected);
-  EXPECT_EQ(dlg.m_ipCommandPacket->opcode(), stored.opcode()) << "the stored datagram is a template";
+  EXPECT_EQ(dlg.Bursts().IpCommand()->packet.opcode(), stored.opcode()) << "the stored datagram is a template";
   EXPECT_FALSE(dlg.IsScanning());
 
   loop.AdvanceBy(ms(200));  // the sixth tick ends the burst with a scan
   EXPECT_TRUE(dlg.IsScanning());
   EXPECT_FALSE(dlg.IsBurstRunning(TIMER_IP_CHANGE));
-  EXPECT_FALSE(dlg.m_ipCommandPacket);
+  EXPECT_FALSE(dlg.Bursts().IpCommand());
   EXPECT_EQ(Sent(OPC_SET_IP).size(), 5u);
 }
 
@@ -57,7 +57,7 @@ TEST_F(CommandBursts, SeveralCamerasGetConsecutiveFourthOctetsWithoutCarry) {
   Select({0, 2, 3});
   OnIpDialogType({192, 168, 7, 254}, {192, 168, 7, 1});
   dlg.OnCommandButton(IDC_IP_CHANGE);
-  EXPECT_EQ(dlg.m_bContinuousIp, 1);
+  EXPECT_EQ(dlg.Bursts().IpCommand()->continuous, 1);
   loop.AdvanceBy(ms(1000));
   const auto sent = Sent(OPC_SET_IP);
   ASSERT_EQ(sent.size(), 15u);
@@ -99,15 +99,21 @@ TEST_F(CommandBursts, SeveralCamerasTakeTheDialogsGatewayUnlessEachKeepsItsOwn) 
   // Only the address is typed: the gateway stays as the dialog showed it, the first camera's.
   dialogs.ipChange = [](CIpChangeDlg&, FakeDialogControls& c) {
     c.SetText(CIpChangeDlg::IDC_IP_ADDR, "10.7.7.1");
-    return IDOK;
+    return DialogAnswer::kOk;
   };
   for (const auto& c : cases) {
     ListCameras(3);  // the previous case's scan emptied the table
     // Cameras behind different routers.
     for (std::uint8_t row = 0; row < 3; ++row) dlg.Table().Row(row).packet.Set(fields::gateway, {10, 0, row, 254});
     Select({0, 1, 2});
-    dlg.m_bKeepOwnGateways = c.keepOwn;
-    dlg.OnCommandButton(IDC_IP_CHANGE);
+    if (c.keepOwn) {
+      // A script's IP change: no dialog, each camera keeps its gateway.
+      CameraPacket command = dlg.Table().Row(0).packet;
+      command.Set(fields::newIpAddr, {10, 7, 7, 1});
+      ASSERT_TRUE(dlg.Operations().StartIpChange({command, 3, true, true}));
+    } else {
+      dlg.OnCommandButton(IDC_IP_CHANGE);
+    }
     loop.AdvanceBy(ms(1000));
     const auto sent = Sent(OPC_SET_IP);
     ASSERT_EQ(sent.size(), 15u) << c.name;
@@ -178,7 +184,7 @@ TEST_F(CommandBursts, MacAndIpBurstsEachSendTheirOwnDatagram) {
   Select({2});
   dialogs.macChange = [](CMacChangeDlg&, FakeDialogControls& c) {
     c.SetText(CMacChangeDlg::IDC_MAC_EDIT, "02:AA:BB:CC:DD:EE");
-    return IDOK;
+    return DialogAnswer::kOk;
   };
   dlg.OnCommandButton(IDC_MAC);
   loop.AdvanceBy(ms(200));
@@ -196,8 +202,8 @@ TEST_F(CommandBursts, MacAndIpBurstsEachSendTheirOwnDatagram) {
   const auto ip = Sent(OPC_SET_IP);
   ASSERT_EQ(ip.size(), 5u);
   for (const CameraPacket& p : ip) EXPECT_EQ(FormatIpAddr(p.Get(fields::newIpAddr)), "10.0.0.77");
-  EXPECT_FALSE(dlg.m_macCommandPacket) << "the MAC burst released its own datagram";
-  EXPECT_TRUE(dlg.m_ipCommandPacket) << "and left the IP burst's alone";
+  EXPECT_FALSE(dlg.Bursts().MacCommand()) << "the MAC burst released its own datagram";
+  EXPECT_TRUE(dlg.Bursts().IpCommand()) << "and left the IP burst's alone";
 }
 
 TEST_F(CommandBursts, ClosingTheWindowStopsEveryBurst) {
@@ -209,7 +215,7 @@ TEST_F(CommandBursts, ClosingTheWindowStopsEveryBurst) {
   const std::size_t sent = transport.sent.size();
   loop.AdvanceBy(ms(5000));
   EXPECT_EQ(transport.sent.size(), sent);
-  EXPECT_FALSE(dlg.m_ipCommandPacket);
+  EXPECT_FALSE(dlg.Bursts().IpCommand());
 }
 
 }  // namespace

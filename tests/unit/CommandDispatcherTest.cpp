@@ -1,5 +1,7 @@
+#include <fstream>
+
 #include "DialogHarness.h"
-#include "commands/ListOperationCodes.h"
+#include "commands/ListOperations.h"
 
 namespace norvane::testing {
 namespace {
@@ -35,12 +37,14 @@ TEST_F(CommandDispatcher, WithNothingSelectedOnlyAllClearActs) {
 
 TEST_F(CommandDispatcher, ACameraInDhcpModeBlocksTheIpChange) {
   dlg.Table().Row(4).packet.SetFlag(FLAG_DHCP, true);
+  Select({0});
+  dlg.OnTableDoubleClick();  // an earlier command counted one row
+  dlg.Table().SetSelected(0, false);
   Select({1, 3, 4});
-  dlg.m_nSelectedCount = 42;
   dlg.OnCommandButton(IDC_IP_CHANGE);
   EXPECT_EQ(messages.shown, std::vector<std::string>{"Please Change DHCP Mode OFF"});
   EXPECT_EQ(dialogs.ipChangeRuns, 0);
-  EXPECT_EQ(dlg.m_nSelectedCount, 42) << "refused before the selection is counted";
+  EXPECT_EQ(dlg.SelectedCount(), 1) << "refused before the selection is counted";
 }
 
 TEST_F(CommandDispatcher, MacChangeNeedsExactlyOneCamera) {
@@ -49,28 +53,31 @@ TEST_F(CommandDispatcher, MacChangeNeedsExactlyOneCamera) {
   dlg.OnCommandButton(IDC_MAC);
   EXPECT_EQ(messages.shown, std::vector<std::string>{"MAC Change is possible just One Selected."});
   EXPECT_EQ(dialogs.macChangeRuns, 0);
-  EXPECT_EQ(dlg.m_nSelectedCount, 2);
+  EXPECT_EQ(dlg.SelectedCount(), 2);
 }
 
 TEST_F(CommandDispatcher, RebootAndFactoryAskFirstThenSendRemoveAndScan) {
   const struct {
     int button;
-    int mode;
+    NotifyMode mode;
     std::uint8_t opcode;
-  } cases[] = {{IDC_REBOOT, NOTIFY_REBOOT, OPC_REBOOT}, {IDC_FACTORY, NOTIFY_FACTORY, OPC_FACTORY}};
+  } cases[] = {{IDC_REBOOT, NotifyMode::kReboot, OPC_REBOOT}, {IDC_FACTORY, NotifyMode::kFactory, OPC_FACTORY}};
   for (const auto& c : cases) {
     ListCameras(5);
     Select({1, 3});
-    dlg.m_nSelectedCount = 9;  // an earlier count plays no part
-    dialogs.notify = [](auto&, auto&) { return IDCANCEL; };
+    Select({0, 1, 2, 3});
+    dlg.OnTableDoubleClick();  // an earlier count plays no part
+    dlg.Table().SetSelected(0, false);
+    dlg.Table().SetSelected(2, false);
+    dialogs.notify = [](auto&, auto&) { return DialogAnswer::kCancel; };
     dlg.OnCommandButton(c.button);
     EXPECT_EQ(dialogs.lastNotify.m_nSelectedCount, 2);
-    EXPECT_EQ(dialogs.lastNotify.m_nMode, c.mode);
+    EXPECT_EQ(dialogs.lastNotify.m_mode, c.mode);
     EXPECT_TRUE(transport.sent.empty()) << "No sends nothing";
     EXPECT_EQ(dlg.Table().RowCount(), 5);
 
     const CameraPacket first = dlg.Table().Row(1).packet, second = dlg.Table().Row(3).packet;
-    dialogs.notify = [](auto&, auto&) { return IDOK; };
+    dialogs.notify = [](auto&, auto&) { return DialogAnswer::kOk; };
     dlg.OnCommandButton(c.button);
     const auto sent = Sent(c.opcode);
     ASSERT_EQ(sent.size(), 2u);
@@ -86,11 +93,11 @@ TEST_F(CommandDispatcher, RebootAndFactoryAskFirstThenSendRemoveAndScan) {
 
 TEST_F(CommandDispatcher, IpChangeDialogGetsTheFirstSelectedCameraAndCancelSendsNothing) {
   Select({2, 4});
-  transport.m_bReplySeen = 1;
+  transport.SetReplySeen(1);
   dialogs.ipChange = [](CIpChangeDlg& d, FakeDialogControls&) {
     EXPECT_EQ(d.m_nSelectedCount, 2);
     EXPECT_EQ(d.m_packet.Get(fields::ipAddr)[3], 3) << "row 2 is camera 3";
-    return IDCANCEL;
+    return DialogAnswer::kCancel;
   };
   for (int id : kCommandButtonGroup) view.EnableControl(id, false);
   dlg.OnCommandButton(IDC_IP_CHANGE);
@@ -119,17 +126,17 @@ TEST_F(CommandDispatcher, ConfirmedParameterDialogsDisableTheButtonsAndStartTheB
 
 TEST_F(CommandDispatcher, ModeDialogStartsFromTheLastStateAndKeepsTheChoice) {
   Select({0});
-  dlg.m_nDhcpChoice = 1;
+  dlg.Bursts().Choices().dhcpOn = true;
   dialogs.select = [](CSelectDlg& d, FakeDialogControls& c) {
-    EXPECT_EQ(d.m_nMode, MODE_DHCP);
-    EXPECT_EQ(d.m_nChoice, 1);
+    EXPECT_EQ(d.m_mode, SelectMode::kDhcp);
+    EXPECT_TRUE(d.m_on);
     c.SetChecked(CSelectDlg::IDC_ON, false);
     c.SetChecked(CSelectDlg::IDC_OFF, true);
     d.OnRadioClicked(c);
-    return IDOK;
+    return DialogAnswer::kOk;
   };
   dlg.OnCommandButton(IDC_DHCP);
-  EXPECT_EQ(dlg.m_nDhcpChoice, 0);
+  EXPECT_EQ(dlg.Bursts().Choices().dhcpOn, 0);
 }
 
 TEST_F(CommandDispatcher, CenterKeyEnablesTheButtonsAndSendsTheKey) {
@@ -191,7 +198,11 @@ TEST_F(CommandDispatcher, ContextMenuIsOffDuringAScanOrAnUpdate) {
   loop.AdvanceBy(ms(20'000));
   ListCameras(2);
   Select({0});
-  dlg.m_bUpdating = true;
+  const std::string image = ::testing::TempDir() + "norvane-menu-image.bin";
+  std::ofstream(image) << "image";
+  view.SetControlText(IDC_UPDATE_PATH, image);
+  dlg.OnCommandButton(IDC_UPDATE);
+  ASSERT_TRUE(dlg.IsUpdating());
   dlg.OnTableRightClick();
   EXPECT_TRUE(desktop.menus.empty());
 }

@@ -9,26 +9,26 @@ namespace {
 
 TEST(NotifyDialog, QuestionByModeAndTheCount) {
   const struct {
-    int mode;
+    NotifyMode mode;
     int count;
     const char* question;  // nullptr: the template's text stays
     const char* countText;
   } cases[] = {
-      {NOTIFY_UPDATE, 3, "Do you want to run update?", "3"},
-      {NOTIFY_CANCEL_UPDATE, 1, "Do you want to cancel update?", "1"},
-      {NOTIFY_REBOOT, 2, "Do you want to reboot?", "2"},
-      {NOTIFY_FACTORY, 5, "Do you want to factory set ?", "5"},
-      {7, 4, nullptr, "4"},
-      {NOTIFY_REBOOT, 0, "Do you want to reboot?", "0"},
-      {NOTIFY_REBOOT, -2, "Do you want to reboot?", "-2"},
+      {NotifyMode::kUpdate, 3, "Do you want to run update?", "3"},
+      {NotifyMode::kCancelUpdate, 1, "Do you want to cancel update?", "1"},
+      {NotifyMode::kReboot, 2, "Do you want to reboot?", "2"},
+      {NotifyMode::kFactory, 5, "Do you want to factory set ?", "5"},
+      {static_cast<NotifyMode>(7), 4, nullptr, "4"},
+      {NotifyMode::kReboot, 0, "Do you want to reboot?", "0"},
+      {NotifyMode::kReboot, -2, "Do you want to reboot?", "-2"},
   };
   for (const auto& c : cases) {
     CNotifyDlg dlg;
-    dlg.m_nMode = c.mode;
+    dlg.m_mode = c.mode;
     dlg.m_nSelectedCount = c.count;
     FakeDialogControls controls;
     dlg.OnInitDialog(controls);
-    EXPECT_EQ(controls.texts.count(CNotifyDlg::IDC_QUESTION), c.question ? 1u : 0u) << c.mode;
+    EXPECT_EQ(controls.texts.count(CNotifyDlg::IDC_QUESTION), c.question ? 1u : 0u) << static_cast<int>(c.mode);
     if (c.question) {
       EXPECT_EQ(controls.texts[CNotifyDlg::IDC_QUESTION], c.question);
     }
@@ -38,14 +38,14 @@ TEST(NotifyDialog, QuestionByModeAndTheCount) {
 
 TEST(SelectDialog, LabelAndPresetFollowTheParameters) {
   const struct {
-    int mode;
-    int choice;
+    SelectMode mode;
+    bool choice;
     const char* label;  // nullptr: the template's text stays
     bool onChecked;
-  } cases[] = {{MODE_DHCP, 1, "DHCP Mode :", true},
-               {MODE_AUTO_IP, 0, "Auto IP Mode :", false},
-               {5, 1, nullptr, true},
-               {MODE_DHCP, 7, "DHCP Mode :", false}};
+  } cases[] = {{SelectMode::kDhcp, true, "DHCP Mode :", true},
+               {SelectMode::kAutoIp, false, "Auto IP Mode :", false},
+               {static_cast<SelectMode>(5), true, nullptr, true},
+               {SelectMode::kDhcp, false, "DHCP Mode :", false}};
   for (const auto& c : cases) {
     CSelectDlg dlg;
     ASSERT_TRUE(dlg.SetParams(3, c.mode, c.choice));
@@ -58,22 +58,22 @@ TEST(SelectDialog, LabelAndPresetFollowTheParameters) {
     EXPECT_EQ(controls.IsChecked(CSelectDlg::IDC_ON), c.onChecked);
     EXPECT_NE(controls.IsChecked(CSelectDlg::IDC_ON), controls.IsChecked(CSelectDlg::IDC_OFF));
     EXPECT_EQ(controls.texts[CSelectDlg::IDC_COUNT], "3");
-    EXPECT_EQ(dlg.m_nChoice, c.choice) << "untouched radios keep the preset";
+    EXPECT_EQ(dlg.m_on, c.choice) << "untouched radios keep the preset";
   }
 }
 
 TEST(SelectDialog, ClickedRadioIsTheChoiceAndParametersAreRefusedAfterStart) {
   CSelectDlg dlg;
-  dlg.SetParams(1, MODE_AUTO_IP, 0);
+  dlg.SetParams(1, SelectMode::kAutoIp, false);
   FakeDialogControls controls;
   dlg.OnInitDialog(controls);
   controls.SetChecked(CSelectDlg::IDC_ON, true);
   controls.SetChecked(CSelectDlg::IDC_OFF, false);
   dlg.OnRadioClicked(controls);
-  EXPECT_EQ(dlg.m_nChoice, 1);
-  EXPECT_FALSE(dlg.SetParams(9, MODE_DHCP, 0));
+  EXPECT_TRUE(dlg.m_on);
+  EXPECT_FALSE(dlg.SetParams(9, SelectMode::kDhcp, false));
   EXPECT_EQ(dlg.m_nSelectedCount, 1);
-  EXPECT_EQ(dlg.m_nChoice, 1);
+  EXPECT_TRUE(dlg.m_on);
 }
 
 class IpChangeDialog : public ::testing::Test {
@@ -106,7 +106,7 @@ TEST_F(IpChangeDialog, OneCameraShowsEveryRowAndAppliesAllFiveFields) {
   controls.SetText(CIpChangeDlg::IDC_DNS2, "8.8.");
   const CameraPacket before = dlg.m_packet;
   dlg.OnApply(controls);
-  EXPECT_EQ(dlg.m_bContinuous, 0);
+  EXPECT_EQ(dlg.m_continuous, 0);
   EXPECT_EQ(FormatIpAddr(dlg.m_packet.Get(fields::newIpAddr)), "192.168.0.150");
   EXPECT_EQ(FormatIpAddr(dlg.m_packet.Get(fields::gateway)), "192.168.0.1");
   EXPECT_EQ(FormatIpAddr(dlg.m_packet.Get(fields::netMask)), "255.255.0.0");
@@ -126,7 +126,7 @@ TEST_F(IpChangeDialog, SeveralCamerasTakeTheCompactFormAndConsecutiveAddresses) 
   }
   EXPECT_EQ(dlg.m_modeEntries, (std::vector<std::string>{"Continuous", "Static"}));
   dlg.OnApply(controls);
-  EXPECT_EQ(dlg.m_bContinuous, 1);
+  EXPECT_EQ(dlg.m_continuous, 1);
   EXPECT_EQ(dlg.m_packet.Get(fields::newIpAddr), dlg.m_packet.Get(fields::ipAddr))
       << "untouched: the first camera's own address";
   EXPECT_EQ(FormatIpAddr(dlg.m_packet.Get(fields::netMask)), "255.255.255.0") << "hidden rows still read";

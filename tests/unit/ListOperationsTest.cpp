@@ -1,5 +1,5 @@
 #include "DialogHarness.h"
-#include "commands/ListOperationCodes.h"
+#include "commands/ListOperations.h"
 
 namespace norvane::testing {
 namespace {
@@ -19,22 +19,26 @@ class ListOperations : public DialogHarness {
 
 TEST_F(ListOperations, DeleteRemovesEverySelectedRowKeepingTheOrder) {
   Select({1, 3});
-  EXPECT_TRUE(dlg.RunListOp(LST_OP_DELETE));
+  EXPECT_TRUE(dlg.RunListOp(ListOp::kDelete));
   EXPECT_EQ(Cameras(), (std::vector<int>{1, 3, 5}));
-  EXPECT_EQ(dlg.m_nSelectedCount, 2);
+  EXPECT_EQ(dlg.SelectedCount(), 2);
 }
 
 TEST_F(ListOperations, AllClearNeedsNoSelectionAndLeavesTheCount) {
-  dlg.m_nSelectedCount = 7;
-  EXPECT_TRUE(dlg.RunListOp(LST_OP_ALL_CLEAR));
+  Select({0, 1, 2});
+  dlg.RunListOp(ListOp::kWebViewer);  // counts three
+  dlg.Table().SetSelected(1, false);
+  EXPECT_TRUE(dlg.RunListOp(ListOp::kAllClear));
   EXPECT_EQ(dlg.Table().RowCount(), 0);
-  EXPECT_EQ(dlg.m_nSelectedCount, 7);
+  EXPECT_EQ(dlg.SelectedCount(), 3);
 }
 
 TEST_F(ListOperations, NothingSelectedDoesNothingAndCountsZero) {
-  dlg.m_nSelectedCount = 7;
-  EXPECT_FALSE(dlg.RunListOp(LST_OP_REBOOT));
-  EXPECT_EQ(dlg.m_nSelectedCount, 0);
+  Select({0, 1, 2});
+  dlg.RunListOp(ListOp::kWebViewer);  // counts three
+  for (int row : {0, 1, 2}) dlg.Table().SetSelected(row, false);
+  EXPECT_FALSE(dlg.RunListOp(ListOp::kReboot));
+  EXPECT_EQ(dlg.SelectedCount(), 0);
   EXPECT_TRUE(transport.sent.empty());
 }
 
@@ -43,64 +47,64 @@ TEST_F(ListOperations, WebViewerAddressAlwaysCarriesThePort) {
   dlg.Table().Row(0).packet.Set(fields::httpPort, 8080);
   dlg.Table().Row(0).packet.Set(fields::userId, "x; rm -rf ~");  // texts never reach the address
   Select({0, 1});
-  EXPECT_TRUE(dlg.RunListOp(LST_OP_WEB_VIEWER));
+  EXPECT_TRUE(dlg.RunListOp(ListOp::kWebViewer));
   EXPECT_EQ(desktop.opened, (std::vector<std::string>{"http://10.0.0.7:8080", "http://10.0.0.2:80"}));
 }
 
 TEST_F(ListOperations, EachSendingOperationSendsTheRowsRecordWithItsOpcode) {
   const struct {
-    int code;
+    ListOp code;
     std::uint8_t opcode;
-  } cases[] = {{LST_OP_UPDATE_COMPLETE, OPC_UPDATE_COMPLETE}, {LST_OP_REBOOT, OPC_REBOOT},
-               {LST_OP_FACTORY, OPC_FACTORY},                 {LST_OP_CAM_ZOOMIN, OPC_ZOOM_IN_STEP},
-               {LST_OP_CAM_ZOOMOUT, OPC_ZOOM_OUT_STEP},       {LST_OP_CAM_FULL_ZOOM_IN, OPC_ZOOM_IN},
-               {LST_OP_CAM_FULL_ZOOM_OUT, OPC_ZOOM_OUT},      {LST_OP_CAM_FULL_ZOOM_STOP, OPC_ZOOM_STOP},
-               {LST_OP_KEY_UP, OPC_KEY_UP},                   {LST_OP_KEY_DOWN, OPC_KEY_DOWN},
-               {LST_OP_KEY_LEFT, OPC_KEY_LEFT},               {LST_OP_KEY_RIGHT, OPC_KEY_RIGHT},
-               {LST_OP_KEY_CENTER, OPC_KEY_CENTER}};
+  } cases[] = {{ListOp::kUpdateComplete, OPC_UPDATE_COMPLETE}, {ListOp::kReboot, OPC_REBOOT},
+               {ListOp::kFactory, OPC_FACTORY},                 {ListOp::kCamZoomIn, OPC_ZOOM_IN_STEP},
+               {ListOp::kCamZoomOut, OPC_ZOOM_OUT_STEP},       {ListOp::kCamFullZoomIn, OPC_ZOOM_IN},
+               {ListOp::kCamFullZoomOut, OPC_ZOOM_OUT},      {ListOp::kCamFullZoomStop, OPC_ZOOM_STOP},
+               {ListOp::kKeyUp, OPC_KEY_UP},                   {ListOp::kKeyDown, OPC_KEY_DOWN},
+               {ListOp::kKeyLeft, OPC_KEY_LEFT},               {ListOp::kKeyRight, OPC_KEY_RIGHT},
+               {ListOp::kKeyCenter, OPC_KEY_CENTER}};
   Select({0, 4});
   for (const auto& c : cases) {
     const CameraPacket a = dlg.Table().Row(0).packet, b = dlg.Table().Row(4).packet;
     transport.sent.clear();
     EXPECT_TRUE(dlg.RunListOp(c.code));
-    ASSERT_EQ(transport.sent.size(), 2u) << c.code;
+    ASSERT_EQ(transport.sent.size(), 2u) << static_cast<int>(c.code);
     CameraPacket ea = a, eb = b;
     ea.Set(fields::opcode, c.opcode);
     eb.Set(fields::opcode, c.opcode);
-    EXPECT_EQ(transport.sent[0], ea) << c.code;
-    EXPECT_EQ(transport.sent[1], eb) << c.code;
+    EXPECT_EQ(transport.sent[0], ea) << static_cast<int>(c.code);
+    EXPECT_EQ(transport.sent[1], eb) << static_cast<int>(c.code);
     EXPECT_EQ(dlg.Table().Row(0).packet.opcode(), c.opcode) << "the row keeps what was sent last";
   }
 }
 
 TEST_F(ListOperations, ModeOperationsSetOrClearOnlyTheirBit) {
   const struct {
-    int code;
+    ListOp code;
     int choice;
     std::uint32_t flagsBefore;
     std::uint8_t opcode;
     std::uint32_t flagsSent;
   } cases[] = {
-      {LST_OP_DHCP, 0, 3, OPC_SET_DHCP, 1},         {LST_OP_DHCP, 1, 0x81, OPC_SET_DHCP, 0x83},
-      {LST_OP_AUTO_IP, 0, 3, OPC_SET_AUTO_IP, 2},   {LST_OP_AUTO_IP, 1, 2, OPC_SET_AUTO_IP, 3},
+      {ListOp::kDhcp, 0, 3, OPC_SET_DHCP, 1},         {ListOp::kDhcp, 1, 0x81, OPC_SET_DHCP, 0x83},
+      {ListOp::kAutoIp, 0, 3, OPC_SET_AUTO_IP, 2},   {ListOp::kAutoIp, 1, 2, OPC_SET_AUTO_IP, 3},
   };
   Select({2});
   for (const auto& c : cases) {
     dlg.Table().Row(2).packet.Set(fields::flags, c.flagsBefore);
-    dlg.m_nDhcpChoice = dlg.m_nAutoIpChoice = c.choice;
+    dlg.Bursts().Choices() = {c.choice != 0, c.choice != 0};
     transport.sent.clear();
     dlg.RunListOp(c.code);
     ASSERT_EQ(transport.sent.size(), 1u);
     EXPECT_EQ(transport.sent[0].opcode(), c.opcode);
     EXPECT_EQ(transport.sent[0].Get(fields::opFlag), 1);
-    EXPECT_EQ(transport.sent[0].Get(fields::flags), c.flagsSent) << c.code << " choice " << c.choice;
+    EXPECT_EQ(transport.sent[0].Get(fields::flags), c.flagsSent) << static_cast<int>(c.code) << " choice " << c.choice;
   }
 }
 
 TEST_F(ListOperations, CodesWithoutAnOperationSendNothing) {
   Select({0});
   for (int code : {8, 10, 13, 14, 18, 19, 25, 99}) {
-    EXPECT_TRUE(dlg.RunListOp(code)) << code;
+    EXPECT_TRUE(dlg.RunListOp(static_cast<ListOp>(code))) << code;
   }
   EXPECT_TRUE(transport.sent.empty());
 }

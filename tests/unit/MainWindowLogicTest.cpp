@@ -45,25 +45,22 @@ TEST_F(MainWindowLogic, AdminModeShowsTheMacButtonAndSaysSo) {
 TEST_F(MainWindowLogic, EnableCommandButtonsNeedsAReplyToEnable) {
   const struct {
     const char* name;
-    int replySeen;
+    bool replySeen;
     bool enabledBefore;
-    int enable;
-    int group;
+    bool enable;
     bool result;
     bool enabledAfter;
   } cases[] = {
-      {"enable before any reply", 0, false, 1, 0, false, false},
-      {"disable before any reply", 0, true, 0, 0, true, false},
-      {"enable after a reply", 1, false, 1, 0, true, true},
-      {"enable group 1 after a reply", 1, false, 1, 1, true, true},
-      {"other groups change nothing", 1, false, 1, 2, true, false},
-      {"disable after a reply", 1, true, 0, 0, true, false},
+      {"enable before any reply", false, false, true, false, false},
+      {"disable before any reply", false, true, false, true, false},
+      {"enable after a reply", true, false, true, true, true},
+      {"disable after a reply", true, true, false, true, false},
   };
   for (const auto& c : cases) {
     for (int id : kCommandButtonGroup) view.EnableControl(id, c.enabledBefore);
     for (int id : kMenuKeys) view.EnableControl(id, false);
-    transport.m_bReplySeen = c.replySeen;
-    EXPECT_EQ(dlg.EnableCommandButtons(c.enable, c.group), c.result) << c.name;
+    transport.SetReplySeen(c.replySeen);
+    EXPECT_EQ(dlg.EnableCommandButtons(c.enable), c.result) << c.name;
     for (int id : kCommandButtonGroup) EXPECT_EQ(view.Enabled(id), c.enabledAfter) << c.name << " " << id;
     for (int id : kMenuKeys) EXPECT_FALSE(view.Enabled(id)) << c.name << ": menu key " << id;
   }

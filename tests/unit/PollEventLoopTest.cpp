@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "app/PollEventLoop.h"
+#include "net/PollEventLoop.h"
 
 namespace norvane {
 namespace {

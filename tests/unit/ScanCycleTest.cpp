@@ -248,8 +248,8 @@ TEST_F(ScanCycle, TheLastListedCameraDecidesTheModeChoices) {
   CameraPacket autoOn = MakeReply(2);
   autoOn.SetFlag(FLAG_AUTO_IP, true);
   ScanWith({dhcpOn, autoOn});
-  EXPECT_EQ(dlg.m_nDhcpChoice, 0);
-  EXPECT_EQ(dlg.m_nAutoIpChoice, 1);
+  EXPECT_EQ(dlg.Bursts().Choices().dhcpOn, 0);
+  EXPECT_EQ(dlg.Bursts().Choices().autoIpOn, 1);
 }
 
 TEST_F(ScanCycle, AFloodOfMadeUpCamerasFillsTheTableOnlyUpToItsLimit) {
@@ -262,12 +262,12 @@ TEST_F(ScanCycle, AFloodOfMadeUpCamerasFillsTheTableOnlyUpToItsLimit) {
   }
   loop.RunPending();
   EXPECT_EQ(dlg.Table().RowCount(), kMaxCameraRows);
-  EXPECT_EQ(dlg.CamerasDropped(), 10);
+  EXPECT_EQ(dlg.Scan().CamerasDropped(), 10);
   EXPECT_EQ(transport.sent.size(), static_cast<std::size_t>(kMaxCameraRows - 1)) << "no echo for dropped ones";
   reply.Set(fields::macAddr, {0x02, 0xEE, 0, 0, 0, 0x01});  // the first one again
   reply.Set(fields::searchTick, 777);
   Reply(reply);
-  EXPECT_EQ(dlg.CamerasDropped(), 10) << "a listed camera's repeat is still taken";
+  EXPECT_EQ(dlg.Scan().CamerasDropped(), 10) << "a listed camera's repeat is still taken";
   EXPECT_EQ(dlg.Table().Row(0).packet.Get(fields::searchTick), 777u);
 }
 

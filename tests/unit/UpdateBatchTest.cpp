@@ -37,7 +37,7 @@ class UpdateBatch : public DialogHarness {
     return false;
   }
 
-  void Progress(int slot, int state, int percent) {
+  void Progress(int slot, UpdateState state, int percent) {
     const auto& s = updates.started.at(static_cast<std::size_t>(slot));
     s.post({state, slot, s.target.row, percent});
     loop.RunPending();
@@ -52,7 +52,7 @@ TEST_F(UpdateBatch, EachSelectedRowGetsASlotInOrderAndShowsZeroAtOnce) {
   dlg.Table().SetText(4, COL_HTTP_PORT, "8080");
   dlg.OnCommandButton(IDC_UPDATE);
   loop.RunPending();
-  EXPECT_EQ(dialogs.lastNotify.m_nMode, NOTIFY_UPDATE);
+  EXPECT_EQ(dialogs.lastNotify.m_mode, NotifyMode::kUpdate);
   EXPECT_EQ(dialogs.lastNotify.m_nSelectedCount, 3);
   ASSERT_EQ(updates.started.size(), 3u);
   const int rows[] = {1, 4, 6};
@@ -66,18 +66,18 @@ TEST_F(UpdateBatch, EachSelectedRowGetsASlotInOrderAndShowsZeroAtOnce) {
   EXPECT_EQ(updates.started[1].target.port, 8080);
   EXPECT_EQ(updates.started[0].image, updates.started[2].image) << "one image for the whole batch";
   EXPECT_EQ(updates.started[0].image->bytes.size(), 5000u);
-  EXPECT_TRUE(dlg.m_bUpdating);
+  EXPECT_TRUE(dlg.IsUpdating());
   EXPECT_FALSE(view.Enabled(IDC_IP_CHANGE));
   EXPECT_EQ(Column11(0), "Ready");
 }
 
 TEST_F(UpdateBatch, NoInTheConfirmationCreatesNothing) {
   Select({0, 1});
-  dialogs.notify = [](auto&, auto&) { return IDCANCEL; };
+  dialogs.notify = [](auto&, auto&) { return DialogAnswer::kCancel; };
   dlg.OnCommandButton(IDC_UPDATE);
   EXPECT_TRUE(updates.started.empty());
-  EXPECT_EQ(dlg.m_nSelectedCount, 0);
-  EXPECT_FALSE(dlg.m_bUpdating);
+  EXPECT_EQ(dlg.SelectedCount(), 0);
+  EXPECT_FALSE(dlg.IsUpdating());
   EXPECT_TRUE(view.Enabled(IDC_IP_CHANGE));
 }
 
@@ -85,11 +85,11 @@ TEST_F(UpdateBatch, AnImageThatCannotBeReadFailsEveryRowAndEndsTheBatch) {
   Select({2, 3});
   view.SetControlText(IDC_UPDATE_PATH, "/nonexistent/fw.bin");
   dlg.OnCommandButton(IDC_UPDATE);
-  EXPECT_TRUE(dlg.m_bUpdating);
+  EXPECT_TRUE(dlg.IsUpdating());
   loop.RunPending();
   EXPECT_EQ(Column11(2), "Fail");
   EXPECT_EQ(Column11(3), "Fail");
-  EXPECT_FALSE(dlg.m_bUpdating);
+  EXPECT_FALSE(dlg.IsUpdating());
   EXPECT_TRUE(updates.started.empty());
   EXPECT_TRUE(view.Enabled(IDC_IP_CHANGE)) << "a reply was seen in the last scan";
   EXPECT_TRUE(messages.shown.empty());
@@ -131,12 +131,12 @@ TEST_F(UpdateBatch, SelectedRowsSharingAnAddressOrAMacAreRefused) {
     if (c.refused) {
       EXPECT_EQ(messages.shown, std::vector<std::string>{"Please Check Same IP or MAC"});
       EXPECT_TRUE(updates.started.empty());
-      EXPECT_FALSE(dlg.m_bUpdating);
+      EXPECT_FALSE(dlg.IsUpdating());
     } else {
       EXPECT_TRUE(messages.shown.empty());
       EXPECT_EQ(updates.started.size(), c.selected.size());
-      for (std::size_t slot = 0; slot < updates.started.size(); ++slot) Progress(static_cast<int>(slot), UPDATE_STATE_FAIL, 0);
-      EXPECT_FALSE(dlg.m_bUpdating);
+      for (std::size_t slot = 0; slot < updates.started.size(); ++slot) Progress(static_cast<int>(slot), UpdateState::kFail, 0);
+      EXPECT_FALSE(dlg.IsUpdating());
     }
   }
 }
@@ -146,12 +146,12 @@ TEST_F(UpdateBatch, ProgressTextsOfTheUpdateColumn) {
   dlg.OnCommandButton(IDC_UPDATE);
   transport.receiveSocketWorks = false;  // so the scan after "Finish" leaves the row in place
   const struct {
-    int state;
+    UpdateState state;
     int percent;
     const char* text;
-  } cases[] = {{UPDATE_STATE_UPLOAD, 37, "37 %"},        {UPDATE_STATE_WAIT, 99, "Wait.."},
-               {UPDATE_STATE_WRITING, 42, "Writing..42 %"}, {UPDATE_STATE_WRITING, -56, "Writing..-56 %"},
-               {UPDATE_STATE_FINISH, 100, "Finish"}};
+  } cases[] = {{UpdateState::kUpload, 37, "37 %"},        {UpdateState::kWait, 99, "Wait.."},
+               {UpdateState::kWriting, 42, "Writing..42 %"}, {UpdateState::kWriting, -56, "Writing..-56 %"},
+               {UpdateState::kFinish, 100, "Finish"}};
   for (const auto& c : cases) {
     Progress(0, c.state, c.percent);
     EXPECT_EQ(Column11(0), c.text);
@@ -164,9 +164,9 @@ TEST_F(UpdateBatch, UpdateCompleteGoesOnceToTheCameraThatReachedAHundred) {
   const CameraPacket camera3 = dlg.Table().Row(3).packet;
   dlg.Table().SetSelected(0, false);  // the selection changes during the batch
   dlg.Table().SetSelected(5, true);
-  Progress(1, UPDATE_STATE_UPLOAD, 87);
-  Progress(1, UPDATE_STATE_UPLOAD, 101);  // passes 100 without hitting it
-  Progress(1, UPDATE_STATE_UPLOAD, 106);
+  Progress(1, UpdateState::kUpload, 87);
+  Progress(1, UpdateState::kUpload, 101);  // passes 100 without hitting it
+  Progress(1, UpdateState::kUpload, 106);
   const auto sent = Sent(OPC_UPDATE_COMPLETE);
   ASSERT_EQ(sent.size(), 1u);
   CameraPacket expected = camera3;
@@ -178,16 +178,16 @@ TEST_F(UpdateBatch, FinishStartsAScanAndTheLastEndOfASlotEndsTheBatch) {
   Select({0, 1});
   dlg.OnCommandButton(IDC_UPDATE);
   EXPECT_EQ(updates.jobsAlive, 2);
-  Progress(0, UPDATE_STATE_FINISH, 100);
+  Progress(0, UpdateState::kFinish, 100);
   EXPECT_EQ(updates.jobsAlive, 1) << "the finished upload is destroyed";
   EXPECT_TRUE(dlg.IsScanning()) << "a new scan shows the updated camera";
-  EXPECT_TRUE(dlg.m_bUpdating);
-  EXPECT_FALSE(dlg.SlotHoldsUploader(0));
+  EXPECT_TRUE(dlg.IsUpdating());
+  EXPECT_FALSE(dlg.Batch().SlotHoldsUploader(0));
 
-  Progress(0, UPDATE_STATE_WRITING, 50);  // a message for an emptied slot only writes its text
-  EXPECT_TRUE(dlg.m_bUpdating);
-  Progress(1, UPDATE_STATE_FAIL, 20);
-  EXPECT_FALSE(dlg.m_bUpdating);
+  Progress(0, UpdateState::kWriting, 50);  // a message for an emptied slot only writes its text
+  EXPECT_TRUE(dlg.IsUpdating());
+  Progress(1, UpdateState::kFail, 20);
+  EXPECT_FALSE(dlg.IsUpdating());
   EXPECT_EQ(updates.jobsAlive, 0);
   EXPECT_EQ(updates.listenerClosed, 1);
 }
@@ -195,9 +195,9 @@ TEST_F(UpdateBatch, FinishStartsAScanAndTheLastEndOfASlotEndsTheBatch) {
 TEST_F(UpdateBatch, AnEarlyFinishRescansWithoutLosingOrReleasingTheOtherCameras) {
   Select({1, 3, 5});  // cameras 2, 4 and 6 in slots 0, 1 and 2
   dlg.OnCommandButton(IDC_UPDATE);
-  Progress(1, UPDATE_STATE_UPLOAD, 40);
-  Progress(2, UPDATE_STATE_WRITING, 30);
-  Progress(0, UPDATE_STATE_FINISH, 100);
+  Progress(1, UpdateState::kUpload, 40);
+  Progress(2, UpdateState::kWriting, 30);
+  Progress(0, UpdateState::kFinish, 100);
   ASSERT_TRUE(dlg.IsScanning()) << "a scan shows the finished camera";
   EXPECT_EQ(dlg.Table().RowCount(), 7) << "the table is kept while the batch runs";
 
@@ -227,17 +227,17 @@ TEST_F(UpdateBatch, AnEarlyFinishRescansWithoutLosingOrReleasingTheOtherCameras)
   dlg.OnColumnClick(COL_IP);
   dlg.OnColumnClick(COL_IP);
   ASSERT_EQ(dlg.Table().IndexOfMac(MakeReply(6).Get(fields::macAddr)), 1) << "camera 6 was in row 5";
-  Progress(2, UPDATE_STATE_WRITING, 70);
+  Progress(2, UpdateState::kWriting, 70);
   EXPECT_EQ(UpdateTextOfCamera(6), "Writing..70 %");
   EXPECT_EQ(UpdateTextOfCamera(2), "Finish") << "camera 2 now has row 5";
-  Progress(1, UPDATE_STATE_WRITING, 80);
+  Progress(1, UpdateState::kWriting, 80);
   EXPECT_EQ(UpdateTextOfCamera(4), "Writing..80 %");
 
-  Progress(1, UPDATE_STATE_FINISH, 100);
+  Progress(1, UpdateState::kFinish, 100);
   EXPECT_TRUE(dlg.IsScanning());
   EXPECT_FALSE(AnyCommandButtonEnabled());
-  Progress(2, UPDATE_STATE_FAIL, 30);
-  EXPECT_FALSE(dlg.m_bUpdating);
+  Progress(2, UpdateState::kFail, 30);
+  EXPECT_FALSE(dlg.IsUpdating());
   EXPECT_EQ(updates.jobsAlive, 0);
   EXPECT_EQ(UpdateTextOfCamera(2), "Finish");
   EXPECT_EQ(UpdateTextOfCamera(4), "Finish");
@@ -253,13 +253,13 @@ TEST_F(UpdateBatch, AnEarlyFinishRescansWithoutLosingOrReleasingTheOtherCameras)
 TEST_F(UpdateBatch, FinishesCloseTogetherStartOneScanAndNeverStopIt) {
   Select({0, 1, 2, 3});
   dlg.OnCommandButton(IDC_UPDATE);
-  Progress(0, UPDATE_STATE_FINISH, 100);
-  Progress(1, UPDATE_STATE_FINISH, 100);  // before the scan's first search
-  Progress(2, UPDATE_STATE_FINISH, 100);
+  Progress(0, UpdateState::kFinish, 100);
+  Progress(1, UpdateState::kFinish, 100);  // before the scan's first search
+  Progress(2, UpdateState::kFinish, 100);
   EXPECT_TRUE(dlg.IsScanning());
   loop.AdvanceBy(ms(3000));
   EXPECT_EQ(SearchesSent(), 10) << "one scan, searching every 300 ms";
-  Progress(3, UPDATE_STATE_FINISH, 100);
+  Progress(3, UpdateState::kFinish, 100);
   EXPECT_TRUE(dlg.IsScanning()) << "the last camera's finish leaves the running scan alone";
   EXPECT_EQ(dlg.Table().RowCount(), 7);
   for (int row : {0, 1, 2, 3}) EXPECT_EQ(Column11(row), "Finish") << row;
@@ -269,24 +269,24 @@ TEST_F(UpdateBatch, AStaleMessageOfAnEndedBatchChangesNothing) {
   Select({0, 1});
   dlg.OnCommandButton(IDC_UPDATE);
   const UpdateBackend::Post firstBatch = updates.started[0].post;
-  Progress(0, UPDATE_STATE_FAIL, 10);
-  Progress(1, UPDATE_STATE_FAIL, 10);
-  ASSERT_FALSE(dlg.m_bUpdating);
+  Progress(0, UpdateState::kFail, 10);
+  Progress(1, UpdateState::kFail, 10);
+  ASSERT_FALSE(dlg.IsUpdating());
 
   dlg.Table().SetSelected(0, false);
   dlg.Table().SetSelected(1, false);
   Select({4});
   dlg.OnCommandButton(IDC_UPDATE);
   ASSERT_EQ(updates.started.size(), 3u);
-  ASSERT_TRUE(dlg.m_bUpdating);
+  ASSERT_TRUE(dlg.IsUpdating());
   transport.sent.clear();
   // Messages the first batch's uploaders had queued, naming slot 0 as the new camera has it.
-  firstBatch({UPDATE_STATE_UPLOAD, 0, 0, 100});
-  firstBatch({UPDATE_STATE_FAIL, 0, 0, 100});
-  firstBatch({UPDATE_STATE_FINISH, 0, 0, 100});
+  firstBatch({UpdateState::kUpload, 0, 0, 100});
+  firstBatch({UpdateState::kFail, 0, 0, 100});
+  firstBatch({UpdateState::kFinish, 0, 0, 100});
   loop.RunPending();
-  EXPECT_TRUE(dlg.m_bUpdating);
-  EXPECT_TRUE(dlg.SlotHoldsUploader(0));
+  EXPECT_TRUE(dlg.IsUpdating());
+  EXPECT_TRUE(dlg.Batch().SlotHoldsUploader(0));
   EXPECT_EQ(updates.jobsAlive, 1);
   EXPECT_TRUE(Sent(OPC_UPDATE_COMPLETE).empty()) << "no update-complete to the new batch's camera";
   EXPECT_FALSE(dlg.IsScanning());
@@ -304,7 +304,7 @@ TEST_F(UpdateBatch, WithoutTheProgressPortNothingIsUploadedAndEveryCameraFails) 
   loop.RunPending();
   for (int row : {0, 1, 2}) EXPECT_EQ(Column11(row), "Fail") << row;
   EXPECT_EQ(Column11(3), "Ready");
-  EXPECT_FALSE(dlg.m_bUpdating);
+  EXPECT_FALSE(dlg.IsUpdating());
   EXPECT_TRUE(view.Enabled(IDC_UPDATE));
 }
 
@@ -312,11 +312,11 @@ TEST_F(UpdateBatch, ABatchLeftWithoutCamerasEndsAtOnce) {
   Select({0, 1});
   dialogs.notify = [this](auto&, auto&) {
     dlg.Table().DeleteAll();  // the table changed while the question was open
-    return IDOK;
+    return DialogAnswer::kOk;
   };
   dlg.OnCommandButton(IDC_UPDATE);
   EXPECT_TRUE(updates.started.empty());
-  EXPECT_FALSE(dlg.m_bUpdating);
+  EXPECT_FALSE(dlg.IsUpdating());
 }
 
 TEST_F(UpdateBatch, BrowseWritesTheChosenPath) {
@@ -334,7 +334,7 @@ TEST_F(UpdateBatch, ClosingTheWindowStopsEveryUpload) {
   dlg.OnCommandButton(IDC_UPDATE);
   dlg.OnDestroy();
   EXPECT_EQ(updates.jobsAlive, 0);
-  EXPECT_FALSE(dlg.m_bUpdating);
+  EXPECT_FALSE(dlg.IsUpdating());
 }
 
 }  // namespace

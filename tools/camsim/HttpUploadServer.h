@@ -17,7 +17,7 @@
 #include "UploadConnection.h"
 #include "UploadLogLines.h"
 #include "WriteProgress.h"
-#include "app/PollEventLoop.h"
+#include "net/PollEventLoop.h"
 #include "discovery/NetworkSettings.h"
 #include "net/UniqueFd.h"
 

@@ -12,7 +12,7 @@
 
 #include "CameraFleet.h"
 #include "DatagramLog.h"
-#include "app/PollEventLoop.h"
+#include "net/PollEventLoop.h"
 #include "discovery/NetworkSettings.h"
 #include "net/UniqueFd.h"
 

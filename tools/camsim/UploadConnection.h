@@ -14,7 +14,7 @@
 #include "FaultOptions.h"
 #include "SimCamera.h"
 #include "UploadCheck.h"
-#include "app/PollEventLoop.h"
+#include "net/PollEventLoop.h"
 #include "net/UniqueFd.h"
 
 namespace norvane::camsim {

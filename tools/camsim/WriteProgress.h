@@ -13,7 +13,7 @@
 
 #include "CameraFleet.h"
 #include "FaultOptions.h"
-#include "app/PollEventLoop.h"
+#include "net/PollEventLoop.h"
 #include "net/UniqueFd.h"
 
 namespace norvane::camsim {

@@ -16,7 +16,7 @@
 #include "FaultOptions.h"
 #include "HttpUploadServer.h"
 #include "SimServer.h"
-#include "app/PollEventLoop.h"
+#include "net/PollEventLoop.h"
 #include "discovery/CameraText.h"
 #include "net/LocalAddresses.h"
 

@@ -4,56 +4,37 @@
 
 #include <iostream>
 
-#include "RestartWatch.h"
 #include "UpdateDisplay.h"
-#include "dialogs/IpChangeDlg.h"
-#include "dialogs/SelectDlg.h"
 #include "discovery/CameraText.h"
 
 namespace norvane::cli {
 
 namespace {
 
-using Check = std::function<bool(const CameraRow& row)>;
-constexpr std::chrono::milliseconds kBurstLength{2000};  // five sends 200 ms apart, and room
+// Every command's settings bursts and batches end within their own time-outs;
+// this is only a guard.
+constexpr std::chrono::hours kCommandGuard{24};
 
 // Searches until every named camera has answered. Names the ones that did not.
-bool FindCameras(Session& session, const Request& request) {
-  auto allFound = [&] {
-    for (const MacBytes& mac : request.cameras) {
-      if (session.Find(mac) == nullptr) return false;
-    }
-    return true;
-  };
-  if (!session.Scan(request.timeout, allFound)) return false;
-  bool found = true;
-  for (const MacBytes& mac : request.cameras) {
-    if (session.Find(mac) == nullptr) {
-      std::cerr << "norvane-cli: no answer from " << FormatMacUpper(mac) << "\n";
-      found = false;
-    }
-  }
-  return found;
+bool FindCameras(CameraOperations& operations, const Request& request) {
+  const std::vector<MacBytes> missing = operations.Find(request.cameras, request.timeout);
+  for (const MacBytes& mac : missing) std::cerr << "norvane-cli: no answer from " << FormatMacUpper(mac) << "\n";
+  return missing.empty();
 }
 
-// Lets the scan that follows a command run until each camera shows what `check`
-// expects of it, then reports each camera.
-int Verify(Session& session, const Request& request, const std::vector<Check>& checks,
-           const std::vector<MacBytes>& lookFor) {
-  auto verified = [&](std::size_t i) {
-    const CameraRow* row = session.Find(lookFor[i]);
-    return row != nullptr && checks[i](*row);
-  };
-  session.FinishRunningScan(request.timeout, [&] {
-    for (std::size_t i = 0; i < checks.size(); ++i) {
-      if (!verified(i)) return false;
-    }
-    return true;
-  });
+// A refused command: its reason on standard error.
+int Refused(const Error& error) {
+  std::cerr << "norvane-cli: " << error.Message() << "\n";
+  return kExitFailed;
+}
+
+// Lets the command end, then checks each camera by new searches and reports it.
+int VerifyAndReport(CameraOperations& operations, const Request& request, const SentCommand& command) {
+  operations.WaitForCommands(kCommandGuard);
   int status = kExitDone;
-  for (std::size_t i = 0; i < checks.size(); ++i) {
-    const std::string name = FormatMacUpper(request.cameras[i]);
-    if (verified(i)) {
+  for (const CameraOutcome& outcome : operations.Verify(command, request.verifyTime)) {
+    const std::string name = FormatMacUpper(outcome.mac);
+    if (outcome.outcome == Outcome::kVerified) {
       std::cout << name << "  verified\n";
     } else {
       std::cerr << "norvane-cli: " << name << " not verified\n";
@@ -63,127 +44,74 @@ int Verify(Session& session, const Request& request, const std::vector<Check>& c
   return status;
 }
 
-// Presses a command button; false when the command refused (its message was shown).
-bool Press(Session& session, int button) {
-  const std::size_t before = session.Messages().shown.size();
-  session.Dialog().OnCommandButton(button);
-  return session.Messages().shown.size() == before;
-}
-
-// Runs a settings burst to its end, which starts the scan that verifies it.
-void RunBurst(Session& session, int timer) {
-  session.RunUntil(kBurstLength, [&] { return !session.Dialog().IsBurstRunning(timer); });
-}
-
 }  // namespace
 
-int RunScan(Session& session, const Request& request) {
-  if (!session.Scan(request.scanTime, [] { return false; })) return kExitFailed;
-  PrintCameras(session.Dialog().Table(), request.format, std::cout);
+int RunScan(CameraOperations& operations, const Request& request) {
+  if (const Status searched = operations.Search(request.scanTime, [] { return false; }); !searched) {
+    return Refused(searched.GetError());
+  }
+  PrintCameras(operations.Table(), request.format, std::cout);
   return kExitDone;
 }
 
-int RunSetIp(Session& session, const Request& request) {
-  if (!FindCameras(session, request)) return kExitFailed;
-  session.SelectInOrder(request.cameras);
-  auto& texts = session.Dialogs().ipTexts;
-  texts[CIpChangeDlg::IDC_IP_ADDR] = FormatIpAddr(*request.ip);
-  if (request.gateway) texts[CIpChangeDlg::IDC_GATEWAY] = FormatIpAddr(*request.gateway);
-  if (request.mask) texts[CIpChangeDlg::IDC_NET_MASK] = FormatIpAddr(*request.mask);
-  if (request.dns1) texts[CIpChangeDlg::IDC_DNS1] = FormatIpAddr(*request.dns1);
-  if (request.dns2) texts[CIpChangeDlg::IDC_DNS2] = FormatIpAddr(*request.dns2);
-  // The dialog shows the first camera's gateway; without --gateway nobody typed
-  // one, so each camera keeps its own.
-  session.Dialog().m_bKeepOwnGateways = !request.gateway;
-
-  std::vector<Check> checks;
-  for (std::size_t k = 0; k < request.cameras.size(); ++k) {
-    Ipv4Octets address = *request.ip;
-    address[3] = static_cast<std::uint8_t>((address[3] + k) % 256);  // consecutive, no carry
-    const Ipv4Octets gateway =
-        request.gateway ? *request.gateway : session.Find(request.cameras[k])->packet.Get(fields::gateway);
-    checks.push_back([address, gateway](const CameraRow& row) {
-      return row.packet.Get(fields::ipAddr) == address && row.packet.Get(fields::gateway) == gateway;
-    });
-  }
-  if (!Press(session, IDC_IP_CHANGE)) return kExitFailed;
-  RunBurst(session, TIMER_IP_CHANGE);
-  return Verify(session, request, checks, request.cameras);
+int RunSetIp(CameraOperations& operations, const Request& request) {
+  if (!FindCameras(operations, request)) return kExitFailed;
+  IpSettings settings;
+  settings.address = *request.ip;
+  settings.consecutive = request.cameras.size() > 1;
+  settings.gateway = request.gateway;
+  settings.mask = request.mask;
+  settings.dns1 = request.dns1;
+  settings.dns2 = request.dns2;
+  const Result<SentCommand> sent = operations.SetIp(request.cameras, settings);
+  if (!sent) return Refused(sent.GetError());
+  return VerifyAndReport(operations, request, *sent);
 }
 
-int RunMode(Session& session, const Request& request, int mode) {
-  if (!FindCameras(session, request)) return kExitFailed;
-  session.SelectInOrder(request.cameras);
-  session.Dialogs().modeChoice = request.on ? 1 : 0;
-  if (!Press(session, mode == MODE_DHCP ? IDC_DHCP : IDC_AUTO_IP)) return kExitFailed;
-  RunBurst(session, mode == MODE_DHCP ? TIMER_DHCP : TIMER_AUTO_IP);
-  const std::uint32_t flag = mode == MODE_DHCP ? FLAG_DHCP : FLAG_AUTO_IP;
-  const std::vector<Check> checks(request.cameras.size(),
-                                  [flag, on = request.on](const CameraRow& row) { return row.packet.HasFlag(flag) == on; });
-  return Verify(session, request, checks, request.cameras);
+int RunMode(CameraOperations& operations, const Request& request, SelectMode mode) {
+  if (!FindCameras(operations, request)) return kExitFailed;
+  const Result<SentCommand> sent = operations.SetMode(request.cameras, mode, request.on);
+  if (!sent) return Refused(sent.GetError());
+  return VerifyAndReport(operations, request, *sent);
 }
 
-int RunConfirmed(Session& session, const Request& request, int button) {
-  if (!FindCameras(session, request)) return kExitFailed;
-  session.SelectInOrder(request.cameras);
-  std::vector<CameraPacket> before;
-  for (const MacBytes& mac : request.cameras) before.push_back(session.Find(mac)->packet);
-  RestartWatch watch(before, RestartWatch::Clock::now());
-  if (!Press(session, button)) return kExitFailed;  // sends, removes the rows, starts a scan
-  // The table lists each camera once per scan; the watch hears every reply.
-  session.Dialog().onReplyReceived = [&](const CameraPacket& reply) {
-    watch.OnReply(reply, session.Dialog().ScanProgress(), RestartWatch::Clock::now());
-  };
-  std::vector<Check> checks;
-  for (const MacBytes& mac : request.cameras) {
-    checks.push_back([&watch, mac](const CameraRow&) { return watch.Restarted(mac); });
-  }
-  const int status = Verify(session, request, checks, request.cameras);
-  session.Dialog().onReplyReceived = nullptr;
-  return status;
+int RunRestart(CameraOperations& operations, const Request& request, ListOp op) {
+  if (!FindCameras(operations, request)) return kExitFailed;
+  const Result<SentCommand> sent = operations.Restart(request.cameras, op);
+  if (!sent) return Refused(sent.GetError());
+  return VerifyAndReport(operations, request, *sent);
 }
 
-int RunSetMac(Session& session, const Request& request) {
-  if (!FindCameras(session, request)) return kExitFailed;
-  session.SelectInOrder(request.cameras);
-  session.Dialogs().newMac = FormatMacUpper(request.newMac);
-  if (!Press(session, IDC_MAC)) return kExitFailed;
-  RunBurst(session, TIMER_MAC_CHANGE);
-  // The camera answers under its new address; the old one must be gone.
-  const MacBytes oldMac = request.cameras[0];
-  const std::vector<Check> checks = {[&session, oldMac](const CameraRow&) { return session.Find(oldMac) == nullptr; }};
-  return Verify(session, request, checks, {request.newMac});
+int RunSetMac(CameraOperations& operations, const Request& request) {
+  if (!FindCameras(operations, request)) return kExitFailed;
+  const Result<SentCommand> sent = operations.SetMac(request.cameras[0], request.newMac);
+  if (!sent) return Refused(sent.GetError());
+  return VerifyAndReport(operations, request, *sent);
 }
 
-int RunUpdate(Session& session, const Request& request) {
-  if (!FindCameras(session, request)) return kExitFailed;
-  session.SelectInOrder(request.cameras);
+int RunUpdate(CameraOperations& operations, const Request& request) {
+  if (!FindCameras(operations, request)) return kExitFailed;
   UpdateDisplay display(stdout, ::isatty(STDOUT_FILENO) == 1);
-  for (const MacBytes& mac : request.cameras) display.AddCamera(mac, FormatIpAddr(session.Find(mac)->packet.Get(fields::ipAddr)));
-  session.Dialog().onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
-    const int state = msg.nState;
-    std::string text = state == UPDATE_STATE_UPLOAD    ? std::to_string(msg.nPercent) + " %"
-                       : state == UPDATE_STATE_WAIT    ? "Wait.."
-                       : state == UPDATE_STATE_WRITING ? "Writing.." + std::to_string(msg.nPercent) + " %"
-                       : state == UPDATE_STATE_FINISH  ? "Finish"
-                                                       : "Fail";
-    display.SetStatus(camera.Get(fields::macAddr), text);
-  };
-  session.View().SetControlText(IDC_UPDATE_PATH, request.imagePath);
-  const auto started = std::chrono::steady_clock::now();
-  if (!Press(session, IDC_UPDATE)) return kExitFailed;
-  // Every camera ends in "Finish" or "Fail" within its time-outs; this is only a guard.
-  session.RunUntil(std::chrono::hours(24), [&] { return !session.Dialog().m_bUpdating; });
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  session.FinishRunningScan(std::chrono::milliseconds(0), [] { return true; });
-  std::size_t finished = 0;
   for (const MacBytes& mac : request.cameras) {
-    if (display.HasStatus(mac, "Finish")) {
+    display.AddCamera(mac, FormatIpAddr(operations.Row(mac)->packet.Get(fields::ipAddr)));
+  }
+  operations.updateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+    display.SetStatus(camera.Get(fields::macAddr), ProgressText(msg));
+  };
+  const auto started = std::chrono::steady_clock::now();
+  const Result<SentCommand> sent = operations.Update(request.cameras, request.imagePath);
+  if (!sent) return Refused(sent.GetError());
+  operations.WaitForCommands(kCommandGuard);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  std::size_t finished = 0;
+  for (const CameraOutcome& outcome : operations.Verify(*sent, std::chrono::milliseconds(0))) {
+    if (outcome.outcome == Outcome::kVerified) {
       ++finished;
     } else {
-      std::cerr << "norvane-cli: " << FormatMacUpper(mac) << " was not updated\n";
+      std::cerr << "norvane-cli: " << FormatMacUpper(outcome.mac) << " was not updated\n";
     }
   }
+  operations.updateProgress = nullptr;
   std::printf("%zu of %zu camera(s) updated in %.2f s\n", finished, request.cameras.size(), seconds);
   return finished == request.cameras.size() ? kExitDone : kExitFailed;
 }

@@ -1,4 +1,4 @@
-// The command-line tool's operations, each run on a Session.
+// The command-line tool's operations, each run through the camera operations.
 #pragma once
 
 #include <optional>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CameraListing.h"
-#include "Session.h"
+#include "app/CameraOperations.h"
 
 namespace norvane::cli {
 
@@ -16,7 +16,8 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 struct Request {
-  std::chrono::milliseconds timeout{10'000};
+  std::chrono::milliseconds timeout{10'000};  // for the named cameras to answer
+  std::chrono::milliseconds verifyTime{10'000};  // for the cameras to show a command's result
   std::vector<MacBytes> cameras;  // in the order named
   // scan
   std::chrono::milliseconds scanTime{15'000};
@@ -31,11 +32,11 @@ struct Request {
   std::string imagePath;
 };
 
-int RunScan(Session& session, const Request& request);
-int RunSetIp(Session& session, const Request& request);
-int RunMode(Session& session, const Request& request, int mode);
-int RunConfirmed(Session& session, const Request& request, int button);  // reboot, factory
-int RunSetMac(Session& session, const Request& request);
-int RunUpdate(Session& session, const Request& request);
+int RunScan(CameraOperations& operations, const Request& request);
+int RunSetIp(CameraOperations& operations, const Request& request);
+int RunMode(CameraOperations& operations, const Request& request, SelectMode mode);
+int RunRestart(CameraOperations& operations, const Request& request, ListOp op);  // reboot, factory
+int RunSetMac(CameraOperations& operations, const Request& request);
+int RunUpdate(CameraOperations& operations, const Request& request);
 
 }  // namespace norvane::cli

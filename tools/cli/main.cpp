@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "Session.h"
 #include "MacText.h"
 #include "dialogs/SelectDlg.h"
 #include "discovery/CameraText.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
   Request request;
   try {
     request.timeout = Seconds(timeout, "--timeout");
+    request.verifyTime = request.timeout;
     request.scanTime = Seconds(scanSeconds, "--seconds");
     request.format = format == "json" ? Format::Json : format == "csv" ? Format::Csv : Format::Table;
     request.cameras = ParseMacs(macs);
@@ -149,12 +151,13 @@ int main(int argc, char** argv) {
   UpdateTimeouts timeouts;
   Session session(network, timeouts, verbose);
   if (!session.Start()) return kExitFailed;
-  if (*scan) return RunScan(session, request);
-  if (*setIp) return RunSetIp(session, request);
-  if (*dhcp) return RunMode(session, request, MODE_DHCP);
-  if (*autoIp) return RunMode(session, request, MODE_AUTO_IP);
-  if (*reboot) return RunConfirmed(session, request, IDC_REBOOT);
-  if (*factory) return RunConfirmed(session, request, IDC_FACTORY);
-  if (*setMac) return RunSetMac(session, request);
-  return RunUpdate(session, request);
+  CameraOperations& operations = session.Operations();
+  if (*scan) return RunScan(operations, request);
+  if (*setIp) return RunSetIp(operations, request);
+  if (*dhcp) return RunMode(operations, request, SelectMode::kDhcp);
+  if (*autoIp) return RunMode(operations, request, SelectMode::kAutoIp);
+  if (*reboot) return RunRestart(operations, request, ListOp::kReboot);
+  if (*factory) return RunRestart(operations, request, ListOp::kFactory);
+  if (*setMac) return RunSetMac(operations, request);
+  return RunUpdate(operations, request);
 }

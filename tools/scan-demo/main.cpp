@@ -4,8 +4,7 @@
 #include <cstdio>
 #include <set>
 
-#include "app/PollEventLoop.h"
-#include "app/StderrMessagePresenter.h"
+#include "net/PollEventLoop.h"
 #include "discovery/CameraText.h"
 #include "discovery/UdpCameraTransport.h"
 
@@ -18,15 +17,18 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   PollEventLoop loop;
-  StderrMessagePresenter messages("norvane-scan-demo");
-  UdpCameraTransport transport(loop, messages);
-  if (!transport.OpenSendSocket() || !transport.OpenReceiveSocket()) return 1;
+  UdpCameraTransport transport(loop);
+  auto fail = [](const Status& status) {
+    std::fprintf(stderr, "norvane-scan-demo: %s\n", status.GetError().Message().c_str());
+    return 1;
+  };
+  if (const Status opened = transport.OpenSendSocket(); !opened) return fail(opened);
+  if (const Status opened = transport.OpenReceiveSocket(); !opened) return fail(opened);
 
   std::printf("%-17s  %-15s  %-6s  %-12s  %s\n", "MAC Address", "IP Address", "HTTP", "FW Ver.",
               "Run Time");
   std::set<MacBytes> listed;
-  transport.m_bScanning = true;
-  transport.StartReceiveThread([&](CameraTransport::ReplyBatch replies) {
+  const Status receiving = transport.StartReceiveThread([&](CameraTransport::ReplyBatch replies) {
     for (const CameraPacket& p : replies) {
       if (!IsValidReply(p) || !listed.insert(p.Get(fields::macAddr)).second) continue;
       std::printf("%-17s  %-15s  %-6u  %-12s  %s\n", FormatMacUpper(p.Get(fields::macAddr)).c_str(),
@@ -36,6 +38,7 @@ int main(int argc, char** argv) {
     }
     std::fflush(stdout);
   });
+  if (!receiving) return fail(receiving);
 
   std::uint32_t tick = 0;
   loop.SetTimer(100, std::chrono::milliseconds(300), [&] {

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "qt/MainWindow.h"
+#include "qt/DesktopProgram.h"
 #include "res/ControlIds.h"
 
 int main(int argc, char** argv) {
@@ -22,7 +22,9 @@ int main(int argc, char** argv) {
   const QString out = QString::fromLocal8Bit(argv[1]);
   const int cameras = std::atoi(argv[2]);
 
-  norvane::qt::MainWindow window;
+  norvane::qt::DesktopProgram program;
+
+  norvane::qt::MainWindow& window = program.Window();
   window.show();
   qobject_cast<QPushButton*>(window.Control(norvane::IDC_START_SCAN))->click();
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "CameraRecords.h"
-#include "RestartWatch.h"
+#include "app/RestartWatch.h"
 
-namespace norvane::cli {
+namespace norvane {
 namespace {
 
 using std::chrono::milliseconds;
@@ -78,4 +78,4 @@ TEST(RestartWatch, RepliesOfCamerasNotWatchedChangeNothing) {
 }
 
 }  // namespace
-}  // namespace norvane::cli
+}  // namespace norvane

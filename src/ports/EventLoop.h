@@ -24,6 +24,10 @@ class EventLoop {
 
   // Stops timer `id`; no tick of it runs afterwards. Loop thread only.
   virtual void KillTimer(int id) = 0;
+
+  // Runs the loop, nested when called from a task, until `done()` holds or
+  // `limit` has passed; returns `done()`. Loop thread only.
+  virtual bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) = 0;
 };
 
 }  // namespace norvane

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/MessagePresenter.h"
+#include "ports/MessagePresenter.h"
 
 namespace norvane {
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <mutex>
 
-#include "app/EventLoop.h"
+#include "ports/EventLoop.h"
 #include "net/UniqueFd.h"
 
 namespace norvane {
@@ -36,8 +36,7 @@ class PollEventLoop final : public EventLoop {
   void Run();
   // Makes Run() return; safe from any thread and from inside a task.
   void Quit();
-  // Runs until `done()` holds or `timeout` has passed; returns `done()`.
-  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+  bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) override;
   void RunFor(std::chrono::milliseconds duration);
 
  private:

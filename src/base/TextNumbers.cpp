@@ -1,4 +1,4 @@
-#include "util/TextNumbers.h"
+#include "base/TextNumbers.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "app/PollEventLoop.h"
+#include "net/PollEventLoop.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

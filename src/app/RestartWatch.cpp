@@ -1,6 +1,6 @@
-#include "RestartWatch.h"
+#include "app/RestartWatch.h"
 
-namespace norvane::cli {
+namespace norvane {
 
 RestartWatch::RestartWatch(const std::vector<CameraPacket>& before, Clock::time_point sentAt) : m_sentAt(sentAt) {
   for (const CameraPacket& record : before) {
@@ -14,7 +14,7 @@ RestartWatch::RestartWatch(const std::vector<CameraPacket>& before, Clock::time_
   }
 }
 
-void RestartWatch::OnReply(const CameraPacket& reply, int searchesSent, Clock::time_point at) {
+void RestartWatch::OnReply(const CameraPacket& reply, long searchesSent, Clock::time_point at) {
   const auto it = m_cameras.find(reply.Get(fields::macAddr));
   if (it == m_cameras.end() || searchesSent <= 0) return;
   Camera& camera = it->second;
@@ -28,7 +28,7 @@ void RestartWatch::OnReply(const CameraPacket& reply, int searchesSent, Clock::t
   }
   // This reply answers at best the latest search; those between it and the
   // camera's previous reply went unanswered.
-  const int unanswered = searchesSent - 1 - camera.lastAnswered;
+  const long unanswered = searchesSent - 1 - camera.lastAnswered;
   if (unanswered >= kSilentSearches) camera.restarted = true;
   camera.lastAnswered = searchesSent;
 }
@@ -38,4 +38,4 @@ bool RestartWatch::Restarted(const MacBytes& mac) const {
   return it != m_cameras.end() && it->second.restarted;
 }
 
-}  // namespace norvane::cli
+}  // namespace norvane

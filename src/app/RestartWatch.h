@@ -1,6 +1,7 @@
 // Whether cameras restarted after a reboot or factory reset command, judged by
-// their replies to the scan that follows it: by the run time a camera reports,
-// or, for a camera that reports none, by its going silent and answering again.
+// their replies to the searches that follow it: by the run time a camera
+// reports, or, for a camera that reports none, by its going silent and
+// answering again.
 #pragma once
 
 #include <chrono>
@@ -9,7 +10,7 @@
 
 #include "discovery/CameraPacket.h"
 
-namespace norvane::cli {
+namespace norvane {
 
 class RestartWatch {
  public:
@@ -29,9 +30,9 @@ class RestartWatch {
   // `before` holds the cameras' records from before the command, which was sent at `sentAt`.
   RestartWatch(const std::vector<CameraPacket>& before, Clock::time_point sentAt);
 
-  // A search reply arrived at `at`, after `searchesSent` searches of the scan
-  // that followed the command (0 before the first and once the scan stopped).
-  void OnReply(const CameraPacket& reply, int searchesSent, Clock::time_point at);
+  // A search reply arrived at `at`, when `searchesSent` searches had been sent
+  // since the command (0: none yet, the reply answers an earlier one).
+  void OnReply(const CameraPacket& reply, long searchesSent, Clock::time_point at);
 
   // True once the camera showed that it restarted after the command.
   bool Restarted(const MacBytes& mac) const;
@@ -39,7 +40,7 @@ class RestartWatch {
  private:
   struct Camera {
     bool byRunTime = false;
-    int lastAnswered = 0;  // searches sent when its latest reply arrived
+    long lastAnswered = 0;  // searches sent when its latest reply arrived
     bool restarted = false;
   };
 
@@ -47,4 +48,4 @@ class RestartWatch {
   std::map<MacBytes, Camera> m_cameras;
 };
 
-}  // namespace norvane::cli
+}  // namespace norvane

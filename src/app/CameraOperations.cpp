@@ -1,0 +1,305 @@
+#include "app/CameraOperations.h"
+
+#include <algorithm>
+#include <set>
+
+#include "base/TextNumbers.h"
+
+namespace norvane {
+
+namespace {
+// A settings burst: five sends 200 ms apart, and room.
+constexpr std::chrono::milliseconds kClosingGrace{5000};  // a scan's closing second, with room
+}  // namespace
+
+std::string_view ToString(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kVerified: return "verified";
+    case Outcome::kNotVerified: return "not verified";
+  }
+  return "unknown";
+}
+
+std::vector<CameraPacket> CameraOperations::SelectedRecords() const {
+  std::vector<CameraPacket> records;
+  const CameraTable& table = m_owners.table;
+  for (int cursor = table.FirstSelectedCursor(); cursor != 0;) records.push_back(table.Row(table.NextSelected(cursor)).packet);
+  return records;
+}
+
+void CameraOperations::StartOrStopScan() {
+  if (!m_owners.scan.IsScanning()) {
+    m_owners.scan.Start(m_owners.batch.IsRunning());
+  } else {
+    m_owners.scan.Stop();
+  }
+}
+
+Status CameraOperations::StartIpChange(const IpChange& change) {
+  if (m_owners.table.SelectedCount() == 0) return Error{ErrorCode::kNoSelection, "No camera selected", 0, {}};
+  if (const Status allowed = CanChangeIp(); !allowed) return allowed;
+  m_owners.bursts.StartIpChange(change);
+  return {};
+}
+
+Status CameraOperations::StartModeChange(SelectMode mode, bool on) {
+  if (m_owners.table.SelectedCount() == 0) return Error{ErrorCode::kNoSelection, "No camera selected", 0, {}};
+  ModeChoices& choices = m_owners.bursts.Choices();
+  (mode == SelectMode::kDhcp ? choices.dhcpOn : choices.autoIpOn) = on;
+  m_owners.bursts.StartModeChange(mode);
+  return {};
+}
+
+Status CameraOperations::StartMacChange(const CameraPacket& command) {
+  if (m_owners.table.SelectedCount() != 1) {
+    return Error{ErrorCode::kNotOneCamera, "MAC Change is possible just One Selected.", 0, {}};
+  }
+  m_owners.bursts.StartMacChange(command);
+  return {};
+}
+
+Status CameraOperations::Restart(ListOp op) {
+  if (m_owners.table.SelectedCount() == 0) return Error{ErrorCode::kNoSelection, "No camera selected", 0, {}};
+  const ModeChoices& choices = m_owners.bursts.Choices();
+  m_owners.listOps.Run(op, choices, nullptr);
+  m_owners.listOps.Run(ListOp::kDelete, choices, nullptr);
+  StartOrStopScan();
+  return {};
+}
+
+Status CameraOperations::CanChangeIp() const {
+  for (const CameraPacket& camera : SelectedRecords()) {
+    if (camera.HasFlag(FLAG_DHCP)) return Error{ErrorCode::kDhcpOn, "Please Change DHCP Mode OFF", 0, {}};
+  }
+  return {};
+}
+
+Status CameraOperations::CanUpdate(const std::string& imagePath) const {
+  if (imagePath.empty()) return Error{ErrorCode::kNoImagePath, " Not Found Update File Path ", 0, {}};
+  // Two uploads to one address would share its write progress, and one MAC
+  // address would take the other camera's update-complete command.
+  const CameraTable& table = m_owners.table;
+  std::set<std::string> addresses;
+  std::set<MacBytes> macs;
+  for (int cursor = table.FirstSelectedCursor(); cursor != 0;) {
+    const CameraRow& camera = table.Row(table.NextSelected(cursor));
+    if (!addresses.insert(camera.texts[COL_IP]).second || !macs.insert(camera.packet.Get(fields::macAddr)).second) {
+      return Error{ErrorCode::kSameIpOrMac, "Please Check Same IP or MAC", 0, {}};
+    }
+  }
+  if (m_owners.batch.IsRunning()) return Error{ErrorCode::kBusy, "An update is under way", 0, {}};
+  return {};
+}
+
+Status CameraOperations::StartUpdate(const std::string& imagePath) {
+  if (const Status allowed = CanUpdate(imagePath); !allowed) return allowed;
+  // The rows selected now make the batch; a batch without any ends at once.
+  const CameraTable& table = m_owners.table;
+  std::vector<UpdateBatch::Camera> cameras;
+  for (int cursor = table.FirstSelectedCursor(); cursor != 0;) {
+    const int row = table.NextSelected(cursor);
+    const CameraRow& camera = table.Row(row);
+    cameras.push_back({row, camera.packet, camera.texts[COL_IP],
+                       static_cast<std::uint16_t>(DecimalTextToInt(camera.texts[COL_HTTP_PORT]))});
+  }
+  return m_owners.batch.Start(cameras, imagePath);
+}
+
+Status CameraOperations::Search(std::chrono::milliseconds limit, const std::function<bool()>& enough) {
+  if (!m_owners.scan.IsScanning()) {
+    if (const Status started = m_owners.scan.Start(m_owners.batch.IsRunning()); !started) return started;
+  }
+  m_owners.loop.RunUntil([&] { return enough() || !m_owners.scan.IsScanning(); }, limit);
+  EndScan(kClosingGrace);
+  return {};
+}
+
+void CameraOperations::EndScan(std::chrono::milliseconds limit) {
+  if (!m_owners.scan.IsScanning()) return;
+  m_owners.scan.Stop();  // listens one more second, then closes
+  m_owners.loop.RunUntil([&] { return !m_owners.scan.IsScanning(); }, limit);
+}
+
+const CameraRow* CameraOperations::Row(const MacBytes& mac) const {
+  const int index = m_owners.table.IndexOfMac(mac);
+  return index < 0 ? nullptr : &m_owners.table.Row(index);
+}
+
+std::vector<MacBytes> CameraOperations::Find(const std::vector<MacBytes>& macs, std::chrono::milliseconds limit) {
+  auto missing = [&] {
+    std::vector<MacBytes> out;
+    for (const MacBytes& mac : macs) {
+      if (Row(mac) == nullptr) out.push_back(mac);
+    }
+    return out;
+  };
+  if (!Search(limit, [&] { return missing().empty(); })) return macs;
+  return missing();
+}
+
+void CameraOperations::Select(const std::vector<MacBytes>& macs) {
+  auto rank = [&](const CameraRow& row) {
+    const auto it = std::find(macs.begin(), macs.end(), row.packet.Get(fields::macAddr));
+    return static_cast<std::size_t>(it - macs.begin());  // macs.size() for cameras not named
+  };
+  CameraTable& table = m_owners.table;
+  table.Sort([&](const CameraRow& a, const CameraRow& b) { return rank(a) < rank(b); });
+  for (int i = 0; i < table.RowCount(); ++i) table.SetSelected(i, rank(table.Row(i)) < macs.size());
+}
+
+Result<SentCommand> CameraOperations::SetIp(const std::vector<MacBytes>& macs, const IpSettings& settings) {
+  if (macs.empty() || Row(macs[0]) == nullptr) return Error{ErrorCode::kNotFound, "Camera not listed", 0, {}};
+  Select(macs);
+  IpChange change;
+  change.packet = Row(macs[0])->packet;
+  change.count = static_cast<int>(macs.size());
+  change.continuous = settings.consecutive;
+  change.keepOwnGateways = !settings.gateway;
+  change.packet.Set(fields::newIpAddr, settings.address);
+  if (settings.gateway) change.packet.Set(fields::gateway, *settings.gateway);
+  if (settings.mask) change.packet.Set(fields::netMask, *settings.mask);
+  if (settings.dns1) change.packet.Set(fields::dns1, *settings.dns1);
+  if (settings.dns2) change.packet.Set(fields::dns2, *settings.dns2);
+
+  SentCommand sent;
+  for (std::size_t k = 0; k < macs.size(); ++k) {
+    Ipv4Octets address = settings.address;
+    if (settings.consecutive) address[3] = static_cast<std::uint8_t>((address[3] + k) % 256);  // no carry
+    const Ipv4Octets gateway = settings.gateway ? *settings.gateway : Row(macs[k])->packet.Get(fields::gateway);
+    sent.cameras.push_back(macs[k]);
+    sent.checks.push_back([mac = macs[k], address, gateway](const CameraTable& table) {
+      const int row = table.IndexOfMac(mac);
+      return row >= 0 && table.Row(row).packet.Get(fields::ipAddr) == address &&
+             table.Row(row).packet.Get(fields::gateway) == gateway;
+    });
+  }
+  if (const Status started = StartIpChange(change); !started) return started.GetError();
+  return sent;
+}
+
+Result<SentCommand> CameraOperations::SetMode(const std::vector<MacBytes>& macs, SelectMode mode, bool on) {
+  Select(macs);
+  if (const Status started = StartModeChange(mode, on); !started) return started.GetError();
+  const std::uint32_t flag = mode == SelectMode::kDhcp ? FLAG_DHCP : FLAG_AUTO_IP;
+  SentCommand sent;
+  for (const MacBytes& mac : macs) {
+    sent.cameras.push_back(mac);
+    sent.checks.push_back([mac, flag, on](const CameraTable& table) {
+      const int row = table.IndexOfMac(mac);
+      return row >= 0 && table.Row(row).packet.HasFlag(flag) == on;
+    });
+  }
+  return sent;
+}
+
+Result<SentCommand> CameraOperations::SetMac(const MacBytes& mac, const MacBytes& newMac) {
+  const CameraRow* row = Row(mac);
+  if (row == nullptr) return Error{ErrorCode::kNotFound, "Camera not listed", 0, {}};
+  CameraPacket command = row->packet;
+  command.Set(fields::newMacAddr, newMac);
+  Select({mac});
+  if (const Status started = StartMacChange(command); !started) return started.GetError();
+  // The camera answers under its new address; the old one must be gone.
+  SentCommand sent;
+  sent.cameras.push_back(mac);
+  sent.checks.push_back([mac, newMac](const CameraTable& table) {
+    return table.IndexOfMac(newMac) >= 0 && table.IndexOfMac(mac) < 0;
+  });
+  return sent;
+}
+
+Result<SentCommand> CameraOperations::Restart(const std::vector<MacBytes>& macs, ListOp op) {
+  std::vector<CameraPacket> before;
+  for (const MacBytes& mac : macs) {
+    const CameraRow* row = Row(mac);
+    if (row == nullptr) return Error{ErrorCode::kNotFound, "Camera not listed", 0, {}};
+    before.push_back(row->packet);
+  }
+  Select(macs);
+  m_restartWatch.emplace(before, RestartWatch::Clock::now());
+  m_restartBaseline = m_owners.scan.SearchesSent();
+  if (const Status started = Restart(op); !started) {
+    m_restartWatch.reset();
+    return started.GetError();
+  }
+  SentCommand sent;
+  for (const MacBytes& mac : macs) {
+    sent.cameras.push_back(mac);
+    sent.checks.push_back([this, mac](const CameraTable&) { return m_restartWatch && m_restartWatch->Restarted(mac); });
+  }
+  return sent;
+}
+
+Result<SentCommand> CameraOperations::Update(const std::vector<MacBytes>& macs, const std::string& imagePath) {
+  Select(macs);
+  for (const MacBytes& mac : macs) m_updateEnds.erase(mac);
+  if (const Status started = StartUpdate(imagePath); !started) {
+    // Without the progress port every camera ends in "Fail"; that is the outcome.
+    if (started.GetError().code != ErrorCode::kProgressBind && started.GetError().code != ErrorCode::kProgressSocket &&
+        started.GetError().code != ErrorCode::kProgressThread) {
+      return started.GetError();
+    }
+  }
+  SentCommand sent;
+  for (const MacBytes& mac : macs) {
+    sent.cameras.push_back(mac);
+    sent.checks.push_back([this, mac](const CameraTable&) {
+      const auto it = m_updateEnds.find(mac);
+      return it != m_updateEnds.end() && it->second == UpdateState::kFinish;
+    });
+  }
+  return sent;
+}
+
+bool CameraOperations::WaitForCommands(std::chrono::milliseconds limit) {
+  const CommandBursts& bursts = m_owners.bursts;
+  return m_owners.loop.RunUntil(
+      [&] {
+        for (int timer : {TIMER_IP_CHANGE, TIMER_AUTO_IP, TIMER_DHCP, TIMER_MAC_CHANGE}) {
+          if (bursts.IsRunning(timer)) return false;
+        }
+        return !m_owners.batch.IsRunning();
+      },
+      limit);
+}
+
+std::vector<CameraOutcome> CameraOperations::Verify(const SentCommand& command, std::chrono::milliseconds limit) {
+  auto passed = [&](std::size_t i) { return command.checks[i](m_owners.table); };
+  auto allPassed = [&] {
+    for (std::size_t i = 0; i < command.checks.size(); ++i) {
+      if (!passed(i)) return false;
+    }
+    return true;
+  };
+  if (limit.count() > 0) {
+    bool cannotSearch = false;
+    m_owners.loop.RunUntil(
+        [&] {
+          if (allPassed()) return true;
+          // A camera may take longer than one scan (a restart does): search again.
+          if (!m_owners.scan.IsScanning()) cannotSearch = !m_owners.scan.Start(m_owners.batch.IsRunning());
+          return cannotSearch;
+        },
+        limit);
+  }
+  EndScan(kClosingGrace);
+  std::vector<CameraOutcome> outcomes;
+  for (std::size_t i = 0; i < command.cameras.size(); ++i) {
+    outcomes.push_back({command.cameras[i], passed(i) ? Outcome::kVerified : Outcome::kNotVerified});
+  }
+  m_restartWatch.reset();
+  return outcomes;
+}
+
+void CameraOperations::OnReplyReceived(const CameraPacket& reply) {
+  if (m_restartWatch) {
+    m_restartWatch->OnReply(reply, m_owners.scan.SearchesSent() - m_restartBaseline, RestartWatch::Clock::now());
+  }
+}
+
+void CameraOperations::OnUpdateProgress(const CameraPacket& camera, const UpdateProgressMsg& msg) {
+  if (msg.state == UpdateState::kFinish || msg.state == UpdateState::kFail) m_updateEnds[camera.Get(fields::macAddr)] = msg.state;
+  if (updateProgress) updateProgress(camera, msg);
+}
+
+}  // namespace norvane

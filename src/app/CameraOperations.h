@@ -1,0 +1,140 @@
+// The camera operations, for the window and for scripts alike: each takes the
+// cameras and the settings, runs the same logic as the window's buttons (the
+// same datagrams, bursts and uploads) and returns what came of it. The window
+// asks its dialogs first and acts on the rows the operator selected; a script
+// names the cameras by MAC address and can then wait for the commands to end
+// and check each camera by new searches.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/RestartWatch.h"
+#include "base/Result.h"
+#include "commands/CommandBursts.h"
+#include "commands/ListOperations.h"
+#include "dialogs/SelectDlg.h"
+#include "discovery/CameraTable.h"
+#include "discovery/ScanCycle.h"
+#include "ports/EventLoop.h"
+#include "update/UpdateBatch.h"
+
+namespace norvane {
+
+// What became of one camera: a new search shows it as the command left it
+// (a firmware update: it reached "Finish"), or not within the time given.
+enum class Outcome { kVerified, kNotVerified };
+std::string_view ToString(Outcome outcome);
+
+struct CameraOutcome {
+  MacBytes mac;
+  Outcome outcome;
+};
+
+// New IP settings for cameras named in order.
+struct IpSettings {
+  Ipv4Octets address{};  // the first camera's; the next ones count up with `consecutive`
+  bool consecutive = false;
+  // Given to every camera; without it each camera keeps its own.
+  std::optional<Ipv4Octets> gateway;
+  // One camera only; without them the camera keeps its own.
+  std::optional<Ipv4Octets> mask, dns1, dns2;
+};
+
+// A command that was sent: the cameras it went to and, for each, how a new
+// search shows that the camera took it.
+struct SentCommand {
+  using Check = std::function<bool(const CameraTable& table)>;
+  std::vector<MacBytes> cameras;
+  std::vector<Check> checks;  // one per camera
+};
+
+class CameraOperations {
+ public:
+  struct Owners {
+    EventLoop& loop;
+    CameraTable& table;
+    ScanCycle& scan;
+    ListOperations& listOps;
+    CommandBursts& bursts;
+    UpdateBatch& batch;
+  };
+  explicit CameraOperations(Owners owners) : m_owners(owners) {}
+
+  // --- On the selected rows, as the window has them ---
+
+  // Refused while a selected camera has DHCP on.
+  Status CanChangeIp() const;
+  // An IP change of the selected cameras with the settings in `change`.
+  Status StartIpChange(const IpChange& change);
+  // DHCP or Auto-IP on or off for the selected cameras.
+  Status StartModeChange(SelectMode mode, bool on);
+  // A new MAC address (the command record's newMacAddr) for the one selected camera.
+  Status StartMacChange(const CameraPacket& command);
+  // Reboot or factory reset (`op`) of the selected cameras: sent, their rows
+  // removed, and a scan started (or a running one stopped) to list them anew.
+  Status Restart(ListOp op);
+  // Refused without an image path, when two selected cameras share an IP
+  // address or a MAC address, and while a batch runs.
+  Status CanUpdate(const std::string& imagePath) const;
+  // A firmware update of the selected cameras with the image at `imagePath`.
+  // An error also when the batch started but every camera ends in "Fail"
+  // (the write-progress port could not be opened).
+  Status StartUpdate(const std::string& imagePath);
+
+  // --- On cameras named by MAC address, for scripts ---
+
+  // Searches until `enough()` holds, the scan's own end, or `limit`; returns
+  // once the receive side has closed.
+  Status Search(std::chrono::milliseconds limit, const std::function<bool()>& enough);
+  // Searches until every camera of `macs` is listed; returns those that did not answer.
+  std::vector<MacBytes> Find(const std::vector<MacBytes>& macs, std::chrono::milliseconds limit);
+  // The listed row of a camera, or nullptr.
+  const CameraRow* Row(const MacBytes& mac) const;
+  const CameraTable& Table() const { return m_owners.table; }
+  // Selects exactly these listed cameras and puts their rows first, in this
+  // order, so that consecutive addresses follow the order they were named in.
+  void Select(const std::vector<MacBytes>& macs);
+
+  Result<SentCommand> SetIp(const std::vector<MacBytes>& macs, const IpSettings& settings);
+  Result<SentCommand> SetMode(const std::vector<MacBytes>& macs, SelectMode mode, bool on);
+  Result<SentCommand> SetMac(const MacBytes& mac, const MacBytes& newMac);
+  // Reboot or factory reset; a camera counts as restarted by the run time it
+  // reports, or, reporting none, by going silent and answering again.
+  Result<SentCommand> Restart(const std::vector<MacBytes>& macs, ListOp op);
+  Result<SentCommand> Update(const std::vector<MacBytes>& macs, const std::string& imagePath);
+
+  // Runs until the settings bursts have sent their last and any update batch
+  // has ended, or `limit`; true when they have.
+  bool WaitForCommands(std::chrono::milliseconds limit);
+  // Lets the scan that follows a command run, and searches again while time
+  // is left, until every camera passes its check or `limit` has passed; then
+  // ends the scan. Firmware updates are judged by how each camera's update ended.
+  std::vector<CameraOutcome> Verify(const SentCommand& command, std::chrono::milliseconds limit);
+
+  // Told about each progress message of a batch camera (after the window's own hook).
+  std::function<void(const CameraPacket& camera, const UpdateProgressMsg& msg)> updateProgress;
+
+  // The window's logic hands these on.
+  void OnReplyReceived(const CameraPacket& reply);
+  void OnUpdateProgress(const CameraPacket& camera, const UpdateProgressMsg& msg);
+
+ private:
+  // The selected rows' records, in row order.
+  std::vector<CameraPacket> SelectedRecords() const;
+  // Starts a scan, or stops the running one (the window's START SCAN).
+  void StartOrStopScan();
+  // Ends a running scan after its closing second.
+  void EndScan(std::chrono::milliseconds limit);
+
+  Owners m_owners;
+  std::optional<RestartWatch> m_restartWatch;
+  long m_restartBaseline = 0;  // searches sent when the restart command went out
+  std::map<MacBytes, UpdateState> m_updateEnds;  // how each camera's last update ended
+};
+
+}  // namespace norvane

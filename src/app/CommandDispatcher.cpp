@@ -1,0 +1,177 @@
+// The command buttons, the double click, the context menu and the timers of
+// the main window: preconditions, operator messages, dialogs, then a list
+// operation or a timed burst.
+#include "app/NorvaneDlg.h"
+#include "dialogs/IpChangeDlg.h"
+#include "dialogs/MacChangeDlg.h"
+#include "res/Strings.h"
+
+namespace norvane {
+
+namespace {
+
+// Buttons that send one datagram per selected row, with their operation.
+std::optional<ListOp> ListOpOfButton(int id) {
+  switch (id) {
+    case IDC_ZOOM_IN: return ListOp::kCamFullZoomIn;
+    case IDC_ZOOM_IN_STEP: return ListOp::kCamZoomIn;
+    case IDC_ZOOM_OUT_STEP: return ListOp::kCamZoomOut;
+    case IDC_ZOOM_OUT: return ListOp::kCamFullZoomOut;
+    case IDC_ZOOM_STOP: return ListOp::kCamFullZoomStop;
+    case IDC_KEY_UP: return ListOp::kKeyUp;
+    case IDC_KEY_DOWN: return ListOp::kKeyDown;
+    case IDC_KEY_LEFT: return ListOp::kKeyLeft;
+    case IDC_KEY_RIGHT: return ListOp::kKeyRight;
+    case IDC_KEY_CENTER: return ListOp::kKeyCenter;
+    default: return std::nullopt;
+  }
+}
+
+}  // namespace
+
+void CNorvaneDlg::OnCommandButton(int id) {
+  switch (id) {
+    case IDC_START_SCAN:
+      if (!IsScanning()) {
+        StartScan();
+      } else {
+        StopScan();
+      }
+      return;
+    case IDC_IP_CHANGE: ChangeIp(); return;
+    case IDC_ALL_CLEAR: RunListOp(ListOp::kAllClear); return;
+    case IDC_DELETE: RunListOp(ListOp::kDelete); return;
+    case IDC_WEB_VIEWER: RunListOp(ListOp::kWebViewer); return;
+    case IDC_DHCP: ChangeMode(SelectMode::kDhcp); return;
+    case IDC_AUTO_IP: ChangeMode(SelectMode::kAutoIp); return;
+    case IDC_REBOOT: ConfirmAndRun(NotifyMode::kReboot, ListOp::kReboot); return;
+    case IDC_FACTORY: ConfirmAndRun(NotifyMode::kFactory, ListOp::kFactory); return;
+    case IDC_MAC: ChangeMac(); return;
+    case IDC_UPDATE: UpdateCommand(); return;
+    case IDC_BROWSE: OnBrowseUpdateFile(); return;
+    default: break;
+  }
+  const std::optional<ListOp> op = ListOpOfButton(id);
+  if (!op || !NeedsSelection()) return;
+  if (id == IDC_KEY_CENTER) EnableCommandButtons(true);
+  RunListOp(*op);
+}
+
+bool CNorvaneDlg::RunListOp(ListOp op) {
+  const CameraPacket* macCommand = m_bursts.MacCommand() ? &*m_bursts.MacCommand() : nullptr;
+  if (op == ListOp::kAllClear) {
+    m_listOps.Run(op, m_bursts.Choices(), macCommand);
+    return true;
+  }
+  m_selectedCount = m_table.SelectedCount();
+  if (m_selectedCount == 0) return false;
+  m_listOps.Run(op, m_bursts.Choices(), macCommand);
+  return true;
+}
+
+bool CNorvaneDlg::SendIpChange(int count, bool continuous, const CameraPacket* packet) {
+  return m_bursts.SendIpChange(count, continuous, packet);
+}
+
+void CNorvaneDlg::ChangeIp() {
+  if (!NeedsSelection()) return;
+  if (const Status allowed = m_operations.CanChangeIp(); !allowed) {
+    ShowError(allowed.GetError());
+    return;
+  }
+  m_selectedCount = m_table.SelectedCount();
+
+  CIpChangeDlg dlg;
+  dlg.m_nSelectedCount = m_selectedCount;
+  int cursor = m_table.FirstSelectedCursor();
+  dlg.m_packet = m_table.Row(m_table.NextSelected(cursor)).packet;
+  if (m_dialogs.RunIpChange(dlg) == DialogAnswer::kCancel) {
+    EnableCommandButtons(true);
+    return;
+  }
+  EnableCommandButtons(false);
+  m_operations.StartIpChange({dlg.m_packet, m_selectedCount, dlg.m_continuous, false});
+}
+
+void CNorvaneDlg::ChangeMode(SelectMode mode) {
+  if (!NeedsSelection()) return;
+  const ModeChoices& choices = m_bursts.Choices();
+  CSelectDlg dlg;
+  dlg.SetParams(m_table.SelectedCount(), mode, mode == SelectMode::kDhcp ? choices.dhcpOn : choices.autoIpOn);
+  if (m_dialogs.RunSelect(dlg) == DialogAnswer::kCancel) {
+    EnableCommandButtons(true);
+    return;
+  }
+  EnableCommandButtons(false);
+  m_operations.StartModeChange(mode, dlg.m_on);
+}
+
+void CNorvaneDlg::ConfirmAndRun(NotifyMode mode, ListOp op) {
+  if (!NeedsSelection()) return;
+  CNotifyDlg dlg;
+  dlg.m_nSelectedCount = m_table.SelectedCount();
+  dlg.m_mode = mode;
+  if (m_dialogs.RunNotify(dlg) == DialogAnswer::kCancel) return;
+  m_selectedCount = m_table.SelectedCount();
+  m_operations.Restart(op);
+}
+
+void CNorvaneDlg::ChangeMac() {
+  if (!NeedsSelection()) return;
+  m_selectedCount = m_table.SelectedCount();
+  if (m_selectedCount != 1) {
+    m_messages.ShowMessage("MAC Change is possible just One Selected.");
+    return;
+  }
+  CMacChangeDlg dlg;
+  dlg.m_nSelectedCount = m_selectedCount;
+  int cursor = m_table.FirstSelectedCursor();
+  dlg.m_packet = m_table.Row(m_table.NextSelected(cursor)).packet;
+  if (m_dialogs.RunMacChange(dlg) == DialogAnswer::kCancel) {
+    EnableCommandButtons(true);
+    return;
+  }
+  // Nothing flushes the host's address-resolution cache here: that needs
+  // privileges on Linux, and nothing would use its result.
+  EnableCommandButtons(false);
+  m_operations.StartMacChange(dlg.m_packet);
+}
+
+void CNorvaneDlg::OnTableDoubleClick() { RunListOp(ListOp::kWebViewer); }
+
+void CNorvaneDlg::OnTableRightClick() {
+  if (IsScanning() || IsUpdating()) return;
+  std::vector<MenuItem> items;
+  auto item = [](int id, int stringId) { return MenuItem{id, std::string(LoadString(stringId))}; };
+  if (NeedsSelection()) {
+    items = {item(ID_MENU_IP_CHANGE, IDS_MENU_IP_CHANGE), item(ID_MENU_UPDATE, IDS_MENU_UPDATE),
+             item(ID_MENU_DELETE, IDS_MENU_DELETE),       item(ID_MENU_DHCP, IDS_MENU_DHCP),
+             item(ID_MENU_REBOOT, IDS_MENU_REBOOT),       item(ID_MENU_AUTO_IP, IDS_MENU_AUTO_IP)};
+  } else if (m_table.RowCount() > 0) {
+    items = {item(ID_MENU_CLEAR, IDS_MENU_CLEAR)};
+  } else {
+    return;
+  }
+  RunContextMenuItem(m_desktop.TrackPopupMenu(items));
+}
+
+void CNorvaneDlg::RunContextMenuItem(int item) {
+  // The chosen item is acted on directly: its id is never taken for a button's.
+  switch (item) {
+    case ID_MENU_IP_CHANGE: OnCommandButton(IDC_IP_CHANGE); break;
+    case ID_MENU_UPDATE: OnCommandButton(IDC_UPDATE); break;
+    case ID_MENU_DELETE: RunListOp(ListOp::kDelete); break;
+    case ID_MENU_DHCP: OnCommandButton(IDC_DHCP); break;
+    case ID_MENU_REBOOT: OnCommandButton(IDC_REBOOT); break;
+    case ID_MENU_AUTO_IP: OnCommandButton(IDC_AUTO_IP); break;
+    case ID_MENU_CLEAR: m_table.DeleteAll(); break;
+    default: break;  // dismissed
+  }
+}
+
+void CNorvaneDlg::OnTimer(int id) {
+  if (m_scan.OnTimer(id)) return;
+  m_bursts.OnTimer(id);
+}
+
+}  // namespace norvane

@@ -1,0 +1,13 @@
+// The address values every part of the system passes around: an IPv4 address
+// and a MAC address, as the bytes of their written forms, first byte first.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace norvane {
+
+using Ipv4Octets = std::array<std::uint8_t, 4>;  // first octet of the dotted form first
+using MacBytes = std::array<std::uint8_t, 6>;
+
+}  // namespace norvane

@@ -1,0 +1,43 @@
+#include "base/Result.h"
+
+#include <cstring>
+
+namespace norvane {
+
+std::string_view ToString(ErrorCode code) {
+  switch (code) {
+    case ErrorCode::kSendSocket: return "send-socket";
+    case ErrorCode::kMulticastOption: return "multicast-option";
+    case ErrorCode::kInterfaceList: return "interface-list";
+    case ErrorCode::kReceiveSocket: return "receive-socket";
+    case ErrorCode::kReceiveBind: return "receive-bind";
+    case ErrorCode::kReceiveThread: return "receive-thread";
+    case ErrorCode::kProgressSocket: return "progress-socket";
+    case ErrorCode::kProgressBind: return "progress-bind";
+    case ErrorCode::kProgressThread: return "progress-thread";
+    case ErrorCode::kNoSelection: return "no-selection";
+    case ErrorCode::kNotFound: return "not-found";
+    case ErrorCode::kDhcpOn: return "dhcp-on";
+    case ErrorCode::kNotOneCamera: return "not-one-camera";
+    case ErrorCode::kNoImagePath: return "no-image-path";
+    case ErrorCode::kSameIpOrMac: return "same-ip-or-mac";
+    case ErrorCode::kBusy: return "busy";
+    case ErrorCode::kCancelled: return "cancelled";
+  }
+  return "unknown";
+}
+
+std::string Error::Message() const {
+  std::string reason = context;
+  if (systemError != 0) {
+    if (!reason.empty()) reason += ": ";
+    reason += std::strerror(systemError);
+  }
+  return reason.empty() ? text : text + " (" + reason + ")";
+}
+
+Error SystemError(ErrorCode code, std::string text, int systemError, std::string context) {
+  return Error{code, std::move(text), systemError, std::move(context)};
+}
+
+}  // namespace norvane

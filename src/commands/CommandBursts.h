@@ -1,0 +1,99 @@
+// The settings commands are not acknowledged, so each goes out five times,
+// 200 ms apart, and a new scan afterwards shows what the cameras took. Four
+// bursts, each on a timer of its own: IP change, Auto-IP, DHCP and MAC change.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "base/Result.h"
+#include "commands/ListOperations.h"
+#include "discovery/CameraTable.h"
+#include "discovery/CameraTransport.h"
+#include "ports/EventLoop.h"
+#include "res/ControlIds.h"
+
+namespace norvane {
+
+inline constexpr int COMMAND_SEND_COUNT = 5;  // sending ticks of every settings burst
+
+enum class SelectMode;
+
+// What an IP-change burst sends.
+struct IpChange {
+  CameraPacket packet;  // the dialog's record: the first camera's, with the new settings
+  int count = 0;        // cameras selected when the dialog was asked
+  bool continuous = false;
+  // Several cameras get the dialog's gateway, which the operator sees there. A
+  // front end that shows no dialog sets this so that each camera keeps the
+  // gateway its own record carries instead.
+  bool keepOwnGateways = false;
+};
+
+class CommandBursts {
+ public:
+  CommandBursts(EventLoop& loop, CameraTransport& transport, CameraTable& table, ListOperations& listOps)
+      : m_loop(loop), m_transport(transport), m_table(table), m_listOps(listOps) {}
+  ~CommandBursts() { StopAll(); }
+  CommandBursts(const CommandBursts&) = delete;
+  CommandBursts& operator=(const CommandBursts&) = delete;
+
+  // Each starts its burst, or starts a running one again from its first tick.
+  void StartIpChange(const IpChange& change);
+  void StartModeChange(SelectMode mode);  // sends Choices() of that mode
+  void StartMacChange(const CameraPacket& packet);
+
+  // One tick of a burst's timer; false when `timerId` is no burst's.
+  bool OnTimer(int timerId);
+  bool IsRunning(int timerId) const;
+  void StopAll();
+
+  // One pass of set-IP datagrams to the selected rows; false when there is no
+  // datagram to send. One camera gets the dialog's record; several get each
+  // their own record with the new address (consecutive fourth octets when
+  // asked, without carry) and the dialog's gateway.
+  bool SendIpChange(int count, bool continuous, const CameraPacket* packet, bool keepOwnGateways = false);
+
+  // What the mode bursts switch to; the camera listed last sets it, the mode dialog changes it.
+  ModeChoices& Choices() { return m_choices; }
+  const ModeChoices& Choices() const { return m_choices; }
+  // The datagrams of the running IP-change and MAC-change bursts, if any.
+  const std::optional<IpChange>& IpCommand() const { return m_ipChange; }
+  const std::optional<CameraPacket>& MacCommand() const { return m_macCommand; }
+
+  // A burst has sent its five: the window runs its START SCAN command, which
+  // starts a scan, or stops the one the operator started meanwhile.
+  std::function<void()> ended;
+  std::function<void(const Error&)> failed;
+
+ private:
+  struct Burst {
+    int timerId;
+    EventLoop::TimerHandle handle = 0;
+    int ticks = 0;
+  };
+
+  Burst* Find(int timerId);
+  const Burst* Find(int timerId) const;
+  void Start(Burst& burst);
+  void Stop(Burst& burst);
+  void Tick(Burst& burst);
+  void End(Burst& burst);
+
+  EventLoop& m_loop;
+  CameraTransport& m_transport;
+  CameraTable& m_table;
+  ListOperations& m_listOps;
+
+  Burst m_ipChangeBurst{TIMER_IP_CHANGE};
+  Burst m_autoIpBurst{TIMER_AUTO_IP};
+  Burst m_dhcpBurst{TIMER_DHCP};
+  Burst m_macBurst{TIMER_MAC_CHANGE};
+  ModeChoices m_choices;
+  // Each burst that needs one keeps its own datagram, so neither can send or
+  // release the other's.
+  std::optional<IpChange> m_ipChange;
+  std::optional<CameraPacket> m_macCommand;
+};
+
+}  // namespace norvane

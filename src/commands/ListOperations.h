@@ -1,0 +1,70 @@
+// One action over the selected rows of the camera table: delete them, open
+// their web pages, or send each camera its own last reply turned into a command.
+#pragma once
+
+#include <functional>
+
+#include "base/Result.h"
+#include "discovery/CameraTable.h"
+#include "discovery/CameraTransport.h"
+#include "ports/DesktopServices.h"
+
+namespace norvane {
+
+// The list operations, numbered as the window's commands number them.
+enum class ListOp {
+  kUpdateComplete = 0,
+  kAllClear = 1,
+  kDelete = 2,
+  kWebViewer = 3,
+  kDhcp = 4,
+  kReboot = 5,
+  kAutoIp = 6,
+  kMacChange = 7,
+  kFactory = 9,
+  kCamZoomIn = 11,
+  kCamZoomOut = 12,
+  kCamFullZoomIn = 15,
+  kCamFullZoomOut = 16,
+  kCamFullZoomStop = 17,
+  kKeyUp = 20,
+  kKeyDown = 21,
+  kKeyLeft = 22,
+  kKeyRight = 23,
+  kKeyCenter = 24,
+};
+
+// What the DHCP and Auto-IP commands switch to: the mode dialogs' choice.
+struct ModeChoices {
+  bool dhcpOn = false;
+  bool autoIpOn = false;
+};
+
+class ListOperations {
+ public:
+  ListOperations(CameraTable& table, CameraTransport& transport, DesktopServices& desktop)
+      : m_table(table), m_transport(transport), m_desktop(desktop) {}
+
+  // Runs `op` over the selected rows, visited in increasing row index, each
+  // next row taken before the current one is acted on. `choices` serve the mode
+  // commands and `macCommand` the MAC change, which sends that datagram once
+  // per selected row (nothing without one). Returns the number of selected rows
+  // found; all-clear empties the table whatever is selected and returns -1.
+  int Run(ListOp op, const ModeChoices& choices, const CameraPacket* macCommand);
+
+  // Opens http://address:port, made of the record's numeric fields only, so a
+  // camera's texts can never reach the browser.
+  void OpenWebPage(const CameraPacket& record);
+
+  // Told when a datagram could not be sent.
+  std::function<void(const Error&)> failed;
+
+ private:
+  void Send(const CameraPacket& record);
+
+  CameraTable& m_table;
+  CameraTransport& m_transport;
+  DesktopServices& m_desktop;
+};
+
+}  // namespace norvane

@@ -1,0 +1,89 @@
+// The scan cycle: fifty search requests 300 ms apart, each answering camera
+// listed once by its MAC address, and the receive side closed one second after
+// the last request. It owns the scan's timers and progress, the filling of the
+// camera table, the echo that tells a camera it was listed, and the row cap.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "base/Result.h"
+#include "discovery/CameraTable.h"
+#include "discovery/CameraTransport.h"
+#include "ports/EventLoop.h"
+#include "ports/MainView.h"
+
+namespace norvane {
+
+inline constexpr int SCAN_TICKS = 50;          // search requests per scan; the progress bar's range
+inline constexpr int kMaxCameraRows = 20'000;  // rows a scan lists at most
+
+class ScanCycle {
+ public:
+  // What the scan tells its owner. Each may be empty.
+  struct Events {
+    std::function<void()> started;                           // receiving; the table is ready
+    std::function<void(bool replySeen)> ended;               // the receive side has closed
+    std::function<void(const Error&)> failed;                // a search or an echo could not be sent
+    std::function<void(const CameraPacket&)> listed;         // a new row, after it was added
+    std::function<void(const CameraPacket&)> replyReceived;  // every valid search reply, repeats included
+  };
+
+  ScanCycle(EventLoop& loop, CameraTransport& transport, MainView& view, CameraTable& table,
+            std::function<std::uint32_t()> tickCount);
+  ScanCycle(const ScanCycle&) = delete;
+  ScanCycle& operator=(const ScanCycle&) = delete;
+
+  // Starts a scan. `keepTable`: refresh the listed rows in place and keep the
+  // ones that do not answer, instead of emptying the table first (while a
+  // firmware update follows its cameras in their rows). A scan that cannot
+  // start ends at once, as any scan ends, and its error is returned.
+  Status Start(bool keepTable);
+  // Stops searching; the receive side stays open one more second.
+  void Stop();
+  // Closes the receive side: the scan is over.
+  void Finish();
+  // Ends everything at once, when the window goes.
+  void Close();
+
+  // One tick of the scan's timers (TIMER_SCAN or TIMER_SCAN_STOP); false for another id.
+  bool OnTimer(int id);
+  void OnCameraReply(CameraPacket record);
+  // Whether a reply is listed as a new row; sends the listed echo when it is.
+  bool CheckReply(CameraPacket& record);
+  void AddCameraRow(const CameraPacket& record);
+  // A listed camera's newer reply, during a scan that keeps the table.
+  void RefreshCameraRow(int index, const CameraPacket& record);
+  bool KillScanTimer();
+
+  bool IsScanning() const { return m_transport.IsScanning(); }
+  bool ReplySeen() const { return m_transport.ReplySeen(); }
+  // Search requests sent in the running scan, 0 to SCAN_TICKS.
+  int Progress() const { return m_progress; }
+  // New cameras not listed because the table was full, since the program started.
+  long CamerasDropped() const { return m_camerasDropped; }
+  // Search requests sent since the program started, over every scan: a count
+  // that tells how many searches a camera left unanswered between two replies.
+  long SearchesSent() const { return m_searchesSent; }
+
+  Events events;
+
+ private:
+  void SetProgress(int position);
+  void Report(const Status& status);
+
+  EventLoop& m_loop;
+  CameraTransport& m_transport;
+  MainView& m_view;
+  CameraTable& m_table;
+  std::function<std::uint32_t()> m_tickCount;
+
+  int m_progress = 0;
+  long m_camerasDropped = 0;
+  long m_searchesSent = 0;
+  EventLoop::TimerHandle m_scanTimer = 0;
+  EventLoop::TimerHandle m_stopTimer = 0;
+  bool m_keepTable = false;  // the running scan refreshes rows instead of listing anew
+};
+
+}  // namespace norvane

@@ -1,0 +1,34 @@
+// The desktop program's parts, made once: Qt's event loop for the core, the
+// camera link over UDP, the firmware uploads over TCP, and the main window
+// they are handed to. Tests that run the window over fakes make it themselves.
+#pragma once
+
+#include <QObject>
+
+#include "discovery/UdpCameraTransport.h"
+#include "qt/MainWindow.h"
+#include "qt/QtEventLoop.h"
+#include "update/DebugOutput.h"
+#include "update/SocketUpdateBackend.h"
+
+namespace norvane::qt {
+
+class DesktopProgram {
+ public:
+  DesktopProgram() = default;
+  DesktopProgram(const DesktopProgram&) = delete;
+  DesktopProgram& operator=(const DesktopProgram&) = delete;
+
+  QtEventLoop& Loop() { return m_loop; }
+  MainWindow& Window() { return m_window; }
+
+ private:
+  // Posted work and timers belong to this object, so none outlives the parts.
+  QObject m_context;
+  QtEventLoop m_loop{&m_context};
+  UdpCameraTransport m_transport{m_loop};
+  SocketUpdateBackend m_updates{NetworkSettings{}.progressPort, UpdateTimeouts{}, DebugOutput};
+  MainWindow m_window{m_loop, m_transport, m_updates};
+};
+
+}  // namespace norvane::qt

@@ -1,0 +1,166 @@
+// The camera operations as a script uses them, over fakes and virtual time: a
+// small fleet of fake cameras answers the searches and takes the commands.
+#include <map>
+
+#include "DialogHarness.h"
+#include "app/CameraOperations.h"
+
+namespace norvane::testing {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Cameras 1..n behind the fake transport: each answers every search with its
+// state, takes the commands addressed to its MAC, and after a reboot stays
+// silent for `restartSearches` searches.
+class FakeFleet {
+ public:
+  FakeFleet(FakeTransport& transport, int cameras) : m_transport(transport) {
+    for (int n = 1; n <= cameras; ++n) m_cameras[n] = MakeReply(static_cast<std::uint8_t>(n));
+    m_transport.onSend = [this](const CameraPacket& p) { OnSend(p); };
+  }
+  ~FakeFleet() { m_transport.onSend = nullptr; }
+
+  CameraPacket& Camera(int n) { return m_cameras[n]; }
+  int restartSearches = 4;
+  bool rebootsTaken = true;
+
+ private:
+  void OnSend(const CameraPacket& p) {
+    if (p.opcode() == OPC_SEARCH) {
+      for (auto& [n, camera] : m_cameras) {
+        if (m_silentFor[n] > 0) {
+          --m_silentFor[n];
+          continue;
+        }
+        m_transport.Deliver(camera);
+      }
+      return;
+    }
+    for (auto& [n, camera] : m_cameras) {
+      if (camera.Get(fields::macAddr) != p.Get(fields::macAddr)) continue;
+      switch (p.opcode()) {
+        case OPC_SET_IP:
+          camera.Set(fields::ipAddr, p.Get(fields::newIpAddr));
+          camera.Set(fields::gateway, p.Get(fields::gateway));
+          break;
+        case OPC_SET_DHCP: camera.SetFlag(FLAG_DHCP, p.HasFlag(FLAG_DHCP)); break;
+        case OPC_REBOOT:
+          if (rebootsTaken) m_silentFor[n] = restartSearches;
+          break;
+        default: break;
+      }
+    }
+  }
+
+  FakeTransport& m_transport;
+  std::map<int, CameraPacket> m_cameras;
+  std::map<int, int> m_silentFor;
+};
+
+MacBytes Mac(int n) { return MakeReply(static_cast<std::uint8_t>(n)).Get(fields::macAddr); }
+
+class Operations : public DialogHarness {
+ protected:
+  CameraOperations& ops() { return dlg.Operations(); }
+};
+
+TEST_F(Operations, FindNamesTheCamerasThatDidNotAnswer) {
+  FakeFleet fleet(transport, 3);
+  EXPECT_TRUE(ops().Find({Mac(2), Mac(3)}, milliseconds(5000)).empty());
+  EXPECT_EQ(ops().Find({Mac(1), Mac(9)}, milliseconds(2000)), std::vector<MacBytes>{Mac(9)});
+  EXPECT_FALSE(dlg.IsScanning()) << "each search ends with its closing second";
+}
+
+TEST_F(Operations, SetIpGivesConsecutiveAddressesInTheOrderNamedAndVerifiesThem) {
+  FakeFleet fleet(transport, 3);
+  fleet.Camera(3).Set(fields::gateway, {10, 0, 3, 254});
+  ASSERT_TRUE(ops().Find({Mac(1), Mac(3)}, milliseconds(5000)).empty());
+  IpSettings settings;
+  settings.address = {10, 1, 0, 20};
+  settings.consecutive = true;
+  const Result<SentCommand> sent = ops().SetIp({Mac(3), Mac(1)}, settings);
+  ASSERT_TRUE(sent);
+  EXPECT_TRUE(ops().WaitForCommands(milliseconds(5000)));
+  const auto outcomes = ops().Verify(*sent, milliseconds(10'000));
+  ASSERT_EQ(outcomes.size(), 2u);
+  EXPECT_EQ(outcomes[0].mac, Mac(3));
+  for (const CameraOutcome& o : outcomes) EXPECT_EQ(o.outcome, Outcome::kVerified);
+  EXPECT_EQ(fleet.Camera(3).Get(fields::ipAddr), (Ipv4Octets{10, 1, 0, 20})) << "named first, first address";
+  EXPECT_EQ(fleet.Camera(1).Get(fields::ipAddr), (Ipv4Octets{10, 1, 0, 21}));
+  EXPECT_EQ(fleet.Camera(3).Get(fields::gateway), (Ipv4Octets{10, 0, 3, 254})) << "each keeps its own gateway";
+  EXPECT_EQ(fleet.Camera(1).Get(fields::gateway), (Ipv4Octets{10, 0, 0, 254}));
+  EXPECT_EQ(Sent(OPC_SET_IP).size(), 10u) << "five sends for each camera";
+}
+
+TEST_F(Operations, ACommandTheCamerasDoNotTakeIsNotVerified) {
+  FakeFleet fleet(transport, 2);
+  ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000)).empty());
+  fleet.Camera(1).SetFlag(FLAG_DHCP, true);
+  ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000)).empty());
+  const Result<SentCommand> sent = ops().SetMode({Mac(1)}, SelectMode::kDhcp, true);
+  ASSERT_TRUE(sent);
+  ops().WaitForCommands(milliseconds(5000));
+  transport.onSend = nullptr;  // the camera falls silent
+  const auto outcomes = ops().Verify(*sent, milliseconds(3000));
+  ASSERT_EQ(outcomes.size(), 1u);
+  EXPECT_EQ(outcomes[0].outcome, Outcome::kNotVerified) << "no new answer shows the change";
+}
+
+TEST_F(Operations, RefusalsNameTheirReason) {
+  FakeFleet fleet(transport, 2);
+  fleet.Camera(2).SetFlag(FLAG_DHCP, true);
+  ASSERT_TRUE(ops().Find({Mac(1), Mac(2)}, milliseconds(5000)).empty());
+  const struct {
+    const char* name;
+    std::function<Result<SentCommand>()> run;
+    ErrorCode code;
+    const char* text;
+  } cases[] = {
+      {"IP change with DHCP on", [&] { return ops().SetIp({Mac(2)}, IpSettings{}); }, ErrorCode::kDhcpOn,
+       "Please Change DHCP Mode OFF"},
+      {"MAC change of a camera not listed", [&] { return ops().SetMac(Mac(7), Mac(8)); }, ErrorCode::kNotFound,
+       "Camera not listed"},
+      {"update without an image", [&] { return ops().Update({Mac(1)}, ""); }, ErrorCode::kNoImagePath,
+       " Not Found Update File Path "},
+  };
+  for (const auto& c : cases) {
+    const Result<SentCommand> result = c.run();
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.GetError().code, c.code) << c.name;
+    EXPECT_EQ(result.GetError().text, c.text) << c.name;
+  }
+  EXPECT_TRUE(Sent(OPC_SET_IP).empty());
+  EXPECT_TRUE(Sent(OPC_SET_MAC).empty());
+  EXPECT_TRUE(updates.started.empty());
+}
+
+TEST_F(Operations, ARestartIsSeenAcrossScansByTheSilenceOfACameraWithoutRunTime) {
+  const struct {
+    const char* name;
+    bool rebootsTaken;
+    int restartSearches;  // a restart longer than a scan needs a second one
+    Outcome expected;
+  } cases[] = {
+      {"restarts within the scan", true, 5, Outcome::kVerified},
+      {"restarts for longer than a scan", true, 60, Outcome::kVerified},
+      {"does not restart", false, 5, Outcome::kNotVerified},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeFleet fleet(transport, 2);
+    fleet.Camera(1).Set(fields::runTime, 0);  // a short reply: no run time
+    fleet.rebootsTaken = c.rebootsTaken;
+    fleet.restartSearches = c.restartSearches;
+    ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000)).empty());
+    const Result<SentCommand> sent = ops().Restart({Mac(1)}, ListOp::kReboot);
+    ASSERT_TRUE(sent);
+    const auto outcomes = ops().Verify(*sent, milliseconds(40'000));
+    ASSERT_EQ(outcomes.size(), 1u);
+    EXPECT_EQ(outcomes[0].outcome, c.expected);
+    EXPECT_FALSE(dlg.IsScanning());
+  }
+}
+
+}  // namespace
+}  // namespace norvane::testing
