@@ -21,7 +21,7 @@ CBrellUpdater::CBrellUpdater(const UploadTarget& target, std::shared_ptr<const F
                              Debug debug)
     : m_nSlot(target.slot),
       m_nRow(target.row),
-      m_szAddress(target.address),
+      m_address(target.address),
       m_nPort(target.port),
       m_image(std::move(image)),
       m_listener(listener),
@@ -35,15 +35,15 @@ CBrellUpdater::~CBrellUpdater() {
   m_stopping = true;
   const std::uint64_t one = 1;
   [[maybe_unused]] ssize_t n = ::write(m_stop.Get(), &one, sizeof one);
-  if (m_hThread.joinable()) m_hThread.join();
+  if (m_thread.joinable()) m_thread.join();
 }
 
 void CBrellUpdater::Start() {
   try {
-    m_hThread = std::thread(&CBrellUpdater::RunUpdate, this);
+    m_thread = std::thread(&CBrellUpdater::RunUpdate, this);
   } catch (const std::system_error& e) {
     // No thread, no upload: the camera ends in "Fail" like any that cannot be reached.
-    Trace("[%s] Update Thread Create Failed (%s) \n", m_szAddress.c_str(), e.what());
+    Trace("[%s] Update Thread Create Failed (%s) \n", m_address.c_str(), e.what());
     PostProgress(UpdateState::kFail, 0);
   }
 }
@@ -90,7 +90,7 @@ void CBrellUpdater::RunUpdate() {
     ListenWriteProgress();
     return;
   }
-  if (!m_stopping) Trace("[%s] File Index :%d FAIL !! \n", m_szAddress.c_str(), 0);
+  if (!m_stopping) Trace("[%s] File Index :%d FAIL !! \n", m_address.c_str(), 0);
   UnwatchProgress();
   m_socket.Reset();
   PostProgress(UpdateState::kFail, m_nPercent);
@@ -113,7 +113,7 @@ bool CBrellUpdater::Connect() {
   m_socket.Reset(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP));
   if (!m_socket) return false;
   in_addr address{};
-  if (::inet_pton(AF_INET, m_szAddress.c_str(), &address) != 1) {
+  if (::inet_pton(AF_INET, m_address.c_str(), &address) != 1) {
     Trace("CBrellUpdater::Connect DNS address resolve error\n");
     return false;
   }
@@ -145,10 +145,10 @@ bool CBrellUpdater::ReportUploadProgress(std::int64_t total, std::int64_t sent) 
 }
 
 bool CBrellUpdater::SendImage() {
-  const std::string header = BuildUploadHeader(m_szAddress, m_image->bytes.size(), m_image->fileName);
+  const std::string header = BuildUploadHeader(m_address, m_image->bytes.size(), m_image->fileName);
   if (header.empty() || !Connect()) return false;
   UploadStream stream(header, m_image->bytes);
-  Trace("[%s] Html Header Post : File Size=%d \n", m_szAddress.c_str(), static_cast<int>(stream.HeadSize()));
+  Trace("[%s] Html Header Post : File Size=%d \n", m_address.c_str(), static_cast<int>(stream.HeadSize()));
   // The chunks leave as cameras expect them, byte for byte, but many to a system call.
   ChunkGather gather;
   UploadChunk next = stream.NextChunk();
@@ -160,7 +160,7 @@ bool CBrellUpdater::SendImage() {
     if (next.Size() == 0) WatchProgress();
     if (!SendGathered(gather, stream.ContentSize())) return false;
   }
-  Trace("[%s] Last File Data FINISH!!! ::::  %d, %d\n", m_szAddress.c_str(), m_nChunksSent - 1, 0);
+  Trace("[%s] Last File Data FINISH!!! ::::  %d, %d\n", m_address.c_str(), m_nChunksSent - 1, 0);
   // The camera sees the end of the request as if the connection had closed,
   // and its answer can still be read.
   ::shutdown(m_socket.Get(), SHUT_WR);
@@ -187,14 +187,14 @@ bool CBrellUpdater::SendGathered(ChunkGather& gather, std::size_t contentSize) {
       // The camera is not taking data: give it the stall time-out, no longer.
       if (WaitForSocket(POLLOUT, m_timeouts.sendStall)) continue;
       if (m_stopping) return false;
-      Trace("[%s] Send Data Stalled, break !!! \n", m_szAddress.c_str());
+      Trace("[%s] Send Data Stalled, break !!! \n", m_address.c_str());
     } else {
       Trace("Send Data -1 break !!! \n");
     }
     if (m_nChunksSent == 0) {
-      Trace("[%s] HTML POST SEND ERROR(%s) \n", m_szAddress.c_str(), std::strerror(error));
+      Trace("[%s] HTML POST SEND ERROR(%s) \n", m_address.c_str(), std::strerror(error));
     } else {
-      Trace("[%s] while Data Send Error \n", m_szAddress.c_str());
+      Trace("[%s] while Data Send Error \n", m_address.c_str());
     }
     return false;
   }
@@ -205,10 +205,10 @@ void CBrellUpdater::ChunkSent(std::size_t size, std::size_t contentSize, std::st
   m_nSent += static_cast<std::int64_t>(size);
   ReportUploadProgress(static_cast<std::int64_t>(m_image->bytes.size()), m_nSent);
   if (m_nChunksSent == 0) {
-    AppendTrace(texts, "[%s] Content Data : File  ContentSize = %d \n", m_szAddress.c_str(),
+    AppendTrace(texts, "[%s] Content Data : File  ContentSize = %d \n", m_address.c_str(),
                 static_cast<int>(contentSize));
   } else {
-    AppendTrace(texts, "[%s] Send Data : Index = %d, CRC=%d, Len=%d Pos=%d \n", m_szAddress.c_str(),
+    AppendTrace(texts, "[%s] Send Data : Index = %d, CRC=%d, Len=%d Pos=%d \n", m_address.c_str(),
                 m_nChunksSent - 1, 0, static_cast<int>(size), static_cast<int>(m_nContentSent));
     m_nContentSent += size;
   }

@@ -70,7 +70,7 @@ class CBrellUpdater final : public UploadJob {
   // Adds a text to `texts`, for the debug sink to get in one call with others.
   void AppendTrace(std::string& texts, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
-  const std::string m_szAddress;
+  const std::string m_address;
   const std::uint16_t m_nPort;
   const std::shared_ptr<const FirmwareImage> m_image;
   ProgressListener* const m_listener;
@@ -95,7 +95,7 @@ class CBrellUpdater final : public UploadJob {
   bool m_watching = false;  // the thread's own
   in_addr_t m_camera = 0;
 
-  std::thread m_hThread;
+  std::thread m_thread;
 };
 
 }  // namespace norvane

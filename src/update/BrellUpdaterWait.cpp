@@ -17,7 +17,7 @@ namespace norvane {
 void CBrellUpdater::WatchProgress() {
   if (m_watching || m_listener == nullptr || !m_listener->IsListening()) return;
   in_addr camera{};
-  ::inet_pton(AF_INET, m_szAddress.c_str(), &camera);
+  ::inet_pton(AF_INET, m_address.c_str(), &camera);
   m_camera = camera.s_addr;
   m_listener->Register(m_camera, [this](std::int8_t percent) {
     // The listener calls this while holding its own lock, so the uploader never
@@ -56,7 +56,7 @@ void CBrellUpdater::ListenWriteProgress() {
       PostProgress(UpdateState::kFinish, 100);
       return;
     case WaitEnd::kTimedOut:
-      Trace("[%s] Write Progress Timeout FAIL !! \n", m_szAddress.c_str());
+      Trace("[%s] Write Progress Timeout FAIL !! \n", m_address.c_str());
       PostProgress(UpdateState::kFail, m_nPercent);
       return;
     case WaitEnd::kRefused: PostProgress(UpdateState::kFail, m_nPercent); return;
@@ -83,7 +83,7 @@ CBrellUpdater::WaitEnd CBrellUpdater::WaitForCamera() {
     const int ready = ::poll(fds, 3, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) {
-      Trace("[%s] Wait For Camera Error(%s) \n", m_szAddress.c_str(), std::strerror(errno));
+      Trace("[%s] Wait For Camera Error(%s) \n", m_address.c_str(), std::strerror(errno));
       return WaitEnd::kTimedOut;
     }
     if (fds[0].revents != 0) return WaitEnd::kStopped;
@@ -123,14 +123,14 @@ bool CBrellUpdater::NoteAnswer(const CameraAnswer& answer) {
   switch (answer.Result()) {
     case CameraAnswer::Outcome::kAccepted:
     case CameraAnswer::Outcome::kRefused:
-      Trace("[%s] Camera Answered : %s \n", m_szAddress.c_str(), answer.StatusLine().c_str());
+      Trace("[%s] Camera Answered : %s \n", m_address.c_str(), answer.StatusLine().c_str());
       return answer.Result() == CameraAnswer::Outcome::kRefused;
     case CameraAnswer::Outcome::kNoStatus:
-      Trace("[%s] Camera Answer Without Status Line \n", m_szAddress.c_str());
+      Trace("[%s] Camera Answer Without Status Line \n", m_address.c_str());
       return false;
     case CameraAnswer::Outcome::kNothing:
       // Some cameras answer only once they have written the image, or never.
-      Trace("[%s] Camera Closed Without Answer \n", m_szAddress.c_str());
+      Trace("[%s] Camera Closed Without Answer \n", m_address.c_str());
       return false;
     case CameraAnswer::Outcome::kPending: break;
   }
