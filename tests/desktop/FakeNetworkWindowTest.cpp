@@ -1,0 +1,90 @@
+// The real window over an in-memory camera link and fake uploads: what the
+// operator sees of a scan and an update, with no socket at all.
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "CameraRecords.h"
+#include "FakeTransport.h"
+#include "FakeUpdates.h"
+#include "qt/MainWindow.h"
+#include "qt/QtEventLoop.h"
+#include "res/ControlIds.h"
+
+using namespace norvane;
+using namespace norvane::qt;
+
+class FakeNetworkWindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  static QString Cell(QTableView* table, int row, int column) {
+    return table->model()->index(row, column).data().toString();
+  }
+  static int RowOfCamera(QTableView* table, std::uint8_t n) {
+    const QString ip = QStringLiteral("10.0.0.%1").arg(n);
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+      if (Cell(table, row, COL_IP) == ip) return row;
+    }
+    return -1;
+  }
+
+ private slots:
+  void scanAndUpdateOverFakes() {
+    QObject context;
+    QtEventLoop loop(&context);
+    testing::FakeTransport transport(loop);
+    testing::FakeUpdates updates;
+    MainWindow window(loop, transport, updates);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    qobject_cast<QPushButton*>(window.Control(IDC_START_SCAN))->click();
+    QVERIFY(window.Dialog().IsScanning());
+    for (std::uint8_t n : {3, 1, 2}) transport.Deliver(testing::MakeReply(n));
+    QTRY_COMPARE_WITH_TIMEOUT(window.Table()->model()->rowCount(), 3, 5000);
+    QCOMPARE(Cell(window.Table(), 0, COL_IP), QStringLiteral("10.0.0.3"));
+    QCOMPARE(Cell(window.Table(), 0, COL_UPDATE), QStringLiteral("Ready"));
+    qobject_cast<QPushButton*>(window.Control(IDC_START_SCAN))->click();  // STOP
+    QTRY_VERIFY_WITH_TIMEOUT(window.Control(IDC_UPDATE)->isEnabled(), 5000);
+
+    QTemporaryDir folder;
+    const QString image = folder.path() + QStringLiteral("/fw.bin");
+    {
+      QFile file(image);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(QByteArray(4000, 'x'));
+    }
+    qobject_cast<QLineEdit*>(window.Control(IDC_UPDATE_PATH))->setText(image);
+    window.Table()->selectAll();
+    QTimer::singleShot(0, this, [] {
+      if (QWidget* confirm = QApplication::activeModalWidget()) {
+        QTest::mouseClick(confirm->findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+      }
+    });
+    qobject_cast<QPushButton*>(window.Control(IDC_UPDATE))->click();
+    QCOMPARE(updates.started.size(), std::size_t{3});
+    QVERIFY(!window.Control(IDC_UPDATE)->isEnabled());
+
+    // Camera 1's upload runs on; the table is sorted meanwhile; its text follows it.
+    const auto& camera1 = *std::find_if(updates.started.begin(), updates.started.end(),
+                                        [](const auto& s) { return s.target.address == "10.0.0.1"; });
+    QTest::mouseClick(window.Table()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(window.Table()->horizontalHeader()->sectionViewportPosition(COL_IP) + 5,
+                             window.Table()->horizontalHeader()->height() / 2));
+    camera1.post({UpdateState::kWriting, camera1.target.slot, camera1.target.row, 42});
+    QTRY_COMPARE_WITH_TIMEOUT(Cell(window.Table(), RowOfCamera(window.Table(), 1), COL_UPDATE),
+                              QStringLiteral("Writing..42 %"), 5000);
+    for (const auto& s : updates.started) s.post({UpdateState::kFail, s.target.slot, s.target.row, 0});
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().IsUpdating(), 5000);
+    for (std::uint8_t n : {1, 2, 3}) QCOMPARE(Cell(window.Table(), RowOfCamera(window.Table(), n), COL_UPDATE), QStringLiteral("Fail"));
+    QVERIFY(window.Control(IDC_UPDATE)->isEnabled());
+    QVERIFY2(!transport.sent.empty(), "the searches went to the in-memory link");
+  }
+};
+
+QTEST_MAIN(FakeNetworkWindowTest)
+#include "FakeNetworkWindowTest.moc"
