@@ -8,14 +8,13 @@
 namespace norvane {
 
 namespace {
-// A settings burst: five sends 200 ms apart, and room.
 constexpr std::chrono::milliseconds kClosingGrace{5000};  // a scan's closing second, with room
 }  // namespace
 
-std::string_view ToString(Outcome outcome) {
-  switch (outcome) {
-    case Outcome::kVerified: return "verified";
-    case Outcome::kNotVerified: return "not verified";
+std::string_view ToString(Verdict verdict) {
+  switch (verdict) {
+    case Verdict::kVerified: return "verified";
+    case Verdict::kNotVerified: return "not verified";
   }
   return "unknown";
 }
@@ -27,12 +26,12 @@ std::vector<CameraPacket> CameraOperations::SelectedRecords() const {
   return records;
 }
 
-void CameraOperations::StartOrStopScan() {
-  if (!m_owners.scan.IsScanning()) {
-    m_owners.scan.Start(m_owners.batch.IsRunning());
-  } else {
+Status CameraOperations::StartOrStopScan() {
+  if (m_owners.scan.IsScanning()) {
     m_owners.scan.Stop();
+    return {};
   }
+  return m_owners.scan.Start(m_owners.batch.IsRunning());
 }
 
 Status CameraOperations::StartIpChange(const IpChange& change) {
@@ -58,13 +57,12 @@ Status CameraOperations::StartMacChange(const CameraPacket& command) {
   return {};
 }
 
-Status CameraOperations::Restart(ListOp op) {
+Status CameraOperations::RestartSelected(ListOp op) {
   if (m_owners.table.SelectedCount() == 0) return Error{ErrorCode::kNoSelection, "No camera selected", 0, {}};
   const ModeChoices& choices = m_owners.bursts.Choices();
   m_owners.listOps.Run(op, choices, nullptr);
   m_owners.listOps.Run(ListOp::kDelete, choices, nullptr);
-  StartOrStopScan();
-  return {};
+  return StartOrStopScan();
 }
 
 Status CameraOperations::CanChangeIp() const {
@@ -218,10 +216,10 @@ Result<SentCommand> CameraOperations::Restart(const std::vector<MacBytes>& macs,
   Select(macs);
   m_restartWatch.emplace(before, RestartWatch::Clock::now());
   m_restartBaseline = m_owners.scan.SearchesSent();
-  if (const Status started = Restart(op); !started) {
-    m_restartWatch.reset();
-    return started.GetError();
-  }
+  if (m_owners.table.SelectedCount() == 0) return Error{ErrorCode::kNoSelection, "No camera selected", 0, {}};
+  // The command has gone out even when the scan after it cannot start; the
+  // verification searches again.
+  RestartSelected(op);
   SentCommand sent;
   for (const MacBytes& mac : macs) {
     sent.cameras.push_back(mac);
@@ -285,7 +283,7 @@ std::vector<CameraOutcome> CameraOperations::Verify(const SentCommand& command, 
   EndScan(kClosingGrace);
   std::vector<CameraOutcome> outcomes;
   for (std::size_t i = 0; i < command.cameras.size(); ++i) {
-    outcomes.push_back({command.cameras[i], passed(i) ? Outcome::kVerified : Outcome::kNotVerified});
+    outcomes.push_back({command.cameras[i], passed(i) ? Verdict::kVerified : Verdict::kNotVerified});
   }
   m_restartWatch.reset();
   return outcomes;

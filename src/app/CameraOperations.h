@@ -25,14 +25,14 @@
 
 namespace norvane {
 
-// What became of one camera: a new search shows it as the command left it
-// (a firmware update: it reached "Finish"), or not within the time given.
-enum class Outcome { kVerified, kNotVerified };
-std::string_view ToString(Outcome outcome);
+// What a check found of one camera: a new search shows it as the command left
+// it (a firmware update: it reached "Finish"), or not within the time given.
+enum class Verdict { kVerified, kNotVerified };
+std::string_view ToString(Verdict verdict);
 
 struct CameraOutcome {
   MacBytes mac;
-  Outcome outcome;
+  Verdict verdict;
 };
 
 // New IP settings for cameras named in order.
@@ -77,7 +77,8 @@ class CameraOperations {
   Status StartMacChange(const CameraPacket& command);
   // Reboot or factory reset (`op`) of the selected cameras: sent, their rows
   // removed, and a scan started (or a running one stopped) to list them anew.
-  Status Restart(ListOp op);
+  // An error when that scan could not start (the command has gone out).
+  Status RestartSelected(ListOp op);
   // Refused without an image path, when two selected cameras share an IP
   // address or a MAC address, and while a batch runs.
   Status CanUpdate(const std::string& imagePath) const;
@@ -127,7 +128,7 @@ class CameraOperations {
   // The selected rows' records, in row order.
   std::vector<CameraPacket> SelectedRecords() const;
   // Starts a scan, or stops the running one (the window's START SCAN).
-  void StartOrStopScan();
+  Status StartOrStopScan();
   // Ends a running scan after its closing second.
   void EndScan(std::chrono::milliseconds limit);
 

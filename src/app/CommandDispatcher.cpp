@@ -90,7 +90,10 @@ void CNorvaneDlg::ChangeIp() {
     return;
   }
   EnableCommandButtons(false);
-  m_operations.StartIpChange({dlg.m_packet, m_selectedCount, dlg.m_continuous, false});
+  if (const Status started = m_operations.StartIpChange({dlg.m_packet, m_selectedCount, dlg.m_continuous, false});
+      !started) {
+    ShowError(started.GetError());
+  }
 }
 
 void CNorvaneDlg::ChangeMode(SelectMode mode) {
@@ -103,7 +106,7 @@ void CNorvaneDlg::ChangeMode(SelectMode mode) {
     return;
   }
   EnableCommandButtons(false);
-  m_operations.StartModeChange(mode, dlg.m_on);
+  if (const Status started = m_operations.StartModeChange(mode, dlg.m_on); !started) ShowError(started.GetError());
 }
 
 void CNorvaneDlg::ConfirmAndRun(NotifyMode mode, ListOp op) {
@@ -113,7 +116,7 @@ void CNorvaneDlg::ConfirmAndRun(NotifyMode mode, ListOp op) {
   dlg.m_mode = mode;
   if (m_dialogs.RunNotify(dlg) == DialogAnswer::kCancel) return;
   m_selectedCount = m_table.SelectedCount();
-  m_operations.Restart(op);
+  if (const Status restarted = m_operations.RestartSelected(op); !restarted) ShowError(restarted.GetError());
 }
 
 void CNorvaneDlg::ChangeMac() {
@@ -134,7 +137,7 @@ void CNorvaneDlg::ChangeMac() {
   // Nothing flushes the host's address-resolution cache here: that needs
   // privileges on Linux, and nothing would use its result.
   EnableCommandButtons(false);
-  m_operations.StartMacChange(dlg.m_packet);
+  if (const Status started = m_operations.StartMacChange(dlg.m_packet); !started) ShowError(started.GetError());
 }
 
 void CNorvaneDlg::OnTableDoubleClick() { RunListOp(ListOp::kWebViewer); }

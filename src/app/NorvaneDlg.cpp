@@ -41,6 +41,7 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
   };
   m_listOps.failed = showError;
   m_bursts.failed = showError;
+  m_batch.failed = showError;
   m_bursts.ended = [this] { OnCommandButton(IDC_START_SCAN); };
   m_batch.progress = [this](const CameraPacket& camera, const UpdateProgressMsg& msg) {
     if (onUpdateProgress) onUpdateProgress(camera, msg);

@@ -80,7 +80,7 @@ void UpdateBatch::OnUpdateProgress(const UpdateProgressMsg& msg) {
         entry.completeSent = true;
         CameraPacket command = entry.camera;
         MakeCommand(command, OPC_UPDATE_COMPLETE);
-        m_transport.SendPacket(command);
+        if (const Status sent = m_transport.SendPacket(command); !sent && failed) failed(sent.GetError());
       }
       break;
     case UpdateState::kFinish:

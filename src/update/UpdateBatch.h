@@ -62,6 +62,8 @@ class UpdateBatch {
   std::function<void()> cameraFinished;
   // The last camera has ended.
   std::function<void()> ended;
+  // An update-complete command could not be sent.
+  std::function<void(const Error&)> failed;
 
  private:
   // One camera of the batch: its upload, and its record as it was when the

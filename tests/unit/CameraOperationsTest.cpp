@@ -85,7 +85,7 @@ TEST_F(Operations, SetIpGivesConsecutiveAddressesInTheOrderNamedAndVerifiesThem)
   const auto outcomes = ops().Verify(*sent, milliseconds(10'000));
   ASSERT_EQ(outcomes.size(), 2u);
   EXPECT_EQ(outcomes[0].mac, Mac(3));
-  for (const CameraOutcome& o : outcomes) EXPECT_EQ(o.outcome, Outcome::kVerified);
+  for (const CameraOutcome& o : outcomes) EXPECT_EQ(o.verdict, Verdict::kVerified);
   EXPECT_EQ(fleet.Camera(3).Get(fields::ipAddr), (Ipv4Octets{10, 1, 0, 20})) << "named first, first address";
   EXPECT_EQ(fleet.Camera(1).Get(fields::ipAddr), (Ipv4Octets{10, 1, 0, 21}));
   EXPECT_EQ(fleet.Camera(3).Get(fields::gateway), (Ipv4Octets{10, 0, 3, 254})) << "each keeps its own gateway";
@@ -104,7 +104,7 @@ TEST_F(Operations, ACommandTheCamerasDoNotTakeIsNotVerified) {
   transport.onSend = nullptr;  // the camera falls silent
   const auto outcomes = ops().Verify(*sent, milliseconds(3000));
   ASSERT_EQ(outcomes.size(), 1u);
-  EXPECT_EQ(outcomes[0].outcome, Outcome::kNotVerified) << "no new answer shows the change";
+  EXPECT_EQ(outcomes[0].verdict, Verdict::kNotVerified) << "no new answer shows the change";
 }
 
 TEST_F(Operations, RefusalsNameTheirReason) {
@@ -140,11 +140,11 @@ TEST_F(Operations, ARestartIsSeenAcrossScansByTheSilenceOfACameraWithoutRunTime)
     const char* name;
     bool rebootsTaken;
     int restartSearches;  // a restart longer than a scan needs a second one
-    Outcome expected;
+    Verdict expected;
   } cases[] = {
-      {"restarts within the scan", true, 5, Outcome::kVerified},
-      {"restarts for longer than a scan", true, 60, Outcome::kVerified},
-      {"does not restart", false, 5, Outcome::kNotVerified},
+      {"restarts within the scan", true, 5, Verdict::kVerified},
+      {"restarts for longer than a scan", true, 60, Verdict::kVerified},
+      {"does not restart", false, 5, Verdict::kNotVerified},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,7 +157,7 @@ TEST_F(Operations, ARestartIsSeenAcrossScansByTheSilenceOfACameraWithoutRunTime)
     ASSERT_TRUE(sent);
     const auto outcomes = ops().Verify(*sent, milliseconds(40'000));
     ASSERT_EQ(outcomes.size(), 1u);
-    EXPECT_EQ(outcomes[0].outcome, c.expected);
+    EXPECT_EQ(outcomes[0].verdict, c.expected);
     EXPECT_FALSE(dlg.IsScanning());
   }
 }

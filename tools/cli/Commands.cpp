@@ -34,7 +34,7 @@ int VerifyAndReport(CameraOperations& operations, const Request& request, const 
   int status = kExitDone;
   for (const CameraOutcome& outcome : operations.Verify(command, request.verifyTime)) {
     const std::string name = FormatMacUpper(outcome.mac);
-    if (outcome.outcome == Outcome::kVerified) {
+    if (outcome.verdict == Verdict::kVerified) {
       std::cout << name << "  verified\n";
     } else {
       std::cerr << "norvane-cli: " << name << " not verified\n";
@@ -105,7 +105,7 @@ int RunUpdate(CameraOperations& operations, const Request& request) {
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::size_t finished = 0;
   for (const CameraOutcome& outcome : operations.Verify(*sent, std::chrono::milliseconds(0))) {
-    if (outcome.outcome == Outcome::kVerified) {
+    if (outcome.verdict == Verdict::kVerified) {
       ++finished;
     } else {
       std::cerr << "norvane-cli: " << FormatMacUpper(outcome.mac) << " was not updated\n";
