@@ -18,6 +18,8 @@
 #include "UploadRequestBytes.h"
 #include "app/NorvaneDlg.h"
 #include "net/PollEventLoop.h"
+#include "net/UniqueFd.h"
+#include "net/SocketAddress.h"
 #include "discovery/CameraText.h"
 #include "discovery/UdpCameraTransport.h"
 #include "update/SocketUpdateBackend.h"
@@ -185,6 +187,31 @@ TEST_F(UpdateEndToEnd, ACameraThatRefusesTheUploadFailsWithoutWaitingForItsWrite
   }
   EXPECT_EQ(events, (std::map<std::string, std::string>{{"upload", "02:4e:56:00:00:01"},
                                                         {"upload-fault", "02:4e:56:00:00:02"}}));
+}
+
+TEST_F(UpdateEndToEnd, WithTheProgressPortTakenNothingIsUploadedAndEveryCameraFails) {
+  // Another program holds the write-progress port.
+  UniqueFd squatter(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  const sockaddr_in any = MakeSocketAddress({0, 0, 0, 0}, NetworkSettings{}.progressPort);
+  ASSERT_EQ(::bind(squatter.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any), 0);
+  const std::string log = folder + "/cameras.jsonl";
+  CamsimProcess sim({"--cameras", "3", "--log", log, "--write-ms", "0"});
+  ASSERT_EQ(sim.Error(), "");
+  ScanUntil(3);
+  for (int i = 0; i < 3; ++i) dlg.Table().SetSelected(i, true);
+  view.SetControlText(IDC_UPDATE_PATH, WriteImage(256 << 10));
+  dlg.OnCommandButton(IDC_UPDATE);
+  ASSERT_TRUE(loop.RunUntil([&] { return !dlg.IsUpdating(); }, milliseconds(10'000))) << "the batch ends";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(dlg.Table().Row(i).texts[COL_UPDATE], "Fail") << "row " << i;
+  ASSERT_EQ(messages.shown.size(), 1u) << "told once for the batch";
+  EXPECT_EQ(messages.shown[0], "Update Socket Binding Failed! (port 59165: Address already in use)");
+
+  // Give the simulator a moment to log anything that might have reached it.
+  loop.RunFor(milliseconds(300));
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    EXPECT_FALSE(nlohmann::json::parse(line).value("event", "").starts_with("upload")) << line;
+  }
 }
 
 }  // namespace

@@ -202,6 +202,7 @@ TEST_F(ScanCycle, AReceiveThreadThatCannotStartEndsTheScanOnce) {
   const int stopsBefore = transport.stops;
   dlg.OnCommandButton(IDC_START_SCAN);
   EXPECT_FALSE(dlg.IsScanning());
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Recv Thread Create Failed!"}) << "told once";
   EXPECT_FALSE(transport.receiveSocketOpen) << "the reply port is given back";
   EXPECT_EQ(transport.stops, stopsBefore + 1);
   loop.AdvanceBy(ms(60'000));
