@@ -15,7 +15,7 @@ build_and_test() {  # build_and_test DIR CTEST_ARGS... -- CMAKE_ARGS...
   while [ "$1" != "--" ]; do ctest_args+=("$1"); shift; done
   shift
   echo "=== $dir"
-  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_WERROR=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" "${ctest_args[@]}"
 }

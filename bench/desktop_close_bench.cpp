@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     qint64 worst = 0;
     for (int run = 0; run < 5; ++run) worst = std::max(worst, CloseWhileRunning(c.what, 20, image, 800));
     std::printf("closing during a %s: at most %.1f ms over 5 runs; threads left over: %d\n", c.name,
-                worst / 1000.0, ThreadCount() - baseline);
+                static_cast<double>(worst) / 1000.0, ThreadCount() - baseline);
   }
   return 0;
 }

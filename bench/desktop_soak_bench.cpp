@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   }
   const long atEnd = ResidentKiB();
   std::printf("%d scans of %d cameras: resident after scan %d %ld KiB, after scan %d %ld KiB (%+.1f %%)\n", scans,
-              cameras, reference, atReference, scans, atEnd, 100.0 * (atEnd - atReference) / atReference);
+              cameras, reference, atReference, scans, atEnd,
+              100.0 * static_cast<double>(atEnd - atReference) / static_cast<double>(atReference));
   return 0;
 }

@@ -171,8 +171,8 @@ int main(int argc, char** argv) {
 
     if (runs > 1) std::printf("run %d of %d\n", run, runs);
     std::printf("norvane-cli update: batch %.2f s (%s; whole run with search and scan %.2f s), peak memory %.1f MiB, %.0f MiB/s in all\n",
-                f.cliSeconds, cliOk ? "all finished" : "NOT all finished", wholeRun, cliPeak / 1024.0,
-                megabytes * cameras / f.cliSeconds);
+                f.cliSeconds, cliOk ? "all finished" : "NOT all finished", wholeRun,
+                static_cast<double>(cliPeak) / 1024.0, megabytes * cameras / f.cliSeconds);
     if (curl) {
       std::vector<pid_t> pids;
       simCpu = CpuSeconds(sim.Pid());
@@ -186,7 +186,7 @@ int main(int argc, char** argv) {
       f.curlSeconds = std::chrono::duration<double>(Clock::now() - start).count();
       f.simCpuCurl = CpuSeconds(sim.Pid()) - simCpu;
       std::printf("curl x%d at once:   %.2f s (%s), peak memory of one curl %.1f MiB\n", cameras, f.curlSeconds,
-                  curlOk ? "all accepted" : "NOT all accepted", curlPeak / 1024.0);
+                  curlOk ? "all accepted" : "NOT all accepted", static_cast<double>(curlPeak) / 1024.0);
       std::printf("ratio norvane-cli batch / curl: %.2f\n", f.cliSeconds / f.curlSeconds);
     }
     std::printf("image read into memory alone (as the batch starts with it): %.2f s\n", f.loadSeconds);

@@ -2,7 +2,10 @@
 
 add_library(norvane_warnings INTERFACE)
 add_library(norvane::warnings ALIAS norvane_warnings)
-target_compile_options(norvane_warnings INTERFACE -Wall -Wextra -Wpedantic)
+target_compile_options(norvane_warnings INTERFACE -Wall -Wextra -Wpedantic -Wconversion -Wformat=2)
+if(NORVANE_WERROR)
+  target_compile_options(norvane_warnings INTERFACE -Werror)
+endif()
 
 if(NORVANE_SANITIZE)
   message(STATUS "Sanitizers: ${NORVANE_SANITIZE}")

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
   const std::string image = "\x7f" "ELF firmware image bytes";
   const std::string exact = BuildUploadHeader("127.10.0.1", image.size(), "fw.bin") + image +
                             std::string(UploadTrailer().begin(), UploadTrailer().end());
-  for (std::uint8_t control : {0x00, 0x05, 0x80}) {
+  for (std::uint8_t control : std::initializer_list<std::uint8_t>{0x00, 0x05, 0x80}) {
     std::vector<std::uint8_t> seed{control};
     seed.insert(seed.end(), exact.begin(), exact.end());
     Write(root / "upload_request" / ("exact" + std::to_string(control)), seed);

@@ -9,7 +9,7 @@ runs=${1:-20000}
 build=build-fuzz
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DNORVANE_FUZZ=ON -DNORVANE_BUILD_GUI=OFF -DNORVANE_BUILD_TESTS=OFF -DNORVANE_BUILD_BENCH=OFF >/dev/null
+  -DNORVANE_FUZZ=ON -DNORVANE_WERROR=ON -DNORVANE_BUILD_GUI=OFF -DNORVANE_BUILD_TESTS=OFF -DNORVANE_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target make_seeds fuzz_reply_path fuzz_update_progress fuzz_upload_request
 rm -rf "$build/seeds"
 "$build/fuzz/make_seeds" "$build/seeds"

@@ -50,7 +50,8 @@ void CBrellUpdater::Start() {
 
 namespace {
 
-void AppendFormatted(std::string& texts, const char* format, va_list args) {
+// The format was checked where the arguments were given: Trace and AppendTrace.
+__attribute__((format(printf, 2, 0))) void AppendFormatted(std::string& texts, const char* format, va_list args) {
   char text[512];
   std::vsnprintf(text, sizeof text, format, args);
   texts += text;

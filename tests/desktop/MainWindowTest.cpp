@@ -130,7 +130,9 @@ class MainWindowTest : public QObject {
     MainWindow& window = program.Window();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    for (std::uint8_t n : {10, 9, 30}) window.Dialog().AddCameraRow(testing::MakeReply(n));
+    for (std::uint8_t n : std::initializer_list<std::uint8_t>{10, 9, 30}) {
+      window.Dialog().AddCameraRow(testing::MakeReply(n));
+    }
     QTableView* table = window.Table();
     QCOMPARE(table->model()->rowCount(), 3);
     table->selectionModel()->select(table->model()->index(0, 0),  // 10.0.0.10

@@ -181,7 +181,7 @@ TEST_F(BrellUpdaterTest, UploadsTheRequestAndFollowsTheCameraToTheEnd) {
   CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read);
   auto updater = StartUpload("127.0.0.1", 10'000, &listener);
   ASSERT_TRUE(WaitForState(UpdateState::kWait));
-  for (std::uint8_t b : {0, 10, 10, 5, 99}) SendProgress({127, 0, 0, 1}, {b});
+  for (std::uint8_t b : std::initializer_list<std::uint8_t>{0, 10, 10, 5, 99}) SendProgress({127, 0, 0, 1}, {b});
   SendProgress({127, 0, 0, 1}, {100, 1, 2});  // only the first byte counts
   ASSERT_TRUE(WaitForState(UpdateState::kFinish));
 
@@ -263,7 +263,7 @@ TEST_F(BrellUpdaterTest, CamerasWritingAtTheSameTimeAllFinish) {
       return std::count_if(messages.begin(), messages.end(), [](auto& m) { return m.state == UpdateState::kWait; }) == 2;
     }));
   }
-  for (std::uint8_t p : {30, 60, 100}) {
+  for (std::uint8_t p : std::initializer_list<std::uint8_t>{30, 60, 100}) {
     SendProgress({127, 0, 0, 2}, {p});
     SendProgress({127, 0, 0, 1}, {p});
   }
@@ -342,7 +342,7 @@ TEST_F(BrellUpdaterTest, ACameraThatAcceptsOrSaysNothingIsFollowedToTheEnd) {
     if (!c.trace.empty()) {
       ASSERT_TRUE(WaitForTrace(c.trace)) << c.name;
     }
-    for (std::uint8_t p : {0, 50, 100}) SendProgress({127, 0, 0, 1}, {p});
+    for (std::uint8_t p : std::initializer_list<std::uint8_t>{0, 50, 100}) SendProgress({127, 0, 0, 1}, {p});
     ASSERT_TRUE(WaitForState(UpdateState::kFinish)) << c.name;
     const auto states = States();
     const int uploaded = states[states.size() - 6].second;  // the last upload percentage

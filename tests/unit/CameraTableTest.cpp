@@ -47,7 +47,7 @@ TEST_F(CameraTableTest, TheIndexFollowsDeletesAndSorts) {
     return a.packet.Get(fields::macAddr) > b.packet.Get(fields::macAddr);
   });
   EXPECT_EQ(Positions(), (std::vector<int>{3, -1, 2, 1, 0}));
-  for (std::uint8_t n : {1, 3, 4, 5}) {
+  for (std::uint8_t n : std::initializer_list<std::uint8_t>{1, 3, 4, 5}) {
     EXPECT_EQ(table.FindByMac(MacOf(n)), &table.Row(table.IndexOfMac(MacOf(n)))) << int(n);
   }
   table.DeleteAll();
