@@ -84,8 +84,8 @@ void CBrellUpdater::PostProgress(UpdateState state, int percent) {
 void CBrellUpdater::RunUpdate() {
   m_nPercent = 0;
   m_nSent = 0;
-  m_nChunksSent = 0;
-  m_nContentSent = 0;
+  m_chunksSent = 0;
+  m_contentSent = 0;
   PostProgress(UpdateState::kUpload, 0);
   if (SendImage()) {
     ListenWriteProgress();
@@ -161,7 +161,7 @@ bool CBrellUpdater::SendImage() {
     if (next.Size() == 0) WatchProgress();
     if (!SendGathered(gather, stream.ContentSize())) return false;
   }
-  Trace("[%s] Last File Data FINISH!!! ::::  %d, %d\n", m_address.c_str(), m_nChunksSent - 1, 0);
+  Trace("[%s] Last File Data FINISH!!! ::::  %d, %d\n", m_address.c_str(), m_chunksSent - 1, 0);
   // The camera sees the end of the request as if the connection had closed,
   // and its answer can still be read.
   ::shutdown(m_socket.Get(), SHUT_WR);
@@ -192,7 +192,7 @@ bool CBrellUpdater::SendGathered(ChunkGather& gather, std::size_t contentSize) {
     } else {
       Trace("Send Data -1 break !!! \n");
     }
-    if (m_nChunksSent == 0) {
+    if (m_chunksSent == 0) {
       Trace("[%s] HTML POST SEND ERROR(%s) \n", m_address.c_str(), std::strerror(error));
     } else {
       Trace("[%s] while Data Send Error \n", m_address.c_str());
@@ -205,15 +205,15 @@ bool CBrellUpdater::SendGathered(ChunkGather& gather, std::size_t contentSize) {
 void CBrellUpdater::ChunkSent(std::size_t size, std::size_t contentSize, std::string& texts) {
   m_nSent += static_cast<std::int64_t>(size);
   ReportUploadProgress(static_cast<std::int64_t>(m_image->bytes.size()), m_nSent);
-  if (m_nChunksSent == 0) {
+  if (m_chunksSent == 0) {
     AppendTrace(texts, "[%s] Content Data : File  ContentSize = %d \n", m_address.c_str(),
                 static_cast<int>(contentSize));
   } else {
     AppendTrace(texts, "[%s] Send Data : Index = %d, CRC=%d, Len=%d Pos=%d \n", m_address.c_str(),
-                m_nChunksSent - 1, 0, static_cast<int>(size), static_cast<int>(m_nContentSent));
-    m_nContentSent += size;
+                m_chunksSent - 1, 0, static_cast<int>(size), static_cast<int>(m_contentSent));
+    m_contentSent += size;
   }
-  ++m_nChunksSent;
+  ++m_chunksSent;
 }
 
 }  // namespace norvane

@@ -80,8 +80,8 @@ class CBrellUpdater final : public UploadJob {
 
   int m_nPercent = 0;
   std::int64_t m_nSent = 0;
-  int m_nChunksSent = 0;            // the first segment counts as one
-  std::size_t m_nContentSent = 0;  // bytes after the first segment
+  int m_chunksSent = 0;            // the first segment counts as one
+  std::size_t m_contentSent = 0;  // bytes after the first segment
   UniqueFd m_socket;
   UniqueFd m_stop;  // readable once the uploader is being destroyed
   std::atomic<bool> m_stopping{false};
