@@ -44,7 +44,7 @@ class FakeNetworkWindowTest : public QObject {
 
     qobject_cast<QPushButton*>(window.Control(IDC_START_SCAN))->click();
     QVERIFY(window.Dialog().IsScanning());
-    for (std::uint8_t n : {3, 1, 2}) transport.Deliver(testing::MakeReply(n));
+    for (std::uint8_t n : std::initializer_list<std::uint8_t>{3, 1, 2}) transport.Deliver(testing::MakeReply(n));
     QTRY_COMPARE_WITH_TIMEOUT(window.Table()->model()->rowCount(), 3, 5000);
     QCOMPARE(Cell(window.Table(), 0, COL_IP), QStringLiteral("10.0.0.3"));
     QCOMPARE(Cell(window.Table(), 0, COL_UPDATE), QStringLiteral("Ready"));
@@ -80,7 +80,7 @@ class FakeNetworkWindowTest : public QObject {
                               QStringLiteral("Writing..42 %"), 5000);
     for (const auto& s : updates.started) s.post({UpdateState::kFail, s.target.slot, s.target.row, 0});
     QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().IsUpdating(), 5000);
-    for (std::uint8_t n : {1, 2, 3}) QCOMPARE(Cell(window.Table(), RowOfCamera(window.Table(), n), COL_UPDATE), QStringLiteral("Fail"));
+    for (std::uint8_t n : std::initializer_list<std::uint8_t>{1, 2, 3}) QCOMPARE(Cell(window.Table(), RowOfCamera(window.Table(), n), COL_UPDATE), QStringLiteral("Fail"));
     QVERIFY(window.Control(IDC_UPDATE)->isEnabled());
     QVERIFY2(!transport.sent.empty(), "the searches went to the in-memory link");
   }
