@@ -40,12 +40,11 @@ void BM_ParseRecordToTexts(benchmark::State& state) {
   const std::vector<std::uint8_t> datagram = SampleReply();
   for (auto _ : state) {
     const CameraPacket p = *AcceptDatagram(datagram);
-    std::string texts[9] = {
-        FormatMacUpper(p.Get(fields::macAddr)),  FormatIpAddr(p.Get(fields::ipAddr)),
-        FormatIpAddr(p.Get(fields::gateway)),    FormatIpAddr(p.Get(fields::netMask)),
-        FormatIpAddr(p.Get(fields::dns1)),       FormatIpAddr(p.Get(fields::dns2)),
-        FormatRunTimeText(p.Get(fields::runTime)), ToDisplayText(p.Get(fields::userId)),
-        ToDisplayText(p.Get(fields::fwVersion))};
+    std::string texts[9] = {FormatMacUpper(p.Get(fields::macAddr)),    FormatIpAddr(p.Get(fields::ipAddr)),
+                            FormatIpAddr(p.Get(fields::gateway)),      FormatIpAddr(p.Get(fields::netMask)),
+                            FormatIpAddr(p.Get(fields::dns1)),         FormatIpAddr(p.Get(fields::dns2)),
+                            FormatRunTimeText(p.Get(fields::runTime)), ToDisplayText(p.Get(fields::userId)),
+                            ToDisplayText(p.Get(fields::fwVersion))};
     benchmark::DoNotOptimize(texts);
   }
   state.SetItemsProcessed(state.iterations());

@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
               static_cast<double>(longestStallUs) / 1e3, static_cast<long long>(longestStallAtMs));
   std::printf("start-up to window shown: %lld ms\n", static_cast<long long>(shownMs));
   std::printf("memory with an empty table: peak %ld KiB, resident %ld KiB\n", peakEmpty, rssEmpty);
-  std::printf("memory with %d table rows: peak %ld KiB, resident %ld KiB\n", window.Table()->model()->rowCount(), peakFull, rssFull);
+  std::printf("memory with %d table rows: peak %ld KiB, resident %ld KiB\n", window.Table()->model()->rowCount(),
+              peakFull, rssFull);
   return listed == cameras ? 0 : 1;
 }

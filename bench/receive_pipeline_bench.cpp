@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "CamsimProcess.h"
-#include "net/PollEventLoop.h"
 #include "discovery/UdpCameraTransport.h"
+#include "net/PollEventLoop.h"
 
 using namespace norvane;
 
@@ -91,8 +91,8 @@ int main(int argc, char** argv) {
   std::printf("replies reaching the UI thread: %zu (lost: %lld)\n", delaysMs.size(),
               static_cast<long long>(repliesSent) - static_cast<long long>(delaysMs.size()));
   std::printf("hand-overs (posted tasks): %llu\n", static_cast<unsigned long long>(handOvers));
-  std::printf("delay send -> UI thread: median %.3f ms, p99 %.3f ms, max %.3f ms\n",
-              Percentile(delaysMs, 0.5), Percentile(delaysMs, 0.99), Percentile(delaysMs, 1.0));
+  std::printf("delay send -> UI thread: median %.3f ms, p99 %.3f ms, max %.3f ms\n", Percentile(delaysMs, 0.5),
+              Percentile(delaysMs, 0.99), Percentile(delaysMs, 1.0));
   std::printf("UI thread time in hand-overs: %.3f ms\n", static_cast<double>(busyNs) / 1e6);
   return 0;
 }

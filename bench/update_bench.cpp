@@ -103,9 +103,9 @@ double LoadSeconds(const std::string& path) {
 
 struct RunFigures {
   double loadSeconds = 0;  // the image read alone, just before the tool's run
-  double cliSeconds = 0;  // the batch, as the tool reports it
+  double cliSeconds = 0;   // the batch, as the tool reports it
   double curlSeconds = 0;
-  double simCpuCli = 0;   // the simulator's CPU time during norvane-cli's whole run
+  double simCpuCli = 0;  // the simulator's CPU time during norvane-cli's whole run
   double simCpuCurl = 0;
 };
 
@@ -146,8 +146,7 @@ int main(int argc, char** argv) {
               megabytes * cameras / hashRate, megabytes * cameras);
   std::vector<RunFigures> figures;
   for (int run = 1; run <= runs; ++run) {
-    norvane::testing::CamsimProcess sim(
-        {"--cameras", std::to_string(cameras), "--write-ms", "0", "--lenient-upload"});
+    norvane::testing::CamsimProcess sim({"--cameras", std::to_string(cameras), "--write-ms", "0", "--lenient-upload"});
     if (!sim.Error().empty()) {
       std::fprintf(stderr, "%s\n", sim.Error().c_str());
       return 1;
@@ -170,9 +169,11 @@ int main(int argc, char** argv) {
     ::unlink(report);
 
     if (runs > 1) std::printf("run %d of %d\n", run, runs);
-    std::printf("norvane-cli update: batch %.2f s (%s; whole run with search and scan %.2f s), peak memory %.1f MiB, %.0f MiB/s in all\n",
-                f.cliSeconds, cliOk ? "all finished" : "NOT all finished", wholeRun,
-                static_cast<double>(cliPeak) / 1024.0, megabytes * cameras / f.cliSeconds);
+    std::printf(
+        "norvane-cli update: batch %.2f s (%s; whole run with search and scan %.2f s), peak memory %.1f MiB, %.0f "
+        "MiB/s in all\n",
+        f.cliSeconds, cliOk ? "all finished" : "NOT all finished", wholeRun, static_cast<double>(cliPeak) / 1024.0,
+        megabytes * cameras / f.cliSeconds);
     if (curl) {
       std::vector<pid_t> pids;
       simCpu = CpuSeconds(sim.Pid());

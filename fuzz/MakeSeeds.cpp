@@ -23,8 +23,8 @@ CameraPacket Reply(std::uint8_t n, const char* firmware) {
 }
 
 void Write(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) {
-  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void Append(std::vector<std::uint8_t>& out, const std::uint8_t* bytes, std::size_t length) {
@@ -67,7 +67,9 @@ int main(int argc, char** argv) {
   Write(root / "update_progress" / "batch", batch);
 
   // The desktop program's exact request, and the standard form post curl sends.
-  const std::string image = "\x7f" "ELF firmware image bytes";
+  const std::string image =
+      "\x7f"
+      "ELF firmware image bytes";
   const std::string exact = BuildUploadHeader("127.10.0.1", image.size(), "fw.bin") + image +
                             std::string(UploadTrailer().begin(), UploadTrailer().end());
   for (std::uint8_t control : std::initializer_list<std::uint8_t>{0x00, 0x05, 0x80}) {
@@ -75,11 +77,14 @@ int main(int argc, char** argv) {
     seed.insert(seed.end(), exact.begin(), exact.end());
     Write(root / "upload_request" / ("exact" + std::to_string(control)), seed);
   }
-  const std::string form = "--b0undary\r\nContent-Disposition: form-data; name=\"upfile\"; filename=\"fw.bin\"\r\n"
-                           "Content-Type: application/octet-stream\r\n\r\n" + image + "\r\n--b0undary--\r\n";
-  const std::string post = "POST /appupdate.cgi HTTP/1.1\r\nHost: 127.10.0.1\r\nExpect: 100-continue\r\n"
-                           "Content-Type: multipart/form-data; boundary=b0undary\r\nContent-Length: " +
-                           std::to_string(form.size()) + "\r\n\r\n" + form;
+  const std::string form =
+      "--b0undary\r\nContent-Disposition: form-data; name=\"upfile\"; filename=\"fw.bin\"\r\n"
+      "Content-Type: application/octet-stream\r\n\r\n" +
+      image + "\r\n--b0undary--\r\n";
+  const std::string post =
+      "POST /appupdate.cgi HTTP/1.1\r\nHost: 127.10.0.1\r\nExpect: 100-continue\r\n"
+      "Content-Type: multipart/form-data; boundary=b0undary\r\nContent-Length: " +
+      std::to_string(form.size()) + "\r\n\r\n" + form;
   std::vector<std::uint8_t> curlSeed{0x81};
   curlSeed.insert(curlSeed.end(), post.begin(), post.end());
   Write(root / "upload_request" / "form", curlSeed);

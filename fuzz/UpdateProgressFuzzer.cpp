@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Each message: state, slot, row (signed bytes) and a 16-bit percentage.
   while (size >= 5 && dlg.IsUpdating()) {
     const UpdateProgressMsg msg{static_cast<UpdateState>(static_cast<std::int8_t>(data[0]) % 7),
-                                static_cast<std::int8_t>(data[1]),
-                                static_cast<std::int8_t>(data[2]),
+                                static_cast<std::int8_t>(data[1]), static_cast<std::int8_t>(data[2]),
                                 static_cast<std::int16_t>((data[3] << 8) | data[4])};
     dlg.OnUpdateProgress(msg);
     loop.RunPending();

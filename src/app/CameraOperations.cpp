@@ -22,7 +22,8 @@ std::string_view ToString(Verdict verdict) {
 std::vector<CameraPacket> CameraOperations::SelectedRecords() const {
   std::vector<CameraPacket> records;
   const CameraTable& table = m_owners.table;
-  for (int cursor = table.FirstSelectedCursor(); cursor != 0;) records.push_back(table.Row(table.NextSelected(cursor)).packet);
+  for (int cursor = table.FirstSelectedCursor(); cursor != 0;)
+    records.push_back(table.Row(table.NextSelected(cursor)).packet);
   return records;
 }
 
@@ -200,9 +201,8 @@ Result<SentCommand> CameraOperations::SetMac(const MacBytes& mac, const MacBytes
   // The camera answers under its new address; the old one must be gone.
   SentCommand sent;
   sent.cameras.push_back(mac);
-  sent.checks.push_back([mac, newMac](const CameraTable& table) {
-    return table.IndexOfMac(newMac) >= 0 && table.IndexOfMac(mac) < 0;
-  });
+  sent.checks.push_back(
+      [mac, newMac](const CameraTable& table) { return table.IndexOfMac(newMac) >= 0 && table.IndexOfMac(mac) < 0; });
   return sent;
 }
 
@@ -296,7 +296,8 @@ void CameraOperations::OnReplyReceived(const CameraPacket& reply) {
 }
 
 void CameraOperations::OnUpdateProgress(const CameraPacket& camera, const UpdateProgressMsg& msg) {
-  if (msg.state == UpdateState::kFinish || msg.state == UpdateState::kFail) m_updateEnds[camera.Get(fields::macAddr)] = msg.state;
+  if (msg.state == UpdateState::kFinish || msg.state == UpdateState::kFail)
+    m_updateEnds[camera.Get(fields::macAddr)] = msg.state;
   if (updateProgress) updateProgress(camera, msg);
 }
 

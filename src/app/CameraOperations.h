@@ -134,7 +134,7 @@ class CameraOperations {
 
   Owners m_owners;
   std::optional<RestartWatch> m_restartWatch;
-  long m_restartBaseline = 0;  // searches sent when the restart command went out
+  long m_restartBaseline = 0;                    // searches sent when the restart command went out
   std::map<MacBytes, UpdateState> m_updateEnds;  // how each camera's last update ended
 };
 

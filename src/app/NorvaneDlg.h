@@ -124,7 +124,6 @@ class CNorvaneDlg {
   // The operations the window's commands run, for scripts as well.
   CameraOperations& Operations() { return m_operations; }
 
-
  private:
   void SwitchCommandButtons(bool enable);
   void ShowError(const Error& error);

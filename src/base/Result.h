@@ -11,32 +11,32 @@
 namespace norvane {
 
 enum class ErrorCode {
-  kSendSocket,        // the datagram socket for commands and searches
-  kMulticastOption,   // the multicast time-to-live could not be set
-  kInterfaceList,     // the host's own addresses could not be read
-  kReceiveSocket,     // the reply port's socket could not be made
-  kReceiveBind,       // the reply port is taken
-  kReceiveThread,     // the receive thread could not start
-  kProgressSocket,    // the write-progress port's socket could not be made
-  kProgressBind,      // the write-progress port is taken
-  kProgressThread,    // the write-progress listener's thread could not start
-  kNoSelection,       // no camera to act on
-  kNotFound,          // a named camera did not answer
-  kDhcpOn,            // an IP change to a camera whose DHCP is on
-  kNotOneCamera,      // a MAC change needs exactly one camera
-  kNoImagePath,       // an update without an image path
-  kSameIpOrMac,       // two cameras of an update share an address or a MAC
-  kBusy,              // another update batch is under way
-  kCancelled,         // the operator said no
+  kSendSocket,       // the datagram socket for commands and searches
+  kMulticastOption,  // the multicast time-to-live could not be set
+  kInterfaceList,    // the host's own addresses could not be read
+  kReceiveSocket,    // the reply port's socket could not be made
+  kReceiveBind,      // the reply port is taken
+  kReceiveThread,    // the receive thread could not start
+  kProgressSocket,   // the write-progress port's socket could not be made
+  kProgressBind,     // the write-progress port is taken
+  kProgressThread,   // the write-progress listener's thread could not start
+  kNoSelection,      // no camera to act on
+  kNotFound,         // a named camera did not answer
+  kDhcpOn,           // an IP change to a camera whose DHCP is on
+  kNotOneCamera,     // a MAC change needs exactly one camera
+  kNoImagePath,      // an update without an image path
+  kSameIpOrMac,      // two cameras of an update share an address or a MAC
+  kBusy,             // another update batch is under way
+  kCancelled,        // the operator said no
 };
 
 std::string_view ToString(ErrorCode code);
 
 struct Error {
   ErrorCode code;
-  std::string text;      // the operator's message, word for word
-  int systemError = 0;   // errno; 0 when the system gave no reason
-  std::string context;   // what it concerned, e.g. "port 59164"; may be empty
+  std::string text;     // the operator's message, word for word
+  int systemError = 0;  // errno; 0 when the system gave no reason
+  std::string context;  // what it concerned, e.g. "port 59164"; may be empty
 
   // The message with its reason after it:
   // "Recv Socket Binding Failed! (port 59164: Address already in use)".

@@ -17,8 +17,8 @@ std::int32_t DecimalTextToInt(std::string_view text) {
     value = std::min(value * 10 + (text[i] - '0'), kLimit);
   }
   if (negative) value = -value;
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
-      value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace norvane

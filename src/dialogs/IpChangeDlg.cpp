@@ -46,9 +46,8 @@ Ipv4Octets CIpChangeDlg::IpTextToAddr(std::string_view text) {
   return address;
 }
 
-std::pair<PixelRect, PixelRect> CIpChangeDlg::CompactButtonRects(const PixelRect& client,
-                                                                 int applyWidth, int applyHeight,
-                                                                 int cancelWidth, int cancelHeight) {
+std::pair<PixelRect, PixelRect> CIpChangeDlg::CompactButtonRects(const PixelRect& client, int applyWidth,
+                                                                 int applyHeight, int cancelWidth, int cancelHeight) {
   const int centre = (client.left + client.right) / 2;
   const int bottom = client.bottom - 10;
   const PixelRect apply{centre - 2 - applyWidth, bottom - applyHeight, centre - 2, bottom};

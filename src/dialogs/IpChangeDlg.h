@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "ports/DialogControls.h"
 #include "discovery/CameraPacket.h"
+#include "ports/DialogControls.h"
 
 namespace norvane {
 
@@ -55,9 +55,8 @@ class CIpChangeDlg {
 
   // Where Apply and Cancel go in the compact form: side by side, 2 px either
   // side of the client area's centre, 10 px above its bottom.
-  static std::pair<PixelRect, PixelRect> CompactButtonRects(const PixelRect& client, int applyWidth,
-                                                            int applyHeight, int cancelWidth,
-                                                            int cancelHeight);
+  static std::pair<PixelRect, PixelRect> CompactButtonRects(const PixelRect& client, int applyWidth, int applyHeight,
+                                                            int cancelWidth, int cancelHeight);
 };
 
 }  // namespace norvane

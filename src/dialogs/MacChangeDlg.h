@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "ports/DialogControls.h"
 #include "discovery/CameraPacket.h"
+#include "ports/DialogControls.h"
 
 namespace norvane {
 

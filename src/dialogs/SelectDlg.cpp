@@ -21,8 +21,6 @@ void CSelectDlg::OnInitDialog(DialogControls& controls) {
   m_initialized = true;
 }
 
-void CSelectDlg::OnRadioClicked(const DialogControls& controls) {
-  m_on = controls.IsChecked(IDC_ON);
-}
+void CSelectDlg::OnRadioClicked(const DialogControls& controls) { m_on = controls.IsChecked(IDC_ON); }
 
 }  // namespace norvane

@@ -7,8 +7,7 @@ namespace norvane {
 
 std::uint32_t CameraPacket::Get(U32BeField f) const {
   const auto* p = &bytes[f.offset];
-  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
-         std::uint32_t{p[3]};
+  return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
 }
 
 void CameraPacket::Set(U32BeField f, std::uint32_t value) {
@@ -77,8 +76,7 @@ bool IsValidReply(const CameraPacket& record) {
 }
 
 bool IsSettingsCommand(std::uint8_t opcode) {
-  return opcode == OPC_SET_IP || opcode == OPC_SET_MAC || opcode == OPC_SET_AUTO_IP ||
-         opcode == OPC_SET_DHCP;
+  return opcode == OPC_SET_IP || opcode == OPC_SET_MAC || opcode == OPC_SET_AUTO_IP || opcode == OPC_SET_DHCP;
 }
 
 void MakeCommand(CameraPacket& record, std::uint8_t opcode) {

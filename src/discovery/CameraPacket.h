@@ -47,13 +47,26 @@ inline constexpr std::uint8_t OPC_KEY_CENTER = 34;
 inline constexpr std::uint32_t FLAG_AUTO_IP = 1u << 0;
 inline constexpr std::uint32_t FLAG_DHCP = 1u << 1;
 
-
-struct U8Field { std::size_t offset; };
-struct U32BeField { std::size_t offset; };
-struct Ipv4Field { std::size_t offset; };
-struct MacField { std::size_t offset; };
-struct TextField { std::size_t offset; std::size_t size; };
-struct BytesField { std::size_t offset; std::size_t size; };
+struct U8Field {
+  std::size_t offset;
+};
+struct U32BeField {
+  std::size_t offset;
+};
+struct Ipv4Field {
+  std::size_t offset;
+};
+struct MacField {
+  std::size_t offset;
+};
+struct TextField {
+  std::size_t offset;
+  std::size_t size;
+};
+struct BytesField {
+  std::size_t offset;
+  std::size_t size;
+};
 
 // Every field of the record, at its wire offset.
 namespace fields {

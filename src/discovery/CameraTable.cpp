@@ -7,11 +7,21 @@
 namespace norvane {
 
 const std::array<ColumnSpec, kColumnCount> kCameraColumns = {{
-    {IDS_COLUMN_FIRST + 0, 35},   {IDS_COLUMN_FIRST + 1, 55},   {IDS_COLUMN_FIRST + 2, 120},
-    {IDS_COLUMN_FIRST + 3, 100},  {IDS_COLUMN_FIRST + 4, 95},   {IDS_COLUMN_FIRST + 5, 95},
-    {IDS_COLUMN_FIRST + 6, 85},   {IDS_COLUMN_FIRST + 7, 85},   {IDS_COLUMN_FIRST + 8, 55},
-    {IDS_COLUMN_FIRST + 9, 55},   {IDS_COLUMN_FIRST + 10, 125}, {IDS_COLUMN_FIRST + 11, 60},
-    {IDS_COLUMN_FIRST + 12, 60},  {IDS_COLUMN_FIRST + 13, 60},  {IDS_COLUMN_FIRST + 14, 60},
+    {IDS_COLUMN_FIRST + 0, 35},
+    {IDS_COLUMN_FIRST + 1, 55},
+    {IDS_COLUMN_FIRST + 2, 120},
+    {IDS_COLUMN_FIRST + 3, 100},
+    {IDS_COLUMN_FIRST + 4, 95},
+    {IDS_COLUMN_FIRST + 5, 95},
+    {IDS_COLUMN_FIRST + 6, 85},
+    {IDS_COLUMN_FIRST + 7, 85},
+    {IDS_COLUMN_FIRST + 8, 55},
+    {IDS_COLUMN_FIRST + 9, 55},
+    {IDS_COLUMN_FIRST + 10, 125},
+    {IDS_COLUMN_FIRST + 11, 60},
+    {IDS_COLUMN_FIRST + 12, 60},
+    {IDS_COLUMN_FIRST + 13, 60},
+    {IDS_COLUMN_FIRST + 14, 60},
 }};
 
 std::uint64_t CameraTable::MacKey(const MacBytes& mac) {
@@ -82,16 +92,14 @@ void CameraTable::ReplaceRow(int index, const CameraPacket& packet, std::array<s
 
 void CameraTable::Sort(const std::function<bool(const CameraRow&, const CameraRow&)>& less) {
   if (m_observer) m_observer->BeginReset();
-  std::stable_sort(m_rows.begin(), m_rows.end(),
-                   [&](const auto& a, const auto& b) { return less(*a, *b); });
+  std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) { return less(*a, *b); });
   m_byMac.clear();
   ReindexFrom(0);
   if (m_observer) m_observer->EndReset();
 }
 
 int CameraTable::SelectedCount() const {
-  return static_cast<int>(
-      std::count_if(m_rows.begin(), m_rows.end(), [](const auto& row) { return row->selected; }));
+  return static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const auto& row) { return row->selected; }));
 }
 
 int CameraTable::NextCursorFrom(int index) const {

@@ -14,8 +14,7 @@ std::string FormatIpAddr(const Ipv4Octets& ip) {
 
 std::string FormatMacLower(const MacBytes& mac) {
   char text[18];
-  std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3],
-                mac[4], mac[5]);
+  std::snprintf(text, sizeof text, "%02x:%02x:%02x:%02x:%02x:%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
   return text;
 }
 
@@ -27,8 +26,8 @@ std::string FormatMacUpper(const MacBytes& mac) {
 
 std::string FormatRunTimeText(std::uint32_t seconds) {
   char text[48];
-  std::snprintf(text, sizeof text, "%u Day ( %02u:%02u:%02u )", seconds / 86400u,
-                (seconds / 3600u) % 24u, (seconds / 60u) % 60u, seconds % 60u);
+  std::snprintf(text, sizeof text, "%u Day ( %02u:%02u:%02u )", seconds / 86400u, (seconds / 3600u) % 24u,
+                (seconds / 60u) % 60u, seconds % 60u);
   return text;
 }
 

@@ -15,9 +15,7 @@ int Sign(long long d) { return (d > 0) - (d < 0); }
 int CompareTexts(const std::string& a, const std::string& b) { return Sign(a.compare(b)); }
 
 // The ports compare by their difference as signed 32-bit numbers.
-int ComparePorts(std::uint32_t a, std::uint32_t b) {
-  return Sign(static_cast<std::int32_t>(a - b));
-}
+int ComparePorts(std::uint32_t a, std::uint32_t b) { return Sign(static_cast<std::int32_t>(a - b)); }
 
 }  // namespace
 
@@ -28,9 +26,7 @@ int CompareIpText(const Ipv4Octets& a, const Ipv4Octets& b) {
   return CompareTexts(ta, tb);
 }
 
-std::string FormatRunTime(std::uint32_t seconds) {
-  return seconds == 0 ? "0000:00:00" : FormatRunTimeText(seconds);
-}
+std::string FormatRunTime(std::uint32_t seconds) { return seconds == 0 ? "0000:00:00" : FormatRunTimeText(seconds); }
 
 int CompareRows(const CameraPacket& a, const CameraPacket& b, int column, bool ascending) {
   int d = 0;

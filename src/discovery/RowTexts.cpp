@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "discovery/CameraText.h"
 #include "base/TextNumbers.h"
+#include "discovery/CameraText.h"
 
 namespace norvane {
 

@@ -101,9 +101,8 @@ Status UdpCameraTransport::StartReceiveThread(ReplyHandler onReplies) {
   m_replySeen = false;
   m_scanning = true;
   try {
-    m_receiveThread = std::jthread([this, handler = std::move(onReplies)](const std::stop_token& stop) {
-      RecvThreadProc(stop, handler);
-    });
+    m_receiveThread = std::jthread(
+        [this, handler = std::move(onReplies)](const std::stop_token& stop) { RecvThreadProc(stop, handler); });
   } catch (const std::system_error& e) {
     m_scanning = false;
     m_replySeen = replySeenBefore;

@@ -32,8 +32,7 @@ void PollEventLoop::Post(Task task) {
   [[maybe_unused]] ssize_t written = ::write(m_wakeFd.Get(), &one, sizeof one);
 }
 
-EventLoop::TimerHandle PollEventLoop::SetTimer(int id, std::chrono::milliseconds period,
-                                               Task onTick) {
+EventLoop::TimerHandle PollEventLoop::SetTimer(int id, std::chrono::milliseconds period, Task onTick) {
   m_timers[id] = Timer{Clock::now() + period, period, std::move(onTick)};
   return static_cast<TimerHandle>(id);
 }

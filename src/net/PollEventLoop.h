@@ -10,8 +10,8 @@
 #include <map>
 #include <mutex>
 
-#include "ports/EventLoop.h"
 #include "net/UniqueFd.h"
+#include "ports/EventLoop.h"
 
 namespace norvane {
 

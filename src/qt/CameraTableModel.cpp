@@ -5,8 +5,7 @@
 
 namespace norvane::qt {
 
-CameraTableModel::CameraTableModel(CameraTable& table, QObject* parent)
-    : QAbstractTableModel(parent), m_table(table) {
+CameraTableModel::CameraTableModel(CameraTable& table, QObject* parent) : QAbstractTableModel(parent), m_table(table) {
   for (const ColumnSpec& column : kCameraColumns) {
     m_titles << ToQString(LoadString(column.titleStringId));
   }
@@ -15,13 +14,9 @@ CameraTableModel::CameraTableModel(CameraTable& table, QObject* parent)
 
 CameraTableModel::~CameraTableModel() { m_table.SetObserver(nullptr); }
 
-int CameraTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : m_table.RowCount();
-}
+int CameraTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_table.RowCount(); }
 
-int CameraTableModel::columnCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : kColumnCount;
-}
+int CameraTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
 QVariant CameraTableModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= m_table.RowCount()) return {};

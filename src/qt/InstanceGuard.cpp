@@ -26,16 +26,13 @@ QString RuntimeFolder() {
 }
 }  // namespace
 
-QString InstanceGuard::DefaultName() {
-  return QStringLiteral("norvane-instance-%1").arg(::getuid());
-}
+QString InstanceGuard::DefaultName() { return QStringLiteral("norvane-instance-%1").arg(::getuid()); }
 
 QString InstanceGuard::LockFilePath(const QString& name) {
   return RuntimeFolder() + QLatin1Char('/') + name + QStringLiteral(".lock");
 }
 
-InstanceGuard::InstanceGuard(const QString& name, QObject* parent)
-    : QObject(parent), m_lock(LockFilePath(name)) {
+InstanceGuard::InstanceGuard(const QString& name, QObject* parent) : QObject(parent), m_lock(LockFilePath(name)) {
   // The lock is held for as long as the program runs, so its age says nothing:
   // only a holder whose process is gone makes it stale.
   m_lock.setStaleLockTime(0);

@@ -4,18 +4,18 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
-#include <QMenu>
-#include <QUrl>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTableView>
+#include <QUrl>
 
 #include "qt/AppIcon.h"
 #include "qt/CameraTableModel.h"
@@ -28,10 +28,10 @@
 namespace norvane::qt {
 
 MainWindow::MainWindow(EventLoop& loop, CameraTransport& transport, UpdateBackend& updates, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      m_dlg(std::make_unique<CNorvaneDlg>(
-          CNorvaneDlg::Ports{loop, transport, *this, *this, m_dialogs, *this, updates})) {
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_dlg(
+          std::make_unique<CNorvaneDlg>(CNorvaneDlg::Ports{loop, transport, *this, *this, m_dialogs, *this, updates})) {
   setWindowTitle(QString::fromLatin1(kWindowTitle));
   setWindowIcon(MakeAppIcon());
   const QFont font = DialogFont();
@@ -120,8 +120,7 @@ QTableView* MainWindow::BuildTable(const QRect& geometry) {
   connect(m_table, &QTableView::doubleClicked, this, [this] { m_dlg->OnTableDoubleClick(); });
   m_table->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(m_table, &QTableView::customContextMenuRequested, this, [this] { m_dlg->OnTableRightClick(); });
-  connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &MainWindow::OnSelectionChanged);
+  connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::OnSelectionChanged);
   connect(m_model.get(), &CameraTableModel::selectionToRestore, this, &MainWindow::RestoreSelection);
   return m_table;
 }
@@ -191,13 +190,10 @@ void MainWindow::SetProgress(int position, int maximum) {
 
 void MainWindow::EnableHeader(bool enable) { m_table->horizontalHeader()->setEnabled(enable); }
 
-void MainWindow::SetColumnTitle(int column, std::string_view title) {
-  m_model->SetTitle(column, ToQString(title));
-}
+void MainWindow::SetColumnTitle(int column, std::string_view title) { m_model->SetTitle(column, ToQString(title)); }
 
 void MainWindow::ShowMessage(std::string_view text) {
-  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), ToQString(text),
-                  QMessageBox::Ok, this);
+  QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), ToQString(text), QMessageBox::Ok, this);
   box.exec();
 }
 

@@ -6,10 +6,10 @@
 #include <map>
 #include <memory>
 
+#include "app/NorvaneDlg.h"
 #include "ports/DesktopServices.h"
 #include "ports/MainView.h"
 #include "ports/MessagePresenter.h"
-#include "app/NorvaneDlg.h"
 #include "qt/QtModalDialogs.h"
 
 class QTableView;
@@ -19,10 +19,7 @@ namespace norvane::qt {
 
 class CameraTableModel;
 
-class MainWindow final : public QWidget,
-                         public MainView,
-                         public MessagePresenter,
-                         public DesktopServices {
+class MainWindow final : public QWidget, public MainView, public MessagePresenter, public DesktopServices {
   Q_OBJECT
  public:
   // The window over the core's logic, which reaches the cameras through

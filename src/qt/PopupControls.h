@@ -18,7 +18,7 @@ enum class PopupControlKind {
   Edit,          // a one-line edit field
   RadioButton,   // one of the dialog's exclusive choices
   CheckBox,
-  IpAddress,     // an IpAddressEdit
+  IpAddress,  // an IpAddressEdit
   ComboBox,
 };
 

@@ -26,7 +26,7 @@ bool IsStatic(PopupControlKind kind) {
 PopupDialog::PopupDialog(const PopupTemplate& layout, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_units(DialogFont()), m_picture(layout.picture) {
   setFont(DialogFont());
-  setMouseTracking(true);  // for the resize cursor over the corner square
+  setMouseTracking(true);                  // for the resize cursor over the corner square
   auto* choices = new QButtonGroup(this);  // the radio buttons exclude each other
   for (const PopupControlSpec& spec : layout.controls) {
     QWidget* widget = CreatePopupControl(spec, this);

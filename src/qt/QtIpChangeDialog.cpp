@@ -66,8 +66,8 @@ void QtIpChangeDialog::ShowCompactForm() {
   QWidget* apply = Control(kOkButtonId);
   QWidget* cancel = Control(kCancelButtonId);
   const PixelRect client{0, 0, width(), height()};
-  const auto [applyRect, cancelRect] = CIpChangeDlg::CompactButtonRects(
-      client, apply->width(), apply->height(), cancel->width(), cancel->height());
+  const auto [applyRect, cancelRect] = CIpChangeDlg::CompactButtonRects(client, apply->width(), apply->height(),
+                                                                        cancel->width(), cancel->height());
   apply->setGeometry(ToQRect(applyRect));
   cancel->setGeometry(ToQRect(cancelRect));
   // The frame closes under the gateway row instead of running off the window.

@@ -38,8 +38,12 @@ DialogAnswer QtModalDialogs::RunMacChange(CMacChangeDlg& dlg) {
   return RunModal<QtMacChangeDialog>(m_parent, dlg, [&dlg](const PopupDialog& d) { dlg.OnApply(d); });
 }
 
-DialogAnswer QtModalDialogs::RunSelect(CSelectDlg& dlg) { return RunModal<QtSelectDialog>(m_parent, dlg, NothingToRead); }
+DialogAnswer QtModalDialogs::RunSelect(CSelectDlg& dlg) {
+  return RunModal<QtSelectDialog>(m_parent, dlg, NothingToRead);
+}
 
-DialogAnswer QtModalDialogs::RunNotify(CNotifyDlg& dlg) { return RunModal<QtNotifyDialog>(m_parent, dlg, NothingToRead); }
+DialogAnswer QtModalDialogs::RunNotify(CNotifyDlg& dlg) {
+  return RunModal<QtNotifyDialog>(m_parent, dlg, NothingToRead);
+}
 
 }  // namespace norvane::qt

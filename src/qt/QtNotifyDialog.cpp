@@ -23,8 +23,7 @@ constexpr PopupTemplate kTemplate{155, 47, DialogPicture::Warning, kControls};
 
 }  // namespace
 
-QtNotifyDialog::QtNotifyDialog(CNotifyDlg& logic, QWidget* parent)
-    : PopupDialog(kTemplate, parent), m_logic(logic) {}
+QtNotifyDialog::QtNotifyDialog(CNotifyDlg& logic, QWidget* parent) : PopupDialog(kTemplate, parent), m_logic(logic) {}
 
 void QtNotifyDialog::InitDialog() { m_logic.OnInitDialog(*this); }
 

@@ -28,8 +28,7 @@ constexpr PopupTemplate kTemplate{155, 60, DialogPicture::Information, kControls
 
 }  // namespace
 
-QtSelectDialog::QtSelectDialog(CSelectDlg& logic, QWidget* parent)
-    : PopupDialog(kTemplate, parent), m_logic(logic) {
+QtSelectDialog::QtSelectDialog(CSelectDlg& logic, QWidget* parent) : PopupDialog(kTemplate, parent), m_logic(logic) {
   for (int id : {CSelectDlg::IDC_ON, CSelectDlg::IDC_OFF}) {
     connect(static_cast<QRadioButton*>(Control(id)), &QRadioButton::clicked, this,
             [this] { m_logic.OnRadioClicked(*this); });

@@ -7,8 +7,8 @@
 namespace norvane::qt {
 
 bool WindowDrag::InGrip(QPoint local, QSize size) {
-  return local.x() >= size.width() - kGripPx && local.x() < size.width() &&
-         local.y() >= size.height() - kGripPx && local.y() < size.height();
+  return local.x() >= size.width() - kGripPx && local.x() < size.width() && local.y() >= size.height() - kGripPx &&
+         local.y() < size.height();
 }
 
 bool WindowDrag::Press(const QMouseEvent& event) {

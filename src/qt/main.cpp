@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "qt/InstanceGuard.h"
 #include "qt/DesktopProgram.h"
+#include "qt/InstanceGuard.h"
 #include "qt/QtText.h"
 #include "res/Strings.h"
 

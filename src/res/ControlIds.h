@@ -38,12 +38,11 @@ inline constexpr int IDC_KEY_CENTER = 1067;
 
 // The buttons that are switched together: on after a scan that saw a reply,
 // off during scans, bursts and updates.
-inline constexpr std::array<int, 10> kCommandButtonGroup = {
-    IDC_IP_CHANGE, IDC_UPDATE, IDC_ALL_CLEAR, IDC_DELETE, IDC_WEB_VIEWER,
-    IDC_DHCP,      IDC_REBOOT, IDC_AUTO_IP,   IDC_MAC,    IDC_FACTORY};
+inline constexpr std::array<int, 10> kCommandButtonGroup = {IDC_IP_CHANGE,  IDC_UPDATE, IDC_ALL_CLEAR, IDC_DELETE,
+                                                            IDC_WEB_VIEWER, IDC_DHCP,   IDC_REBOOT,    IDC_AUTO_IP,
+                                                            IDC_MAC,        IDC_FACTORY};
 // The on-screen-menu keys: switched off with the group every time, never on.
-inline constexpr std::array<int, 5> kMenuKeys = {IDC_KEY_UP, IDC_KEY_DOWN, IDC_KEY_LEFT,
-                                                 IDC_KEY_RIGHT, IDC_KEY_CENTER};
+inline constexpr std::array<int, 5> kMenuKeys = {IDC_KEY_UP, IDC_KEY_DOWN, IDC_KEY_LEFT, IDC_KEY_RIGHT, IDC_KEY_CENTER};
 
 // Items of the camera table's context menu.
 inline constexpr int ID_MENU_IP_CHANGE = 1016;

@@ -17,8 +17,7 @@
 namespace norvane {
 
 CBrellUpdater::CBrellUpdater(const UploadTarget& target, std::shared_ptr<const FirmwareImage> image,
-                             ProgressListener* listener, UpdateTimeouts timeouts, UpdateBackend::Post post,
-                             Debug debug)
+                             ProgressListener* listener, UpdateTimeouts timeouts, UpdateBackend::Post post, Debug debug)
     : m_nSlot(target.slot),
       m_nRow(target.row),
       m_address(target.address),
@@ -101,7 +100,8 @@ bool CBrellUpdater::WaitForSocket(short events, std::chrono::milliseconds timeou
   pollfd fds[2] = {{m_socket.Get(), events, 0}, {m_stop.Get(), POLLIN, 0}};
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                            std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
@@ -209,8 +209,8 @@ void CBrellUpdater::ChunkSent(std::size_t size, std::size_t contentSize, std::st
     AppendTrace(texts, "[%s] Content Data : File  ContentSize = %d \n", m_address.c_str(),
                 static_cast<int>(contentSize));
   } else {
-    AppendTrace(texts, "[%s] Send Data : Index = %d, CRC=%d, Len=%d Pos=%d \n", m_address.c_str(),
-                m_chunksSent - 1, 0, static_cast<int>(size), static_cast<int>(m_contentSent));
+    AppendTrace(texts, "[%s] Send Data : Index = %d, CRC=%d, Len=%d Pos=%d \n", m_address.c_str(), m_chunksSent - 1, 0,
+                static_cast<int>(size), static_cast<int>(m_contentSent));
     m_contentSent += size;
   }
   ++m_chunksSent;

@@ -28,8 +28,8 @@ class CBrellUpdater final : public UploadJob {
 
   // `listener` may be null or not listening: the update then fails where it
   // would start waiting for the camera's write progress.
-  CBrellUpdater(const UploadTarget& target, std::shared_ptr<const FirmwareImage> image,
-                ProgressListener* listener, UpdateTimeouts timeouts, UpdateBackend::Post post, Debug debug);
+  CBrellUpdater(const UploadTarget& target, std::shared_ptr<const FirmwareImage> image, ProgressListener* listener,
+                UpdateTimeouts timeouts, UpdateBackend::Post post, Debug debug);
   // Stops the work (closing the connection, leaving the wait) and joins the thread.
   ~CBrellUpdater() override;
 
@@ -80,7 +80,7 @@ class CBrellUpdater final : public UploadJob {
 
   int m_nPercent = 0;
   std::int64_t m_nSent = 0;
-  int m_chunksSent = 0;            // the first segment counts as one
+  int m_chunksSent = 0;           // the first segment counts as one
   std::size_t m_contentSent = 0;  // bytes after the first segment
   UniqueFd m_socket;
   UniqueFd m_stop;  // readable once the uploader is being destroyed

@@ -20,7 +20,7 @@ namespace norvane {
 
 class ChunkGather {
  public:
-  static constexpr std::size_t kMaxPieces = 1024;     // IOV_MAX on Linux
+  static constexpr std::size_t kMaxPieces = 1024;    // IOV_MAX on Linux
   static constexpr std::size_t kMaxBytes = 4 << 20;  // what one system call is offered
 
   // Adds a chunk behind the others; false, adding nothing, when the gather
@@ -40,8 +40,8 @@ class ChunkGather {
   void Clear();
 
   std::vector<iovec> m_pieces;
-  std::size_t m_firstPiece = 0;  // the first piece not taken whole
-  std::vector<std::size_t> m_chunkEnds;   // where each chunk ends, counted from the gather's start
+  std::size_t m_firstPiece = 0;          // the first piece not taken whole
+  std::vector<std::size_t> m_chunkEnds;  // where each chunk ends, counted from the gather's start
   std::vector<std::size_t> m_chunkSizes;
   std::size_t m_firstChunk = 0;  // the first chunk not taken whole
   std::size_t m_bytes = 0;       // added

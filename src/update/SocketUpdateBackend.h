@@ -16,8 +16,8 @@ class SocketUpdateBackend final : public UpdateBackend {
   void CloseProgressListener() override { m_listener.Stop(); }
   std::unique_ptr<UploadJob> StartUpload(const UploadTarget& target, std::shared_ptr<const FirmwareImage> image,
                                          Post post) override {
-    auto updater = std::make_unique<CBrellUpdater>(target, std::move(image), &m_listener, m_timeouts,
-                                                   std::move(post), m_debug);
+    auto updater = std::make_unique<CBrellUpdater>(target, std::move(image), &m_listener, m_timeouts, std::move(post),
+                                                   m_debug);
     updater->Start();
     return updater;
   }

@@ -44,8 +44,8 @@ class UpdateBackend {
   virtual Status OpenProgressListener() = 0;
   virtual void CloseProgressListener() = 0;
   // Starts uploading `image` to one camera; progress goes to `post`.
-  virtual std::unique_ptr<UploadJob> StartUpload(const UploadTarget& target,
-                                                 std::shared_ptr<const FirmwareImage> image, Post post) = 0;
+  virtual std::unique_ptr<UploadJob> StartUpload(const UploadTarget& target, std::shared_ptr<const FirmwareImage> image,
+                                                 Post post) = 0;
 };
 
 }  // namespace norvane

@@ -42,8 +42,7 @@ Status UpdateBatch::Start(const std::vector<Camera>& cameras, const std::string&
     entry.camera = camera.record;
     const UploadTarget target{static_cast<int>(slot), camera.row, camera.address, camera.port};
     if (upload) {
-      entry.job = m_backend.StartUpload(target, image,
-                                        [this, batch](UpdateProgressMsg msg) { Post(batch, msg); });
+      entry.job = m_backend.StartUpload(target, image, [this, batch](UpdateProgressMsg msg) { Post(batch, msg); });
     } else {
       Post(batch, {UpdateState::kFail, target.slot, camera.row, 0});
     }

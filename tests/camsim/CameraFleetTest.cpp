@@ -25,9 +25,7 @@ class CameraFleetTest : public ::testing::Test {
     return *AcceptDatagram(fleet.At(camera).BuildReply(now));
   }
 
-  DatagramOutcome Send(const CameraPacket& p, SimClock::time_point now) {
-    return fleet.HandleDatagram(p.bytes, now);
-  }
+  DatagramOutcome Send(const CameraPacket& p, SimClock::time_point now) { return fleet.HandleDatagram(p.bytes, now); }
 
   const SimClock::time_point start = SimClock::now();
   CameraFleet fleet;
@@ -158,9 +156,9 @@ TEST(CameraFleetOptions, CamerasShareOneGatewayUnlessEachHasItsOwn) {
   o.firstAddress = {127, 10, 0, 249};  // the third camera starts the next third octet
   for (bool own : {false, true}) {
     o.ownGateways = own;
-    const std::vector<std::string> expected =
-        own ? std::vector<std::string>{"127.254.0.249", "127.254.0.250", "127.254.1.1"}
-            : std::vector<std::string>(3, "127.10.255.254");
+    const std::vector<std::string> expected = own ? std::vector<std::string>{"127.254.0.249", "127.254.0.250",
+                                                                             "127.254.1.1"}
+                                                  : std::vector<std::string>(3, "127.10.255.254");
     std::vector<std::string> gateways;
     for (int i = 0; i < 3; ++i) gateways.push_back(FormatIpAddr(CameraFleet::FactorySettings(o, i).gateway));
     EXPECT_EQ(gateways, expected) << (own ? "own gateways" : "one gateway");

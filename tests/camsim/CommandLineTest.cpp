@@ -17,10 +17,12 @@ TEST(CamsimCommandLine, BadPerCameraOptionsAreNamedAndExitWithStatus2) {
     const char* message;
   } cases[] = {
       {{"--write-ms-for", "4:10"}, "norvane-camsim: --write-ms-for: camera 4 does not exist (there are 3)\n"},
-      {{"--write-ms-for", "2"}, "norvane-camsim: --write-ms-for: expected LIST:MS (camera numbers, a colon, "
-                                "milliseconds), got \"2\"\n"},
-      {{"--write-ms-for", "1:soon"}, "norvane-camsim: --write-ms-for: not a write time from 0 to 3600000 ms: "
-                                     "\"soon\"\n"},
+      {{"--write-ms-for", "2"},
+       "norvane-camsim: --write-ms-for: expected LIST:MS (camera numbers, a colon, "
+       "milliseconds), got \"2\"\n"},
+      {{"--write-ms-for", "1:soon"},
+       "norvane-camsim: --write-ms-for: not a write time from 0 to 3600000 ms: "
+       "\"soon\"\n"},
       {{"--write-ms-for", "1:10", "--write-ms-for", "1,2:20"},
        "norvane-camsim: --write-ms-for: camera 1 already has a write time of 10 ms\n"},
       {{"--fault-stall", "1,x"}, "norvane-camsim: --fault-stall: not a camera number: \"x\"\n"},

@@ -12,9 +12,8 @@ TEST(FaultOptions, CameraListsAreOneBasedAndChecked) {
     const char* list;
     bool valid;
   } cases[] = {
-      {"1", true}, {"1,3", true}, {"3,1,3", true},
-      {"", false}, {"0", false}, {"4", false}, {"1,,2", false}, {"1,", false},
-      {" 1", false}, {"1-3", false}, {"x", false}, {"99999999999999999999", false},
+      {"1", true},     {"1,3", true}, {"3,1,3", true}, {"", false},    {"0", false}, {"4", false},
+      {"1,,2", false}, {"1,", false}, {" 1", false},   {"1-3", false}, {"x", false}, {"99999999999999999999", false},
   };
   for (const auto& c : cases) {
     FaultPlan plan(3);
@@ -33,14 +32,10 @@ TEST(FaultOptions, ContradictingFaultsAreRefusedAndLeaveThePlanAsItWas) {
     FaultKind second;
     bool together;
   } cases[] = {
-      {FaultKind::kRefuse, FaultKind::kStall, false},
-      {FaultKind::kStall, FaultKind::kClose, false},
-      {FaultKind::kReject, FaultKind::kClose, false},
-      {FaultKind::kSilent, FaultKind::kGarbage, false},
-      {FaultKind::kRefuse, FaultKind::kRefuse, true},
-      {FaultKind::kClose, FaultKind::kGarbage, true},
-      {FaultKind::kReject, FaultKind::kSilent, true},
-      {FaultKind::kGarbage, FaultKind::kWrongSource, true},
+      {FaultKind::kRefuse, FaultKind::kStall, false}, {FaultKind::kStall, FaultKind::kClose, false},
+      {FaultKind::kReject, FaultKind::kClose, false}, {FaultKind::kSilent, FaultKind::kGarbage, false},
+      {FaultKind::kRefuse, FaultKind::kRefuse, true}, {FaultKind::kClose, FaultKind::kGarbage, true},
+      {FaultKind::kReject, FaultKind::kSilent, true}, {FaultKind::kGarbage, FaultKind::kWrongSource, true},
   };
   for (const auto& c : cases) {
     FaultPlan plan(2);
@@ -61,10 +56,11 @@ TEST(FaultOptions, WriteTimesNameCamerasAndMilliseconds) {
     const char* option;
     bool valid;
   } cases[] = {
-      {"1:500", true}, {"1,3:0", true}, {"2:3600000", true}, {"3,1,3:7", true},
-      {"2:3600001", false}, {"4:10", false}, {"0:10", false}, {":10", false}, {"1", false},
-      {"1:", false}, {"1:x", false}, {"1:-5", false}, {"1:5:6", false}, {"1,:5", false},
-      {"1: 5", false}, {"1:99999999999999999999", false}, {"", false},
+      {"1:500", true},      {"1,3:0", true}, {"2:3600000", true}, {"3,1,3:7", true},
+      {"2:3600001", false}, {"4:10", false}, {"0:10", false},     {":10", false},
+      {"1", false},         {"1:", false},   {"1:x", false},      {"1:-5", false},
+      {"1:5:6", false},     {"1,:5", false}, {"1: 5", false},     {"1:99999999999999999999", false},
+      {"", false},
   };
   for (const auto& c : cases) {
     FaultPlan plan(3);

@@ -10,15 +10,14 @@ namespace {
 
 const std::string kBoundary = "------------------------d74496d66958873e";
 // Bytes that begin the delimiter again and again without completing it.
-const std::string kTrickyImage =
-    "\r\n--" + kBoundary.substr(0, 10) + "\r\n-\r\n\r\n--\r\r\n--" + kBoundary.substr(0, kBoundary.size() - 1) + "x" +
-    testing::SampleImage(3000);
+const std::string kTrickyImage = "\r\n--" + kBoundary.substr(0, 10) + "\r\n-\r\n\r\n--\r\r\n--" +
+                                 kBoundary.substr(0, kBoundary.size() - 1) + "x" + testing::SampleImage(3000);
 
 struct Form {
   std::string before{};  // parts before the file
   std::string fileName = "fw.bin";
   std::string image = kTrickyImage;
-  std::string after{};   // parts after the file
+  std::string after{};  // parts after the file
   std::string extraHeaders{};
   std::string ending = "--" + kBoundary + "--\r\n";
   std::string path = "/appupdate.cgi";
@@ -32,8 +31,8 @@ std::string Part(const std::string& disposition, const std::string& content) {
 std::string CurlRequest(const Form& form) {
   const std::string body = form.before + "--" + kBoundary + "\r\nContent-Disposition: form-data; name=\"" +
                            form.fieldName + "\"; filename=\"" + form.fileName +
-                           "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + form.image + "\r\n" +
-                           form.after + form.ending;
+                           "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + form.image + "\r\n" + form.after +
+                           form.ending;
   return "POST " + form.path + " HTTP/1.1\r\nHost: 127.10.0.1\r\nUser-Agent: curl/7.88.1\r\nAccept: */*\r\n" +
          "Content-Length: " + std::to_string(body.size()) + "\r\n" +
          "Content-Type: multipart/form-data; boundary=" + kBoundary + "\r\n" + form.extraHeaders + "\r\n" + body;
@@ -61,7 +60,10 @@ TEST(LenientUploadCheck, StandardFormPostsAreTaken) {
   } cases[] = {
       {"as curl -F sends it", {}, "fw.bin", false},
       {"asking for 100 Continue", {.extraHeaders = "Expect: 100-continue\r\n"}, "fw.bin", true},
-      {"with fields around the file", {.before = Part("name=\"a\"", "1"), .after = Part("name=\"b\"", "--" + kBoundary.substr(2))}, "fw.bin", false},
+      {"with fields around the file",
+       {.before = Part("name=\"a\"", "1"), .after = Part("name=\"b\"", "--" + kBoundary.substr(2))},
+       "fw.bin",
+       false},
       {"with the sender's directory", {.fileName = "C:\\\\images\\\\fw 2.bin"}, "fw 2.bin", false},
       {"with an empty image", {.image = ""}, "fw.bin", false},
   };
@@ -91,8 +93,9 @@ TEST(LenientUploadCheck, TheDesktopProgramsRequestIsStillCheckedStrictly) {
 }
 
 TEST(LenientUploadCheck, BrokenFormPostsAreRejected) {
-  const std::string chunked = "POST /appupdate.cgi HTTP/1.1\r\nTransfer-Encoding: chunked\r\n"
-                              "Content-Type: multipart/form-data; boundary=x\r\n\r\n";
+  const std::string chunked =
+      "POST /appupdate.cgi HTTP/1.1\r\nTransfer-Encoding: chunked\r\n"
+      "Content-Type: multipart/form-data; boundary=x\r\n\r\n";
   const struct {
     const char* name;
     std::string request;

@@ -57,22 +57,45 @@ class UploadEndToEnd : public ::testing::Test {
 
   // The log line with `event` about `camera`; waits for it, as a stall is logged while the uploader still sends.
   std::optional<json> LogLine(const std::string& event, int camera) {
-    return log.WaitFor([&](const json& line) { return line.value("event", "") == event && line.value("camera", 0) == camera; });
+    return log.WaitFor(
+        [&](const json& line) { return line.value("event", "") == event && line.value("camera", 0) == camera; });
   }
 
   SimLog log;
-  CamsimProcess sim{{"--cameras", "9", "--http-port", std::to_string(kHttpPort), "--progress-port",
-                     std::to_string(kProgressPort), "--write-ms", "40", "--log", log.Path(), "--fault-refuse", "3",
-                     "--fault-close", "4", "--fault-silent", "5", "--fault-garbage", "6", "--fault-wrong-source", "7",
-                     "--fault-stall", "8", "--fault-reject", "9"}};
+  CamsimProcess sim{{"--cameras",
+                     "9",
+                     "--http-port",
+                     std::to_string(kHttpPort),
+                     "--progress-port",
+                     std::to_string(kProgressPort),
+                     "--write-ms",
+                     "40",
+                     "--log",
+                     log.Path(),
+                     "--fault-refuse",
+                     "3",
+                     "--fault-close",
+                     "4",
+                     "--fault-silent",
+                     "5",
+                     "--fault-garbage",
+                     "6",
+                     "--fault-wrong-source",
+                     "7",
+                     "--fault-stall",
+                     "8",
+                     "--fault-reject",
+                     "9"}};
   ProgressReceiver progress{kProgressPort};
   const std::string image = SampleImage(3 << 20);
 };
 
 TEST_F(UploadEndToEnd, TwoCamerasTakeAnImageReportProgressFromTheirOwnAddressesAndRestart) {
   for (int camera : {1, 2}) EXPECT_EQ(UploadTo(camera, image).answer, kOk) << "camera " << camera;
-  ASSERT_TRUE(progress.ReceiveUntil([](const auto& r) { return HasFinished(r, CameraAddress(1)) && HasFinished(r, CameraAddress(2)); }));
-  EXPECT_EQ(progress.Received(), (ProgressReceiver::Reports{{CameraAddress(1), kFullProgress}, {CameraAddress(2), kFullProgress}}));
+  ASSERT_TRUE(progress.ReceiveUntil(
+      [](const auto& r) { return HasFinished(r, CameraAddress(1)) && HasFinished(r, CameraAddress(2)); }));
+  EXPECT_EQ(progress.Received(),
+            (ProgressReceiver::Reports{{CameraAddress(1), kFullProgress}, {CameraAddress(2), kFullProgress}}));
 
   for (int camera : {1, 2}) {
     const auto line = LogLine("upload", camera);
@@ -195,10 +218,13 @@ TEST_F(UploadEndToEnd, AListenerFollowsItsCameraToANewAddress) {
   command.Set(fields::newIpAddr, {127, 20, 0, 5});
   ASSERT_TRUE(SendCommand(command));
   // The simulator takes datagrams in order, so this answer comes after the move.
-  ASSERT_TRUE(SearchFor(CameraMac(1), [](const CameraPacket& p) { return p.Get(fields::ipAddr) == Ipv4Octets{127, 20, 0, 5}; }));
+  ASSERT_TRUE(SearchFor(CameraMac(1), [](const CameraPacket& p) {
+    return p.Get(fields::ipAddr) == Ipv4Octets{127, 20, 0, 5};
+  }));
 
   EXPECT_EQ(Upload("127.20.0.5", kHttpPort, DesktopUpload("127.20.0.5", "fw.bin", image)).answer, kOk);
-  EXPECT_EQ(Upload(CameraAddress(1), kHttpPort, DesktopUpload(CameraAddress(1), "fw.bin", image)).connectError, ECONNREFUSED);
+  EXPECT_EQ(Upload(CameraAddress(1), kHttpPort, DesktopUpload(CameraAddress(1), "fw.bin", image)).connectError,
+            ECONNREFUSED);
   const auto line = LogLine("upload", 1);
   ASSERT_TRUE(line);
   EXPECT_EQ((*line)["address"], "127.20.0.5");
@@ -209,8 +235,8 @@ TEST_F(UploadEndToEnd, AListenerFollowsItsCameraToANewAddress) {
 TEST(UploadWriteTime, CamerasGivenTheirOwnWriteTimeTakeItAndTheOthersTheFleets) {
   NORVANE_REQUIRE_PRIVATE_NETWORK();
   CamsimProcess sim{{"--cameras", "3", "--http-port", std::to_string(kHttpPort), "--progress-port",
-                     std::to_string(kProgressPort), "--write-ms", "600000", "--write-ms-for", "1:0",
-                     "--write-ms-for", "3:20"}};
+                     std::to_string(kProgressPort), "--write-ms", "600000", "--write-ms-for", "1:0", "--write-ms-for",
+                     "3:20"}};
   ASSERT_EQ(sim.Error(), "");
   ProgressReceiver progress{kProgressPort};
   ASSERT_TRUE(progress.IsOpen());
@@ -220,10 +246,11 @@ TEST(UploadWriteTime, CamerasGivenTheirOwnWriteTimeTakeItAndTheOthersTheFleets) 
               kOk)
         << "camera " << camera;
   }
-  ASSERT_TRUE(progress.ReceiveUntil([](const auto& r) { return HasFinished(r, CameraAddress(1)) && HasFinished(r, CameraAddress(3)); }));
-  EXPECT_EQ(progress.Received(), (ProgressReceiver::Reports{{CameraAddress(1), kFullProgress},
-                                                            {CameraAddress(2), {0}},
-                                                            {CameraAddress(3), kFullProgress}}));
+  ASSERT_TRUE(progress.ReceiveUntil(
+      [](const auto& r) { return HasFinished(r, CameraAddress(1)) && HasFinished(r, CameraAddress(3)); }));
+  EXPECT_EQ(progress.Received(),
+            (ProgressReceiver::Reports{
+                {CameraAddress(1), kFullProgress}, {CameraAddress(2), {0}}, {CameraAddress(3), kFullProgress}}));
   EXPECT_EQ(sim.Stop(), 0) << sim.Output();
 }
 

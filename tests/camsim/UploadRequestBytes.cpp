@@ -6,8 +6,7 @@
 
 namespace norvane::camsim::testing {
 
-std::string DesktopUploadHeader(std::string_view address, std::string_view fileName,
-                                std::string_view contentLength) {
+std::string DesktopUploadHeader(std::string_view address, std::string_view fileName, std::string_view contentLength) {
   const std::string addr(address);
   const std::string lines[] = {
       "POST /appupdate.cgi HTTP/1.1",

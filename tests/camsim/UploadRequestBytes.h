@@ -12,8 +12,7 @@
 namespace norvane::camsim::testing {
 
 // The header of an upload to `address` of `fileName`, declaring `contentLength`.
-std::string DesktopUploadHeader(std::string_view address, std::string_view fileName,
-                                std::string_view contentLength);
+std::string DesktopUploadHeader(std::string_view address, std::string_view fileName, std::string_view contentLength);
 // The 52 bytes that follow the image.
 std::string DesktopUploadTrailer();
 // Header, image and trailer, with the Content-Length that matches them.

@@ -69,8 +69,11 @@ TEST(UploadRequestCheck, MalformedRequestsAreRejectedWithWhatWasWrong) {
   } cases[] = {
       {"wrong path", Replaced(kGood, "/appupdate.cgi", "/appupdate.cgx"), "header-mismatch"},
       {"wrong method", Replaced(kGood, "POST ", "PUT "), "header-mismatch"},
-      {"29 hyphens in the Content-Type boundary", Replaced(kGood, "boundary=" + kBoundary27, "boundary=" + kBoundary29), "header-mismatch"},
-      {"27 hyphens on the boundary line", Replaced(kGood, "\r\n" + kBoundary29 + "\r\nContent-Disp", "\r\n" + kBoundary27 + "\r\nContent-Disp"), "header-mismatch"},
+      {"29 hyphens in the Content-Type boundary", Replaced(kGood, "boundary=" + kBoundary27, "boundary=" + kBoundary29),
+       "header-mismatch"},
+      {"27 hyphens on the boundary line",
+       Replaced(kGood, "\r\n" + kBoundary29 + "\r\nContent-Disp", "\r\n" + kBoundary27 + "\r\nContent-Disp"),
+       "header-mismatch"},
       {"blank line before the boundary line", Replaced(kGood, "no-cache\r\n", "no-cache\r\n\r\n"), "header-mismatch"},
       {"wrong Host", Replaced(kGood, "Host: 127.10.0.1", "Host: 127.10.0.2"), "header-mismatch"},
       {"Host with a port", Replaced(kGood, "Host: 127.10.0.1", "Host: 127.10.0.1:80"), "header-mismatch"},
@@ -81,10 +84,12 @@ TEST(UploadRequestCheck, MalformedRequestsAreRejectedWithWhatWasWrong) {
       {"Content-Length below the trailer", WithLength(51), "bad-content-length"},
       {"Content-Length with a leading zero", Replaced(kGood, "Length: ", "Length: 0"), "bad-content-length"},
       {"Content-Length not a number", Replaced(kGood, "Length: 1052", "Length: x"), "bad-content-length"},
-      {"Content-Length of thirteen digits", Replaced(kGood, "Length: 1052", "Length: 1000000000052"), "bad-content-length"},
+      {"Content-Length of thirteen digits", Replaced(kGood, "Length: 1052", "Length: 1000000000052"),
+       "bad-content-length"},
       {"trailer without its zero bytes", WithLength(kImage.size() + 48).substr(0, kGood.size() - 4), "bad-trailer"},
       {"trailer zero bytes replaced", kGood.substr(0, kGood.size() - 4) + "\r\n\r\n", "bad-trailer"},
-      {"closing boundary with 27 hyphens", Replaced(kGood, "\r\n" + kBoundary29 + "--", "\r\n" + kBoundary27 + "----"), "bad-trailer"},
+      {"closing boundary with 27 hyphens", Replaced(kGood, "\r\n" + kBoundary29 + "--", "\r\n" + kBoundary27 + "----"),
+       "bad-trailer"},
       {"client closes in the header", kGood.substr(0, 300), "closed-early"},
       {"client closes in the image", kGood.substr(0, kGood.size() - 500), "closed-early"},
       {"file name with a directory", WithName("fw/v2.bin"), "bad-file-name"},
@@ -93,7 +98,8 @@ TEST(UploadRequestCheck, MalformedRequestsAreRejectedWithWhatWasWrong) {
       {"empty file name", WithName(""), "bad-file-name"},
       {"header of 1023 bytes", WithName(longest), ""},
       {"header of 1024 bytes", WithName(longest + "n"), "header-too-long"},
-      {"header of 1100 bytes without its end", DesktopUploadHeader(kAddress, std::string(600, 'n'), "1052"), "header-too-long"},
+      {"header of 1100 bytes without its end", DesktopUploadHeader(kAddress, std::string(600, 'n'), "1052"),
+       "header-too-long"},
   };
   for (const auto& c : cases) {
     const UploadFacts facts = Check(c.request);

@@ -70,7 +70,8 @@ bool ProgressReceiver::ReceiveUntil(const std::function<bool(const Reports&)>& d
     std::uint8_t datagram[64];
     sockaddr_in from{};
     socklen_t fromLength = sizeof from;
-    const ssize_t n = ::recvfrom(m_socket.Get(), datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &fromLength);
+    const ssize_t n = ::recvfrom(m_socket.Get(), datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from),
+                                 &fromLength);
     if (n > 0) m_reports[FormatIpAddr(ToOctets(from.sin_addr))].push_back(datagram[0]);
   }
   return true;
@@ -95,7 +96,8 @@ std::optional<CameraPacket> SearchFor(const MacBytes& mac, const std::function<b
   using Clock = std::chrono::steady_clock;
   const auto giveUpAt = Clock::now() + kPatience;
   while (Clock::now() < giveUpAt) {
-    ::sendto(socket.Get(), search.bytes.data(), search.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+    ::sendto(socket.Get(), search.bytes.data(), search.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+             sizeof to);
     const auto searchAgainAt = Clock::now() + kSearchPeriod;
     for (auto now = Clock::now(); now < searchAgainAt; now = Clock::now()) {
       pollfd fd{socket.Get(), POLLIN, 0};

@@ -33,9 +33,10 @@ TEST(WriteProgress, ReportsAreSpreadEvenlyOverTheWriteTime) {
     milliseconds writeTime;
     std::vector<milliseconds> offsets;
   } cases[] = {
-      {11, milliseconds(2000), {milliseconds(0), milliseconds(200), milliseconds(400), milliseconds(600),
-                                milliseconds(800), milliseconds(1000), milliseconds(1200), milliseconds(1400),
-                                milliseconds(1600), milliseconds(1800), milliseconds(2000)}},
+      {11,
+       milliseconds(2000),
+       {milliseconds(0), milliseconds(200), milliseconds(400), milliseconds(600), milliseconds(800), milliseconds(1000),
+        milliseconds(1200), milliseconds(1400), milliseconds(1600), milliseconds(1800), milliseconds(2000)}},
       {4, milliseconds(90), {milliseconds(0), milliseconds(30), milliseconds(60), milliseconds(90)}},
       {11, milliseconds(0), std::vector<milliseconds>(11, milliseconds(0))},
   };

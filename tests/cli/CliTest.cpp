@@ -169,14 +169,23 @@ TEST_F(CliTest, ARestartIsVerifiedByTheRunTimeOrByTheCameraGoingSilentAndAnsweri
     int exitCode;
     const char* action;  // what the camera did with the command, by its log
   } cases[] = {
-      {"short replies, restarting: silent, then answering", {"--short-replies", "1", "--restart-ms", "1500"},
-       "reboot", 0, "reboot"},
+      {"short replies, restarting: silent, then answering",
+       {"--short-replies", "1", "--restart-ms", "1500"},
+       "reboot",
+       0,
+       "reboot"},
       {"short replies, factory reset", {"--short-replies", "1", "--restart-ms", "1500"}, "factory", 0, "factory"},
-      {"short replies, ignoring the command: never silent", {"--short-replies", "1", "--fault-no-restart", "1"},
-       "reboot", 1, "ignored-reboot"},
+      {"short replies, ignoring the command: never silent",
+       {"--short-replies", "1", "--fault-no-restart", "1"},
+       "reboot",
+       1,
+       "ignored-reboot"},
       {"full replies, restarting without a pause: by the run time", {"--restart-ms", "0"}, "reboot", 0, "reboot"},
-      {"full replies, ignoring the command: the run time goes on", {"--restart-ms", "0", "--fault-no-restart", "1"},
-       "reboot", 1, "ignored-reboot"},
+      {"full replies, ignoring the command: the run time goes on",
+       {"--restart-ms", "0", "--fault-no-restart", "1"},
+       "reboot",
+       1,
+       "ignored-reboot"},
   };
   for (const auto& c : cases) {
     sim.reset();
@@ -228,15 +237,15 @@ TEST_F(CliTest, ACameraThatDoesNotAnswerFailsTheCommandBeforeAnythingIsSent) {
 TEST_F(CliTest, BadArgumentsExitWithTwoAndSendNothing) {
   StartCameras();
   const std::vector<std::vector<std::string>> cases = {
-      {"set-ip", kMac1},                                   // no --ip
+      {"set-ip", kMac1},                                  // no --ip
       {"set-ip", "02:4e:56:00:00", "--ip", "127.0.0.9"},  // not a MAC
       {"set-ip", kMac1, "--ip", "127.0.0.256"},
-      {"set-ip", kMac1, kMac2, "--ip", "127.20.0.1"},      // several without --consecutive
+      {"set-ip", kMac1, kMac2, "--ip", "127.20.0.1"},  // several without --consecutive
       {"dhcp", "maybe", kMac1},
-      {"reboot", kMac1},                                   // no --yes
+      {"reboot", kMac1},  // no --yes
       {"factory", kMac1},
-      {"set-mac", kMac1, "--new", "02:00:00:00:00:01"},    // no --admin
-      {"update", kMac1},                                   // no --file
+      {"set-mac", kMac1, "--new", "02:00:00:00:00:01"},  // no --admin
+      {"update", kMac1},                                 // no --file
       {"scan", "--seconds", "-1"},
       {"--interface", "10.9.9.9", "scan"},
       {"frobnicate"},

@@ -21,7 +21,9 @@ namespace norvane::testing {
 enum class RunningWhenClosed { Scan, Burst, Update };
 
 // Threads of this process, from the kernel's list.
-inline int ThreadCount() { return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size()); }
+inline int ThreadCount() {
+  return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
 
 // Answers the next modal dialog with its first button ("Apply" / "Yes") once it is up.
 inline void AnswerNextDialogWithOk() {

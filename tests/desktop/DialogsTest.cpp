@@ -193,7 +193,8 @@ class DialogsTest : public QObject {
     const int h = image.height();
 
     const QColor border = image.pixelColor(0, 0);
-    for (QPoint p : {QPoint(w / 2, 0), QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, h - 1), QPoint(w - 1, h - 1)}) {
+    for (QPoint p :
+         {QPoint(w / 2, 0), QPoint(0, h / 2), QPoint(w - 1, h / 2), QPoint(w / 2, h - 1), QPoint(w - 1, h - 1)}) {
       QCOMPARE(image.pixelColor(p), border);
     }
     QVERIFY(image.pixelColor(2, h / 2) != border);
@@ -236,8 +237,9 @@ class DialogsTest : public QObject {
       for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
         QTest::keyClick(target, key);
         QVERIFY2(dialog->isVisible() && finished.isEmpty(),
-                 qPrintable(QStringLiteral("key %1 on %2 %3").arg(key).arg(target->metaObject()->className(),
-                                                                          target->objectName())));
+                 qPrintable(QStringLiteral("key %1 on %2 %3")
+                                .arg(key)
+                                .arg(target->metaObject()->className(), target->objectName())));
       }
     }
   }
@@ -284,12 +286,19 @@ class DialogsTest : public QObject {
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("question");
     QTest::addColumn<QString>("countText");
-    QTest::newRow("update") << static_cast<int>(NotifyMode::kUpdate) << 3 << "Do you want to run update?" << "3";
-    QTest::newRow("cancel update") << static_cast<int>(NotifyMode::kCancelUpdate) << 1 << "Do you want to cancel update?" << "1";
-    QTest::newRow("reboot") << static_cast<int>(NotifyMode::kReboot) << 12 << "Do you want to reboot?" << "12";
-    QTest::newRow("factory") << static_cast<int>(NotifyMode::kFactory) << 1 << "Do you want to factory set ?" << "1";
-    QTest::newRow("other mode keeps the template's question") << 7 << 1 << "Do you want cancel Updates?" << "1";
-    QTest::newRow("negative count") << static_cast<int>(NotifyMode::kUpdate) << -2 << "Do you want to run update?" << "-2";
+    QTest::newRow("update") << static_cast<int>(NotifyMode::kUpdate) << 3 << "Do you want to run update?"
+                            << "3";
+    QTest::newRow("cancel update") << static_cast<int>(NotifyMode::kCancelUpdate) << 1
+                                   << "Do you want to cancel update?"
+                                   << "1";
+    QTest::newRow("reboot") << static_cast<int>(NotifyMode::kReboot) << 12 << "Do you want to reboot?"
+                            << "12";
+    QTest::newRow("factory") << static_cast<int>(NotifyMode::kFactory) << 1 << "Do you want to factory set ?"
+                             << "1";
+    QTest::newRow("other mode keeps the template's question") << 7 << 1 << "Do you want cancel Updates?"
+                                                              << "1";
+    QTest::newRow("negative count") << static_cast<int>(NotifyMode::kUpdate) << -2 << "Do you want to run update?"
+                                    << "-2";
   }
   void notifyAsksItsQuestionWithTheCount() {
     QFETCH(int, mode);
@@ -454,7 +463,8 @@ class DialogsTest : public QObject {
     const ModalOutcome outcome = RunAndAct([&] { return dialogs.RunIpChange(logic); },
                                            [&](PopupDialog& dialog) {
                                              const auto rows = AddressRows(dialog);
-                                             for (int i = 0; i < rows.size(); ++i) TypeAddress(*rows[i].second, typed[i]);
+                                             for (int i = 0; i < rows.size(); ++i)
+                                               TypeAddress(*rows[i].second, typed[i]);
                                              Click(dialog, kOkButtonId);
                                            });
     QVERIFY(!outcome.leftOpen);

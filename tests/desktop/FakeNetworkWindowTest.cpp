@@ -80,7 +80,8 @@ class FakeNetworkWindowTest : public QObject {
                               QStringLiteral("Writing..42 %"), 5000);
     for (const auto& s : updates.started) s.post({UpdateState::kFail, s.target.slot, s.target.row, 0});
     QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().IsUpdating(), 5000);
-    for (std::uint8_t n : std::initializer_list<std::uint8_t>{1, 2, 3}) QCOMPARE(Cell(window.Table(), RowOfCamera(window.Table(), n), COL_UPDATE), QStringLiteral("Fail"));
+    for (std::uint8_t n : std::initializer_list<std::uint8_t>{1, 2, 3})
+      QCOMPARE(Cell(window.Table(), RowOfCamera(window.Table(), n), COL_UPDATE), QStringLiteral("Fail"));
     QVERIFY(window.Control(IDC_UPDATE)->isEnabled());
     QVERIFY2(!transport.sent.empty(), "the searches went to the in-memory link");
   }

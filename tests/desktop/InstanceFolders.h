@@ -20,8 +20,7 @@ class InstanceFolders {
  public:
   InstanceFolders() {
     // Qt ignores a runtime folder that anyone but its owner may enter.
-    QFile::setPermissions(m_runtime.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   }
   InstanceFolders(const InstanceFolders&) = delete;
   InstanceFolders& operator=(const InstanceFolders&) = delete;

@@ -9,8 +9,8 @@
 #include <QtTest>
 
 #include "InstanceFolders.h"
-#include "qt/InstanceGuard.h"
 #include "qt/DesktopProgram.h"
+#include "qt/InstanceGuard.h"
 
 using norvane::qt::InstanceGuard;
 using norvane::testing::InstanceFolders;

@@ -8,9 +8,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <fstream>
 
 #include "CamsimProcess.h"
 #include "discovery/CameraText.h"
@@ -52,8 +52,8 @@ class UpdateBatchWindowTest : public QObject {
   void slowCamerasKeepTheirUploadsThroughAScanAndASecondUpdate() {
     QTemporaryDir folder;
     const QString log = folder.path() + QStringLiteral("/cameras.jsonl");
-    testing::CamsimProcess sim({"--cameras", "4", "--write-ms", "200", "--write-ms-for", "3,4:8000", "--log",
-                                log.toStdString()});
+    testing::CamsimProcess sim(
+        {"--cameras", "4", "--write-ms", "200", "--write-ms-for", "3,4:8000", "--log", log.toStdString()});
     QCOMPARE(QString::fromStdString(sim.Error()), QString());
     QByteArray image(3 << 20, Qt::Uninitialized);
     for (int i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 131) >> 7);
@@ -115,8 +115,7 @@ class UpdateBatchWindowTest : public QObject {
       std::size_t since = lines.size();
       int hundreds = 0;
       for (std::size_t i = 0; i < lines.size() && since == lines.size(); ++i) {
-        if (lines[i].value("event", "") == "write-progress" && lines[i].value("percent", 0) == 100 &&
-            ++hundreds == 2) {
+        if (lines[i].value("event", "") == "write-progress" && lines[i].value("percent", 0) == 100 && ++hundreds == 2) {
           since = i;
         }
       }

@@ -138,9 +138,8 @@ class BrellUpdaterTest : public ::testing::Test {
   // Waits until the uploader has traced `text`; false after a long wait.
   bool WaitForTrace(const std::string& text) {
     std::unique_lock lock(mutex);
-    return arrived.wait_for(lock, std::chrono::seconds(20), [&] {
-      return std::find(traces.begin(), traces.end(), text) != traces.end();
-    });
+    return arrived.wait_for(lock, std::chrono::seconds(20),
+                            [&] { return std::find(traces.begin(), traces.end(), text) != traces.end(); });
   }
 
   bool Traced(const std::string& part) {
@@ -186,9 +185,8 @@ TEST_F(BrellUpdaterTest, UploadsTheRequestAndFollowsTheCameraToTheEnd) {
   ASSERT_TRUE(WaitForState(UpdateState::kFinish));
 
   using S = std::pair<int, int>;
-  const std::vector<S> expected = {
-      {0, 0}, {0, 14}, {0, 29}, {0, 43}, {0, 58}, {0, 72}, {0, 87}, {0, 101}, {0, 106},
-      {1, 106}, {2, 0}, {2, 10}, {2, 10}, {2, 5}, {2, 99}, {2, 100}, {3, 100}};
+  const std::vector<S> expected = {{0, 0},   {0, 14}, {0, 29}, {0, 43}, {0, 58}, {0, 72}, {0, 87},  {0, 101}, {0, 106},
+                                   {1, 106}, {2, 0},  {2, 10}, {2, 10}, {2, 5},  {2, 99}, {2, 100}, {3, 100}};
   EXPECT_EQ(States(), expected);
   for (const auto& m : messages) {
     EXPECT_EQ(m.slot, 0);
@@ -213,7 +211,8 @@ TEST_F(BrellUpdaterTest, WriteProgressIsASignedByteAndAHundredOrMoreEndsIt) {
   ASSERT_TRUE(WaitForState(UpdateState::kFinish));
   const auto states = States();
   const std::vector<std::pair<int, int>> tail(states.end() - 4, states.end());
-  EXPECT_EQ(tail, (std::vector<std::pair<int, int>>{{1, states[states.size() - 5].second}, {2, -56}, {2, 100}, {3, 100}}));
+  EXPECT_EQ(tail,
+            (std::vector<std::pair<int, int>>{{1, states[states.size() - 5].second}, {2, -56}, {2, 100}, {3, 100}}));
 }
 
 TEST_F(BrellUpdaterTest, EveryFaultEndsInFail) {
@@ -260,7 +259,8 @@ TEST_F(BrellUpdaterTest, CamerasWritingAtTheSameTimeAllFinish) {
   {
     std::unique_lock lock(mutex);
     ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(20), [&] {
-      return std::count_if(messages.begin(), messages.end(), [](auto& m) { return m.state == UpdateState::kWait; }) == 2;
+      return std::count_if(messages.begin(), messages.end(), [](auto& m) { return m.state == UpdateState::kWait; }) ==
+             2;
     }));
   }
   for (std::uint8_t p : std::initializer_list<std::uint8_t>{30, 60, 100}) {
@@ -269,7 +269,8 @@ TEST_F(BrellUpdaterTest, CamerasWritingAtTheSameTimeAllFinish) {
   }
   std::unique_lock lock(mutex);
   EXPECT_TRUE(arrived.wait_for(lock, std::chrono::seconds(20), [&] {
-    return std::count_if(messages.begin(), messages.end(), [](auto& m) { return m.state == UpdateState::kFinish; }) == 2;
+    return std::count_if(messages.begin(), messages.end(), [](auto& m) { return m.state == UpdateState::kFinish; }) ==
+           2;
   }));
 }
 
@@ -307,8 +308,10 @@ TEST_F(BrellUpdaterTest, ACameraThatRefusesTheRequestFailsWithoutWaitingForProgr
     ASSERT_TRUE(WaitForState(UpdateState::kFail)) << c.name;
     const auto states = States();
     ASSERT_GE(states.size(), 2u) << c.name;
-    EXPECT_EQ(states[states.size() - 2].first, static_cast<int>(UpdateState::kWait)) << c.name << ": straight from the wait";
-    EXPECT_EQ(states.back(), (std::pair<int, int>{static_cast<int>(UpdateState::kFail), states[states.size() - 2].second}))
+    EXPECT_EQ(states[states.size() - 2].first, static_cast<int>(UpdateState::kWait))
+        << c.name << ": straight from the wait";
+    EXPECT_EQ(states.back(),
+              (std::pair<int, int>{static_cast<int>(UpdateState::kFail), states[states.size() - 2].second}))
         << c.name << ": the last word";
     EXPECT_TRUE(Traced("[127.0.0.1] Camera Answered : " + c.statusLine + " \n")) << c.name;
     EXPECT_FALSE(Traced("Timeout")) << c.name;
@@ -458,7 +461,8 @@ TEST_F(BrellUpdaterTest, ReportsThatComeBeforeTheLastSendHasReturnedAreKept) {
   for (std::size_t size : {100u, 3u << 20}) {
     messages.clear();
     probeHeard = false;
-    const std::size_t requestSize = BuildUploadHeader("127.0.0.1", size, "fw.bin").size() + size + UploadTrailer().size();
+    const std::size_t requestSize = BuildUploadHeader("127.0.0.1", size, "fw.bin").size() + size +
+                                    UploadTrailer().size();
     CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read, "", [&](std::size_t received) {
       if (received != requestSize) return;
       SendProgress({127, 0, 0, 1}, {0});
@@ -469,7 +473,8 @@ TEST_F(BrellUpdaterTest, ReportsThatComeBeforeTheLastSendHasReturnedAreKept) {
     ASSERT_TRUE(WaitForState(UpdateState::kFinish)) << size << " bytes: the reports were lost";
     const auto states = States();
     const std::vector<std::pair<int, int>> tail(states.end() - 4, states.end());
-    EXPECT_EQ(tail, (std::vector<std::pair<int, int>>{{1, states[states.size() - 5].second}, {2, 0}, {2, 100}, {3, 100}}))
+    EXPECT_EQ(tail,
+              (std::vector<std::pair<int, int>>{{1, states[states.size() - 5].second}, {2, 0}, {2, 100}, {3, 100}}))
         << size << ": the wait comes first, then the reports that came early";
     updater.reset();
   }

@@ -13,9 +13,9 @@
 #include "PrivateNetwork.h"
 #include "RecordingMessages.h"
 #include "app/NorvaneDlg.h"
-#include "net/PollEventLoop.h"
 #include "discovery/CameraText.h"
 #include "discovery/UdpCameraTransport.h"
+#include "net/PollEventLoop.h"
 
 namespace norvane::testing {
 namespace {

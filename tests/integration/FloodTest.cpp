@@ -13,10 +13,10 @@
 #include "PrivateNetwork.h"
 #include "RecordingMessages.h"
 #include "app/NorvaneDlg.h"
-#include "net/PollEventLoop.h"
 #include "discovery/CameraText.h"
 #include "discovery/RowTexts.h"
 #include "discovery/UdpCameraTransport.h"
+#include "net/PollEventLoop.h"
 
 namespace norvane::testing {
 namespace {

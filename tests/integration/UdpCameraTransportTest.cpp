@@ -11,9 +11,9 @@
 #include "CamsimProcess.h"
 #include "PrivateNetwork.h"
 #include "RecordingMessages.h"
-#include "net/PollEventLoop.h"
 #include "discovery/CameraText.h"
 #include "discovery/UdpCameraTransport.h"
+#include "net/PollEventLoop.h"
 #include "net/SocketAddress.h"
 #include "net/UniqueFd.h"
 
@@ -32,9 +32,8 @@ class UdpCameraTransportTest : public ::testing::Test {
   void StartReceiving() {
     ASSERT_TRUE(transport->OpenSendSocket());
     ASSERT_TRUE(transport->OpenReceiveSocket());
-    ASSERT_TRUE(transport->StartReceiveThread([this](CameraTransport::ReplyBatch batch) {
-      received.insert(received.end(), batch.begin(), batch.end());
-    }));
+    ASSERT_TRUE(transport->StartReceiveThread(
+        [this](CameraTransport::ReplyBatch batch) { received.insert(received.end(), batch.begin(), batch.end()); }));
   }
 
   bool WaitForRecords(std::size_t count) {
@@ -45,8 +44,7 @@ class UdpCameraTransportTest : public ::testing::Test {
   static void SendToReplyPort(const std::vector<std::uint8_t>& bytes) {
     UniqueFd sock(::socket(AF_INET, SOCK_DGRAM, 0));
     const sockaddr_in to = MakeSocketAddress({127, 0, 0, 1}, NetworkSettings{}.replyPort);
-    ASSERT_EQ(::sendto(sock.Get(), bytes.data(), bytes.size(), 0,
-                       reinterpret_cast<const sockaddr*>(&to), sizeof to),
+    ASSERT_EQ(::sendto(sock.Get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
               static_cast<ssize_t>(bytes.size()));
   }
 
@@ -57,8 +55,7 @@ class UdpCameraTransportTest : public ::testing::Test {
   }
 
   PollEventLoop loop;
-  std::unique_ptr<UdpCameraTransport> transport =
-      std::make_unique<UdpCameraTransport>(loop);
+  std::unique_ptr<UdpCameraTransport> transport = std::make_unique<UdpCameraTransport>(loop);
   std::vector<CameraPacket> received;
 };
 

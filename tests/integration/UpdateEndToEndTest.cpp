@@ -17,11 +17,11 @@
 #include "RecordingMessages.h"
 #include "UploadRequestBytes.h"
 #include "app/NorvaneDlg.h"
-#include "net/PollEventLoop.h"
-#include "net/UniqueFd.h"
-#include "net/SocketAddress.h"
 #include "discovery/CameraText.h"
 #include "discovery/UdpCameraTransport.h"
+#include "net/PollEventLoop.h"
+#include "net/SocketAddress.h"
+#include "net/UniqueFd.h"
 #include "update/SocketUpdateBackend.h"
 
 namespace norvane::testing {
@@ -71,9 +71,26 @@ TEST_F(UpdateEndToEnd, HealthyCamerasFinishAndEveryFaultyOneFails) {
   // Cameras 1-5 are healthy, 6 reports a byte of 200 (-56) before its 100 and
   // finishes too; 7-12 are faulty, each in its own way.
   const std::string log = folder + "/cameras.jsonl";
-  CamsimProcess sim({"--cameras", "12", "--log", log, "--write-ms", "300", "--fault-garbage", "6",
-                     "--fault-refuse", "7", "--fault-stall", "8", "--fault-close", "9", "--fault-silent", "10",
-                     "--fault-nonsense", "11", "--fault-wrong-source", "12"});
+  CamsimProcess sim({"--cameras",
+                     "12",
+                     "--log",
+                     log,
+                     "--write-ms",
+                     "300",
+                     "--fault-garbage",
+                     "6",
+                     "--fault-refuse",
+                     "7",
+                     "--fault-stall",
+                     "8",
+                     "--fault-close",
+                     "9",
+                     "--fault-silent",
+                     "10",
+                     "--fault-nonsense",
+                     "11",
+                     "--fault-wrong-source",
+                     "12"});
   ASSERT_EQ(sim.Error(), "");
   ScanUntil(12);
   for (int i = 0; i < 12; ++i) dlg.Table().SetSelected(i, true);
@@ -100,8 +117,19 @@ TEST_F(UpdateEndToEnd, HealthyCamerasFinishAndEveryFaultyOneFails) {
   EXPECT_FALSE(view.Enabled(IDC_IP_CHANGE));
   ASSERT_TRUE(loop.RunUntil([&] { return !dlg.IsUpdating(); }, milliseconds(60'000))) << "the batch ends";
 
-  const char* fault[] = {"", "", "", "", "", "", "garbage then 100", "refused", "stalled", "closed",
-                         "silent", "nonsense", "foreign address"};
+  const char* fault[] = {"",
+                         "",
+                         "",
+                         "",
+                         "",
+                         "",
+                         "garbage then 100",
+                         "refused",
+                         "stalled",
+                         "closed",
+                         "silent",
+                         "nonsense",
+                         "foreign address"};
   for (int camera = 1; camera <= 12; ++camera) {
     EXPECT_EQ(outcome[camera].last, camera <= 6 ? "Finish" : "Fail") << "camera " << camera << " " << fault[camera];
     std::printf("camera %2d %-16s %-6s after %.2f s\n", camera, fault[camera], outcome[camera].last.c_str(),

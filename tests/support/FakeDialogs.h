@@ -5,11 +5,11 @@
 #include <functional>
 #include <map>
 
-#include "ports/ModalDialogs.h"
 #include "dialogs/IpChangeDlg.h"
 #include "dialogs/MacChangeDlg.h"
 #include "dialogs/NotifyDlg.h"
 #include "dialogs/SelectDlg.h"
+#include "ports/ModalDialogs.h"
 #include "res/ControlIds.h"
 
 namespace norvane::testing {

@@ -41,10 +41,10 @@ std::vector<std::uint8_t> Malformed(int i, std::mt19937& random) {
       bytes.assign(length, static_cast<std::uint8_t>(i));
       break;
     }
-    case 1: bytes[8] ^= 0x20; break;                // wrong magic
-    case 2: bytes[0] = OPC_LISTED; break;            // a camera's opcode that is not a reply
+    case 1: bytes[8] ^= 0x20; break;                  // wrong magic
+    case 2: bytes[0] = OPC_LISTED; break;             // a camera's opcode that is not a reply
     case 3: bytes.resize(1 + random() % 230); break;  // cut short
-    default:                                         // noise
+    default:                                          // noise
       bytes.resize(random() % 1500);
       for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
       break;

@@ -9,9 +9,9 @@
 namespace norvane::testing {
 
 struct FloodPlan {
-  int malformed = 10'000;   // wrong lengths, magic, opcode, truncated, random bytes
+  int malformed = 10'000;      // wrong lengths, magic, opcode, truncated, random bytes
   int madeUpCameras = 10'000;  // well-formed replies with random MAC addresses
-  int perSecond = 2'000;    // datagrams of both kinds together
+  int perSecond = 2'000;       // datagrams of both kinds together
   std::uint16_t replyPort = 59164;
 };
 

@@ -40,10 +40,9 @@ TEST(CameraAnswerTest, TheFinalStatusLineDecidesInPiecesOfAnySize) {
       {"status line cut by the close", "HTTP/1.1 400 Bad Req", true, Outcome::kRefused, "HTTP/1.1 400 Bad Req"},
       {"interim, then final", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n", false, Outcome::kAccepted,
        "HTTP/1.1 200 OK"},
-      {"interim with a header, then refusal", "HTTP/1.1 100 Continue\r\nX: y\r\n\r\nHTTP/1.1 413 Too Large\r\n",
-       false, Outcome::kRefused, "HTTP/1.1 413 Too Large"},
-      {"control bytes in the reason", "HTTP/1.1 400 Bad\x1b[2J\r\n", false, Outcome::kRefused,
-       "HTTP/1.1 400 Bad?[2J"},
+      {"interim with a header, then refusal", "HTTP/1.1 100 Continue\r\nX: y\r\n\r\nHTTP/1.1 413 Too Large\r\n", false,
+       Outcome::kRefused, "HTTP/1.1 413 Too Large"},
+      {"control bytes in the reason", "HTTP/1.1 400 Bad\x1b[2J\r\n", false, Outcome::kRefused, "HTTP/1.1 400 Bad?[2J"},
       {"only the interim answer so far", "HTTP/1.1 100 Continue\r\n\r\n", false, Outcome::kPending, ""},
       {"only the interim answer, then close", "HTTP/1.1 100 Continue\r\n\r\n", true, Outcome::kNoStatus, ""},
       {"half a status line", "HTTP/1.1 40", false, Outcome::kPending, ""},
@@ -56,7 +55,8 @@ TEST(CameraAnswerTest, TheFinalStatusLineDecidesInPiecesOfAnySize) {
   for (const auto& c : cases) {
     for (std::size_t piece : {1u, 2u, 7u, 4096u}) {
       CameraAnswer answer;
-      for (std::size_t at = 0; at < c.bytes.size(); at += piece) answer.Take(std::string_view(c.bytes).substr(at, piece));
+      for (std::size_t at = 0; at < c.bytes.size(); at += piece)
+        answer.Take(std::string_view(c.bytes).substr(at, piece));
       if (c.ended) answer.End();
       EXPECT_EQ(Name(answer.Result()), std::string(Name(c.outcome))) << c.name << ", pieces of " << piece;
       EXPECT_EQ(answer.StatusLine(), c.statusLine) << c.name << ", pieces of " << piece;

@@ -109,8 +109,7 @@ TEST(CameraPacketFlags, SetAndClearOneBitKeepingTheOthers) {
 
 TEST(SearchRequest, HeaderBytesThenZeros) {
   const CameraPacket request = BuildSearchRequest(0x01020304);
-  EXPECT_EQ(Slice(request, 0, 12),
-            Bytes({0x0E, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x73, 0x74, 0x72, 0x78}));
+  EXPECT_EQ(Slice(request, 0, 12), Bytes({0x0E, 0x00, 0x00, 0x00, 0x01, 0x02, 0x03, 0x04, 0x73, 0x74, 0x72, 0x78}));
   for (std::size_t i = 12; i < CAMERA_PACKET_SIZE; ++i) {
     ASSERT_EQ(request.bytes[i], 0) << "byte " << i;
   }
@@ -120,9 +119,8 @@ TEST(AcceptDatagram, OnlyTheFullAndTheShortLengthsAreAccepted) {
   const struct {
     std::size_t length;
     bool accepted;
-  } cases[] = {{0, false},   {1, false},   {100, false}, {230, false},   {231, true},
-               {232, false}, {233, false}, {234, false}, {235, true},    {236, false},
-               {256, false}, {300, false}, {1500, false}, {65507, false}};
+  } cases[] = {{0, false},   {1, false},  {100, false}, {230, false}, {231, true},  {232, false},  {233, false},
+               {234, false}, {235, true}, {236, false}, {256, false}, {300, false}, {1500, false}, {65507, false}};
   for (const auto& c : cases) {
     const std::vector<std::uint8_t> datagram(c.length, 0x42);
     EXPECT_EQ(AcceptDatagram(datagram).has_value(), c.accepted) << c.length << " bytes";
@@ -164,9 +162,8 @@ TEST(MakeCommand, SettingsCommandsRaiseOpFlagOthersKeepIt) {
   const struct {
     std::uint8_t opcode;
     std::uint8_t expectedOpFlag;
-  } cases[] = {{OPC_SET_IP, 1},        {OPC_SET_MAC, 1},         {OPC_SET_AUTO_IP, 1},
-               {OPC_SET_DHCP, 1},      {OPC_REBOOT, 7},          {OPC_FACTORY, 7},
-               {OPC_LISTED, 7},        {OPC_UPDATE_COMPLETE, 7}, {OPC_KEY_CENTER, 7}};
+  } cases[] = {{OPC_SET_IP, 1},  {OPC_SET_MAC, 1}, {OPC_SET_AUTO_IP, 1},     {OPC_SET_DHCP, 1},  {OPC_REBOOT, 7},
+               {OPC_FACTORY, 7}, {OPC_LISTED, 7},  {OPC_UPDATE_COMPLETE, 7}, {OPC_KEY_CENTER, 7}};
   for (const auto& c : cases) {
     CameraPacket reply = SampleReplyBytes();
     reply.Set(fields::opFlag, 7);

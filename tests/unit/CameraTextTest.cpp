@@ -62,7 +62,10 @@ TEST(DisplayText, WellFormedUtf8PassesAndEveryBadByteIsReplaced) {
   } cases[] = {
       {"ascii", "4352", "4352"},
       {"hangul", "\xEC\xB9\xB4\xEB\xA9\x94\xEB\x9D\xBC", "\xEC\xB9\xB4\xEB\xA9\x94\xEB\x9D\xBC"},
-      {"lone high byte", "a\xFF" "b", "a" + R + "b"},
+      {"lone high byte",
+       "a\xFF"
+       "b",
+       "a" + R + "b"},
       {"legacy code page text", "\xB0\xA1\xB0\xA2", R + R + R + R},
       {"cut sequence at the end", "ab\xEC\xB9", "ab" + R + R},
       {"overlong nul", "\xC0\x80", R + R},

@@ -63,11 +63,11 @@ TEST(ChunkGatherTest, WhateverTheKernelTakesTheBytesAndTheChunksComeOutInOrder) 
     std::vector<std::size_t> takes;
   } cases[] = {
       {0, {1}},
-      {100, {7, 3}},             // the image ends inside the first segment
+      {100, {7, 3}},  // the image ends inside the first segment
       {10'000, {1}},
       {10'000, {1460, 1452, 1451, 1453}},
       {1'000'000, {5000, 65536, 1, 777}},
-      {1'000'000, {SIZE_MAX}},  // all at once
+      {1'000'000, {SIZE_MAX}},       // all at once
       {(9u << 20) + 5, {SIZE_MAX}},  // several gathers
       {(9u << 20) + 5, {200'000, 333'333}},
   };

@@ -33,32 +33,49 @@ TEST_F(ColumnSorting, EachColumnOrdersByItsStoredValue) {
     std::function<void(int, CameraPacket&)> edit;
     std::vector<int> ascending;
   } cases[] = {
-      {"IP addresses by octets", COL_IP,
+      {"IP addresses by octets",
+       COL_IP,
        [](int i, CameraPacket& p) {
          const Ipv4Octets ips[] = {{10, 0, 0, 10}, {10, 0, 0, 9}, {9, 1, 1, 1}, {10, 0, 0, 1}};
          p.Set(fields::ipAddr, ips[i - 1]);
        },
        {3, 4, 2, 1}},
-      {"firmware as text", COL_FW_VERSION,
-       [](int i, CameraPacket& p) { p.Set(fields::fwVersion, i == 1 ? "9" : i == 2 ? "10" : "\xE0"); },
+      {"firmware as text",
+       COL_FW_VERSION,
+       [](int i, CameraPacket& p) {
+         p.Set(fields::fwVersion, i == 1 ? "9" : i == 2 ? "10" : "\xE0");
+       },
        {2, 1, 3}},
-      {"run time as its text", COL_RUN_TIME,
+      {"run time as its text",
+       COL_RUN_TIME,
        [](int i, CameraPacket& p) {
          const std::uint32_t seconds[] = {2 * 86400, 10 * 86400, 86400, 0, 5 * 3600};
          p.Set(fields::runTime, seconds[i - 1]);
        },
        {5, 4, 3, 2, 1}},  // "0 Day ( 05..." < "0000:00:00" < "1 Day" < "10 Day" < "2 Day"
-      {"MAC bytes", COL_MAC,
-       [](int i, CameraPacket& p) { p.Set(fields::macAddr, {std::uint8_t(0xFF - i), 0, 0, 0, 0, std::uint8_t(i)}); },
+      {"MAC bytes",
+       COL_MAC,
+       [](int i, CameraPacket& p) {
+         p.Set(fields::macAddr, {std::uint8_t(0xFF - i), 0, 0, 0, 0, std::uint8_t(i)});
+       },
        {3, 2, 1}},
-      {"HTTP port as a number", COL_HTTP_PORT,
-       [](int i, CameraPacket& p) { p.Set(fields::httpPort, i == 1 ? 8080 : i == 2 ? 80 : 443); },
+      {"HTTP port as a number",
+       COL_HTTP_PORT,
+       [](int i, CameraPacket& p) {
+         p.Set(fields::httpPort, i == 1 ? 8080 : i == 2 ? 80 : 443);
+       },
        {2, 3, 1}},
-      {"gateway", COL_GATEWAY,
-       [](int i, CameraPacket& p) { p.Set(fields::gateway, {192, 168, std::uint8_t(3 - i), 1}); },
+      {"gateway",
+       COL_GATEWAY,
+       [](int i, CameraPacket& p) {
+         p.Set(fields::gateway, {192, 168, std::uint8_t(3 - i), 1});
+       },
        {3, 2, 1}},
-      {"user id as text", COL_USER_ID,
-       [](int i, CameraPacket& p) { p.Set(fields::userId, i == 1 ? "zed" : i == 2 ? "Zed" : "amy"); },
+      {"user id as text",
+       COL_USER_ID,
+       [](int i, CameraPacket& p) {
+         p.Set(fields::userId, i == 1 ? "zed" : i == 2 ? "Zed" : "amy");
+       },
        {2, 3, 1}},
   };
   for (const auto& c : cases) {

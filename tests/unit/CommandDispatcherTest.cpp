@@ -18,10 +18,10 @@ class CommandDispatcher : public DialogHarness {
 };
 
 TEST_F(CommandDispatcher, WithNothingSelectedOnlyAllClearActs) {
-  const int ids[] = {IDC_IP_CHANGE, IDC_DELETE,      IDC_WEB_VIEWER,    IDC_DHCP,      IDC_REBOOT,
-                     IDC_AUTO_IP,   IDC_MAC,         IDC_FACTORY,       IDC_ZOOM_IN,   IDC_ZOOM_IN_STEP,
-                     IDC_ZOOM_OUT,  IDC_ZOOM_OUT_STEP, IDC_ZOOM_STOP,   IDC_KEY_UP,    IDC_KEY_DOWN,
-                     IDC_KEY_LEFT,  IDC_KEY_RIGHT,   IDC_KEY_CENTER,    IDC_NTSC_PAL,  IDC_UPDATE};
+  const int ids[] = {IDC_IP_CHANGE, IDC_DELETE,        IDC_WEB_VIEWER, IDC_DHCP,     IDC_REBOOT,
+                     IDC_AUTO_IP,   IDC_MAC,           IDC_FACTORY,    IDC_ZOOM_IN,  IDC_ZOOM_IN_STEP,
+                     IDC_ZOOM_OUT,  IDC_ZOOM_OUT_STEP, IDC_ZOOM_STOP,  IDC_KEY_UP,   IDC_KEY_DOWN,
+                     IDC_KEY_LEFT,  IDC_KEY_RIGHT,     IDC_KEY_CENTER, IDC_NTSC_PAL, IDC_UPDATE};
   for (int id : ids) {
     dlg.OnCommandButton(id);
     loop.AdvanceBy(ms(2000));
@@ -111,8 +111,10 @@ TEST_F(CommandDispatcher, ConfirmedParameterDialogsDisableTheButtonsAndStartTheB
   const struct {
     int button;
     int timer;
-  } cases[] = {{IDC_IP_CHANGE, TIMER_IP_CHANGE}, {IDC_DHCP, TIMER_DHCP},
-               {IDC_AUTO_IP, TIMER_AUTO_IP},     {IDC_MAC, TIMER_MAC_CHANGE}};
+  } cases[] = {{IDC_IP_CHANGE, TIMER_IP_CHANGE},
+               {IDC_DHCP, TIMER_DHCP},
+               {IDC_AUTO_IP, TIMER_AUTO_IP},
+               {IDC_MAC, TIMER_MAC_CHANGE}};
   for (const auto& c : cases) {
     ListCameras(2);
     Select({0});
@@ -167,7 +169,7 @@ TEST_F(CommandDispatcher, ContextMenuOffersWhatFitsTheSelection) {
   Select({1});
   dlg.OnTableRightClick();
   EXPECT_EQ(itemIds(), (std::vector<int>{ID_MENU_IP_CHANGE, ID_MENU_UPDATE, ID_MENU_DELETE, ID_MENU_DHCP,
-                                          ID_MENU_REBOOT, ID_MENU_AUTO_IP}));
+                                         ID_MENU_REBOOT, ID_MENU_AUTO_IP}));
   std::vector<std::string> texts;
   for (const MenuItem& item : desktop.menus.back()) texts.push_back(item.text);
   EXPECT_EQ(texts, (std::vector<std::string>{"IP Change", "Update", "Delete", "DHCP", "Reboot", "Auto IP"}));

@@ -136,14 +136,15 @@ TEST(IpTextToAddr, PartsLikeDecimalIntegersMissingOnesZero) {
   const struct {
     const char* text;
     Ipv4Octets octets;
-  } cases[] = {{"192.168.0.150", {192, 168, 0, 150}}, {"10.0.0", {10, 0, 0, 0}}, {"", {0, 0, 0, 0}},
-               {"1..3.4", {1, 0, 3, 4}},              {" 7.+8.9x.1", {7, 8, 9, 1}}, {"1.2.3.4.5", {1, 2, 3, 4}}};
+  } cases[] = {
+      {"192.168.0.150", {192, 168, 0, 150}}, {"10.0.0", {10, 0, 0, 0}},  {"", {0, 0, 0, 0}}, {"1..3.4", {1, 0, 3, 4}},
+      {" 7.+8.9x.1", {7, 8, 9, 1}},          {"1.2.3.4.5", {1, 2, 3, 4}}};
   for (const auto& c : cases) EXPECT_EQ(CIpChangeDlg::IpTextToAddr(c.text), c.octets) << c.text;
 }
 
 TEST(IpChangeCompactLayout, ButtonsFlankTheCentreTenPixelsAboveTheBottom) {
   const auto [apply, cancel] = CIpChangeDlg::CompactButtonRects({0, 0, 301, 175}, 75, 23, 70, 23);
-  EXPECT_EQ(apply, (PixelRect{73, 142, 148, 165}));   // right edge at centre 150 - 2
+  EXPECT_EQ(apply, (PixelRect{73, 142, 148, 165}));    // right edge at centre 150 - 2
   EXPECT_EQ(cancel, (PixelRect{152, 142, 222, 165}));  // left edge at centre + 2
 }
 

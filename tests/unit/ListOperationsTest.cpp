@@ -55,12 +55,18 @@ TEST_F(ListOperations, EachSendingOperationSendsTheRowsRecordWithItsOpcode) {
   const struct {
     ListOp code;
     std::uint8_t opcode;
-  } cases[] = {{ListOp::kUpdateComplete, OPC_UPDATE_COMPLETE}, {ListOp::kReboot, OPC_REBOOT},
-               {ListOp::kFactory, OPC_FACTORY},                 {ListOp::kCamZoomIn, OPC_ZOOM_IN_STEP},
-               {ListOp::kCamZoomOut, OPC_ZOOM_OUT_STEP},       {ListOp::kCamFullZoomIn, OPC_ZOOM_IN},
-               {ListOp::kCamFullZoomOut, OPC_ZOOM_OUT},      {ListOp::kCamFullZoomStop, OPC_ZOOM_STOP},
-               {ListOp::kKeyUp, OPC_KEY_UP},                   {ListOp::kKeyDown, OPC_KEY_DOWN},
-               {ListOp::kKeyLeft, OPC_KEY_LEFT},               {ListOp::kKeyRight, OPC_KEY_RIGHT},
+  } cases[] = {{ListOp::kUpdateComplete, OPC_UPDATE_COMPLETE},
+               {ListOp::kReboot, OPC_REBOOT},
+               {ListOp::kFactory, OPC_FACTORY},
+               {ListOp::kCamZoomIn, OPC_ZOOM_IN_STEP},
+               {ListOp::kCamZoomOut, OPC_ZOOM_OUT_STEP},
+               {ListOp::kCamFullZoomIn, OPC_ZOOM_IN},
+               {ListOp::kCamFullZoomOut, OPC_ZOOM_OUT},
+               {ListOp::kCamFullZoomStop, OPC_ZOOM_STOP},
+               {ListOp::kKeyUp, OPC_KEY_UP},
+               {ListOp::kKeyDown, OPC_KEY_DOWN},
+               {ListOp::kKeyLeft, OPC_KEY_LEFT},
+               {ListOp::kKeyRight, OPC_KEY_RIGHT},
                {ListOp::kKeyCenter, OPC_KEY_CENTER}};
   Select({0, 4});
   for (const auto& c : cases) {
@@ -85,8 +91,10 @@ TEST_F(ListOperations, ModeOperationsSetOrClearOnlyTheirBit) {
     std::uint8_t opcode;
     std::uint32_t flagsSent;
   } cases[] = {
-      {ListOp::kDhcp, 0, 3, OPC_SET_DHCP, 1},         {ListOp::kDhcp, 1, 0x81, OPC_SET_DHCP, 0x83},
-      {ListOp::kAutoIp, 0, 3, OPC_SET_AUTO_IP, 2},   {ListOp::kAutoIp, 1, 2, OPC_SET_AUTO_IP, 3},
+      {ListOp::kDhcp, 0, 3, OPC_SET_DHCP, 1},
+      {ListOp::kDhcp, 1, 0x81, OPC_SET_DHCP, 0x83},
+      {ListOp::kAutoIp, 0, 3, OPC_SET_AUTO_IP, 2},
+      {ListOp::kAutoIp, 1, 2, OPC_SET_AUTO_IP, 3},
   };
   Select({2});
   for (const auto& c : cases) {

@@ -11,8 +11,8 @@ namespace {
 using std::chrono::milliseconds;
 
 struct Answer {
-  int searchesSent;        // when the reply arrived
-  std::uint32_t runTime;   // what it reports
+  int searchesSent;       // when the reply arrived
+  std::uint32_t runTime;  // what it reports
   milliseconds afterCommand;
 };
 
@@ -33,20 +33,27 @@ TEST(RestartWatch, JudgesByTheRunTimeWhenOneWasReportedAndBySilenceOtherwise) {
       {"short replies, answering every search", kShort, everySearch(1, 12, kShort), false},
       {"short replies, silent for three searches, then answering", kShort, everySearch(4, 8, kShort), true},
       {"short replies, silent for only two searches", kShort, everySearch(3, 8, kShort), false},
-      {"short replies, answering, then silent for three, then answering again", kShort,
-       {{1, 0, milliseconds(300)}, {2, 0, milliseconds(600)}, {6, 0, milliseconds(1800)}}, true},
+      {"short replies, answering, then silent for three, then answering again",
+       kShort,
+       {{1, 0, milliseconds(300)}, {2, 0, milliseconds(600)}, {6, 0, milliseconds(1800)}},
+       true},
       {"short replies, silent and never answering again", kShort, {}, false},
-      {"a second reply to the same search is no silence", kShort,
-       {{1, 0, milliseconds(300)}, {1, 0, milliseconds(301)}, {2, 0, milliseconds(600)}}, false},
-      {"a reply while no search is counted leaves the count alone", kShort,
+      {"a second reply to the same search is no silence",
+       kShort,
+       {{1, 0, milliseconds(300)}, {1, 0, milliseconds(301)}, {2, 0, milliseconds(600)}},
+       false},
+      {"a reply while no search is counted leaves the count alone",
+       kShort,
        {{1, 0, milliseconds(300)}, {2, 0, milliseconds(600)}, {0, 0, milliseconds(700)}, {4, 0, milliseconds(1200)}},
        false},
       {"run time started again", kUpForADay, {{4, 1, milliseconds(2000)}}, true},
       {"run time just within the slack", kUpForADay, {{4, 4, milliseconds(2000)}}, true},
       {"run time past the slack", kUpForADay, {{4, 5, milliseconds(2000)}}, false},
       {"run time went on", kUpForADay, everySearch(1, 12, kUpForADay + 3), false},
-      {"run time went on although the camera was silent for a while", kUpForADay,
-       {{5, kUpForADay + 2, milliseconds(1500)}}, false},
+      {"run time went on although the camera was silent for a while",
+       kUpForADay,
+       {{5, kUpForADay + 2, milliseconds(1500)}},
+       false},
       // Up for two seconds: a camera that did not restart would pass a run time check.
       {"a camera up within the slack is judged by silence", 2, everySearch(1, 12, 3), false},
       {"a camera up within the slack that went silent", 2, everySearch(5, 8, 1), true},

@@ -11,8 +11,14 @@ TEST(FwVersionText, LeadingDecimalNumberInLowerCaseHex) {
     const char* firmware;
     const char* shown;
   } cases[] = {
-      {"4352", "1100"},   {"1.2.3", "1"},       {"V2.0", "0"},          {"", "0"},
-      {"  +12x", "c"},    {"-1", "ffffffff"},   {"\t255", "ff"},        {"+-5", "0"},
+      {"4352", "1100"},
+      {"1.2.3", "1"},
+      {"V2.0", "0"},
+      {"", "0"},
+      {"  +12x", "c"},
+      {"-1", "ffffffff"},
+      {"\t255", "ff"},
+      {"+-5", "0"},
       {"99999999999", "7fffffff"},  // held to the 32-bit range
       {"-99999999999", "80000000"},
   };
@@ -25,9 +31,21 @@ TEST(RowTexts, EveryColumnOfOneRow) {
   p.Set(fields::httpPort, 8080);
   p.SetFlag(FLAG_DHCP, true);
   const auto texts = MakeRowTexts(p, 4);
-  const std::array<std::string, kColumnCount> expected = {
-      "5", "1100", "AB:CD:EF:01:02:03", "10.0.0.7", "10.0.0.254", "255.255.255.0", "10.0.0.53",
-      "0.0.0.0", "8080", "554", "1 Day ( 01:01:01 )", "Ready", "OFF", "ON", "admin"};
+  const std::array<std::string, kColumnCount> expected = {"5",
+                                                          "1100",
+                                                          "AB:CD:EF:01:02:03",
+                                                          "10.0.0.7",
+                                                          "10.0.0.254",
+                                                          "255.255.255.0",
+                                                          "10.0.0.53",
+                                                          "0.0.0.0",
+                                                          "8080",
+                                                          "554",
+                                                          "1 Day ( 01:01:01 )",
+                                                          "Ready",
+                                                          "OFF",
+                                                          "ON",
+                                                          "admin"};
   EXPECT_EQ(texts, expected);
 }
 
@@ -36,15 +54,16 @@ TEST(RowTexts, RunTimeOfZeroLeavesTheCellEmpty) {
   p.Set(fields::runTime, 0);
   EXPECT_EQ(MakeRowTexts(p, 0)[COL_RUN_TIME], "");
   const CameraPacket full = MakeReply(1);
-  const CameraPacket shortReply =
-      *AcceptDatagram(std::span(full.bytes).first(CAMERA_PACKET_SHORT_SIZE));
+  const CameraPacket shortReply = *AcceptDatagram(std::span(full.bytes).first(CAMERA_PACKET_SHORT_SIZE));
   EXPECT_EQ(MakeRowTexts(shortReply, 0)[COL_RUN_TIME], "");
 }
 
 TEST(RowTexts, TextsThatAreNotValidInTheLocaleStayWholeAndReadable) {
   CameraPacket p = MakeReply(1);
   p.Set(fields::userId, "\xC4\xAB\xB8\xDE-cam\xFF");
-  p.Set(fields::fwVersion, "\xFF" "12");
+  p.Set(fields::fwVersion,
+        "\xFF"
+        "12");
   const auto texts = MakeRowTexts(p, 0);
   EXPECT_EQ(texts[COL_USER_ID], "\xC4\xAB\xEF\xBF\xBD\xEF\xBF\xBD-cam\xEF\xBF\xBD");
   EXPECT_EQ(texts[COL_FW_VERSION], "0");

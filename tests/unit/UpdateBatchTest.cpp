@@ -125,7 +125,9 @@ TEST_F(UpdateBatch, SelectedRowsSharingAnAddressOrAMacAreRefused) {
     for (int row : c.selected) dlg.Table().SetSelected(row, true);
     if (c.copyIpFrom >= 0) dlg.Table().SetText(c.copyIpTo, COL_IP, dlg.Table().Row(c.copyIpFrom).texts[COL_IP]);
     if (c.copyMacFrom >= 0) {
-      dlg.Table().Row(c.copyMacTo).packet.Set(fields::macAddr, dlg.Table().Row(c.copyMacFrom).packet.Get(fields::macAddr));
+      dlg.Table()
+          .Row(c.copyMacTo)
+          .packet.Set(fields::macAddr, dlg.Table().Row(c.copyMacFrom).packet.Get(fields::macAddr));
     }
     dlg.OnCommandButton(IDC_UPDATE);
     if (c.refused) {
@@ -135,7 +137,8 @@ TEST_F(UpdateBatch, SelectedRowsSharingAnAddressOrAMacAreRefused) {
     } else {
       EXPECT_TRUE(messages.shown.empty());
       EXPECT_EQ(updates.started.size(), c.selected.size());
-      for (std::size_t slot = 0; slot < updates.started.size(); ++slot) Progress(static_cast<int>(slot), UpdateState::kFail, 0);
+      for (std::size_t slot = 0; slot < updates.started.size(); ++slot)
+        Progress(static_cast<int>(slot), UpdateState::kFail, 0);
       EXPECT_FALSE(dlg.IsUpdating());
     }
   }
@@ -149,8 +152,10 @@ TEST_F(UpdateBatch, ProgressTextsOfTheUpdateColumn) {
     UpdateState state;
     int percent;
     const char* text;
-  } cases[] = {{UpdateState::kUpload, 37, "37 %"},        {UpdateState::kWait, 99, "Wait.."},
-               {UpdateState::kWriting, 42, "Writing..42 %"}, {UpdateState::kWriting, -56, "Writing..-56 %"},
+  } cases[] = {{UpdateState::kUpload, 37, "37 %"},
+               {UpdateState::kWait, 99, "Wait.."},
+               {UpdateState::kWriting, 42, "Writing..42 %"},
+               {UpdateState::kWriting, -56, "Writing..-56 %"},
                {UpdateState::kFinish, 100, "Finish"}};
   for (const auto& c : cases) {
     Progress(0, c.state, c.percent);

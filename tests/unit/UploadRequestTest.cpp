@@ -48,11 +48,13 @@ TEST(UploadHeader, QuotesAndControlBytesOfAFileNameBecomeUnderscores) {
       {"a\"b.bin", "a_b.bin"},
       {"a\rb.bin", "a_b.bin"},
       {"a\nb.bin", "a_b.bin"},
-      {"a\x01" "b.bin", "a_b.bin"},  // (a hex escape would swallow the b)
+      {"a\x01"
+       "b.bin",
+       "a_b.bin"},  // (a hex escape would swallow the b)
       {"a\0b.bin"s, "a_b.bin"},
       {"a\x1f\x7f\tb.bin", "a___b.bin"},
       {"\r\nX-Injected: 1\r\n.bin", "__X-Injected: 1__.bin"},
-      {"a\\b 'c'.bin", "a\\b 'c'.bin"},               // backslash, blank and apostrophe stay
+      {"a\\b 'c'.bin", "a\\b 'c'.bin"},                  // backslash, blank and apostrophe stay
       {"caf\xc3\xa9 \xff.bin", "caf\xc3\xa9 \xff.bin"},  // bytes from 0x80 up stay
   };
   // The header of a plain name, with the name's place marked.

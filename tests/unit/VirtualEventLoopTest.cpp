@@ -20,8 +20,8 @@ TEST(VirtualEventLoop, TimersTickInTimeOrderAndPostedWorkRunsBetweenTicks) {
   });
   loop.SetTimer(2, milliseconds(200), [&] { trace.push_back("burst@" + std::to_string(loop.Now().count())); });
   loop.AdvanceBy(milliseconds(600));
-  EXPECT_EQ(trace, (std::vector<std::string>{"burst@200", "scan@300", "posted@300", "burst@400",
-                                             "scan@600", "posted@600", "burst@600"}));
+  EXPECT_EQ(trace, (std::vector<std::string>{"burst@200", "scan@300", "posted@300", "burst@400", "scan@600",
+                                             "posted@600", "burst@600"}));
   EXPECT_EQ(loop.Now(), milliseconds(600));
 }
 

@@ -8,7 +8,11 @@ CameraSettings CameraFleet::FactorySettings(const FleetOptions& options, int ind
   CameraSettings s;
   const auto id = static_cast<std::uint32_t>(index + 1);
   // Locally administered addresses ("NV"), numbered from 1.
-  s.mac = {0x02, 0x4E, 0x56, static_cast<std::uint8_t>(id >> 16), static_cast<std::uint8_t>(id >> 8),
+  s.mac = {0x02,
+           0x4E,
+           0x56,
+           static_cast<std::uint8_t>(id >> 16),
+           static_cast<std::uint8_t>(id >> 8),
            static_cast<std::uint8_t>(id)};
   // 250 cameras per third octet, so no camera owns a .0 or .255 address.
   const Ipv4Octets& first = options.firstAddress;
@@ -67,8 +71,7 @@ void CameraFleet::Reindex(std::size_t camera, const MacBytes& oldMac) {
   m_byMac.emplace(Key(m_cameras[camera].Mac()), camera);
 }
 
-DatagramOutcome CameraFleet::HandleDatagram(std::span<const std::uint8_t> datagram,
-                                            SimClock::time_point now) {
+DatagramOutcome CameraFleet::HandleDatagram(std::span<const std::uint8_t> datagram, SimClock::time_point now) {
   // Every datagram the system sends is a whole record.
   if (datagram.size() != CAMERA_PACKET_SIZE) return {"bad-length", {}};
   const CameraPacket record = *AcceptDatagram(datagram);

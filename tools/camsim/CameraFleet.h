@@ -33,7 +33,7 @@ struct FleetOptions {
 
 // What became of one received datagram.
 struct DatagramOutcome {
-  std::string action;  // "search", "set-ip", ..., or why it was ignored
+  std::string action;                // "search", "set-ip", ..., or why it was ignored
   std::vector<std::size_t> cameras;  // the cameras that took it (all of them for a search)
 };
 

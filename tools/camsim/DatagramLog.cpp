@@ -13,12 +13,10 @@ DatagramLog::~DatagramLog() {
   if (m_file != nullptr) std::fclose(m_file);
 }
 
-void DatagramLog::Write(std::span<const std::uint8_t> datagram, const std::string& from,
-                        const DatagramOutcome& outcome, const CameraFleet& fleet,
-                        double elapsedMs) {
+void DatagramLog::Write(std::span<const std::uint8_t> datagram, const std::string& from, const DatagramOutcome& outcome,
+                        const CameraFleet& fleet, double elapsedMs) {
   if (m_file == nullptr) return;
-  nlohmann::json line = {
-      {"t_ms", elapsedMs}, {"from", from}, {"length", datagram.size()}, {"action", outcome.action}};
+  nlohmann::json line = {{"t_ms", elapsedMs}, {"from", from}, {"length", datagram.size()}, {"action", outcome.action}};
   if (auto record = AcceptDatagram(datagram)) {
     line["opcode"] = record->opcode();
     line["op_flag"] = record->Get(fields::opFlag);

@@ -20,8 +20,8 @@ class DatagramLog {
 
   bool IsOpen() const { return m_file != nullptr; }
 
-  void Write(std::span<const std::uint8_t> datagram, const std::string& from,
-             const DatagramOutcome& outcome, const CameraFleet& fleet, double elapsedMs);
+  void Write(std::span<const std::uint8_t> datagram, const std::string& from, const DatagramOutcome& outcome,
+             const CameraFleet& fleet, double elapsedMs);
   // Appends `json`, one object's text, as a line of its own.
   void WriteLine(const std::string& json);
 

@@ -20,8 +20,7 @@ std::optional<std::vector<std::size_t>> ParseCameraList(std::string_view list, s
       return std::nullopt;
     }
     if (number < 1 || number > cameras) {
-      error = "camera " + std::string(item) + " does not exist (there are " +
-              std::to_string(cameras) + ")";
+      error = "camera " + std::string(item) + " does not exist (there are " + std::to_string(cameras) + ")";
       return std::nullopt;
     }
     indexes.push_back(number - 1);
@@ -36,8 +35,8 @@ std::optional<std::chrono::milliseconds> ParseWriteTime(std::string_view text, s
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), ms);
   if (text.empty() || ec != std::errc{} || end != text.data() + text.size() ||
       ms > static_cast<unsigned long>(kMaxWriteTime.count())) {
-    error = "not a write time from 0 to " + std::to_string(kMaxWriteTime.count()) + " ms: \"" +
-            std::string(text) + "\"";
+    error = "not a write time from 0 to " + std::to_string(kMaxWriteTime.count()) + " ms: \"" + std::string(text) +
+            "\"";
     return std::nullopt;
   }
   return std::chrono::milliseconds(ms);
@@ -98,8 +97,8 @@ std::optional<std::string> FaultPlan::AddWriteTime(std::string_view listAndTime)
   for (std::size_t i : *indexes) {
     const auto& earlier = m_cameras[i].writeTime;
     if (earlier && *earlier != *writeTime) {
-      return "camera " + std::to_string(i + 1) + " already has a write time of " +
-             std::to_string(earlier->count()) + " ms";
+      return "camera " + std::to_string(i + 1) + " already has a write time of " + std::to_string(earlier->count()) +
+             " ms";
     }
   }
   for (std::size_t i : *indexes) m_cameras[i].writeTime = *writeTime;

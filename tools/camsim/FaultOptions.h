@@ -24,15 +24,15 @@ enum class ConnectionFault {
 // What the camera reports while it writes an accepted image.
 enum class ProgressFault {
   kNone,
-  kSilent,   // never reports progress
-  kGarbage,  // reports a percentage of 200 in the middle
+  kSilent,    // never reports progress
+  kGarbage,   // reports a percentage of 200 in the middle
   kNonsense,  // reports only bytes that are no percentage, and never finishes
 };
 
 struct CameraFaults {
   ConnectionFault connection = ConnectionFault::kNone;
   ProgressFault progress = ProgressFault::kNone;
-  bool wrongSource = false;  // progress leaves from an address that is not the camera's
+  bool wrongSource = false;             // progress leaves from an address that is not the camera's
   bool ignoresRestartCommands = false;  // takes no reboot or factory reset command
   // How long writing an accepted image takes; the fleet's write time when empty.
   std::optional<std::chrono::milliseconds> writeTime;

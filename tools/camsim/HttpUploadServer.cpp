@@ -14,8 +14,7 @@
 
 namespace norvane::camsim {
 
-HttpUploadServer::HttpUploadServer(PollEventLoop& loop, CameraFleet& fleet, UploadSettings settings,
-                                   DatagramLog* log)
+HttpUploadServer::HttpUploadServer(PollEventLoop& loop, CameraFleet& fleet, UploadSettings settings, DatagramLog* log)
     : m_loop(loop),
       m_fleet(fleet),
       m_settings(std::move(settings)),

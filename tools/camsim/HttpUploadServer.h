@@ -17,8 +17,8 @@
 #include "UploadConnection.h"
 #include "UploadLogLines.h"
 #include "WriteProgress.h"
-#include "net/PollEventLoop.h"
 #include "discovery/NetworkSettings.h"
+#include "net/PollEventLoop.h"
 #include "net/UniqueFd.h"
 
 namespace norvane::camsim {

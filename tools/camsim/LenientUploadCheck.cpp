@@ -5,8 +5,7 @@
 
 namespace norvane::camsim {
 
-LenientUploadCheck::LenientUploadCheck(std::string cameraAddress)
-    : m_cameraAddress(std::move(cameraAddress)) {}
+LenientUploadCheck::LenientUploadCheck(std::string cameraAddress) : m_cameraAddress(std::move(cameraAddress)) {}
 
 std::size_t LenientUploadCheck::Feed(std::span<const std::uint8_t> bytes) {
   if (m_chosen) return m_chosen->Feed(bytes);

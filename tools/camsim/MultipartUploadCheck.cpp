@@ -71,7 +71,8 @@ void MultipartUploadCheck::ReadHeader(std::string_view header) {
 std::size_t MultipartUploadCheck::Feed(std::span<const std::uint8_t> bytes) {
   std::size_t used = 0;
   while (State() == UploadState::kBody && used < bytes.size()) {
-    const auto room = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size() - used, m_contentLength - BodyBytes()));
+    const auto room = static_cast<std::size_t>(
+        std::min<std::uint64_t>(bytes.size() - used, m_contentLength - BodyBytes()));
     if (room == 0) break;
     const std::size_t n = TakeBodyBytes(bytes.subspan(used, room));
     CountBody(n);

@@ -18,8 +18,8 @@ void WriteBytes(CameraPacket& p, BytesField f, const std::uint8_t (&bytes)[N]) {
 }
 }  // namespace
 
-SimCamera::SimCamera(const CameraSettings& factory, std::uint32_t initialRunTime,
-                     SimClock::time_point now, const CameraBehaviour& behaviour)
+SimCamera::SimCamera(const CameraSettings& factory, std::uint32_t initialRunTime, SimClock::time_point now,
+                     const CameraBehaviour& behaviour)
     : m_factory(factory),
       m_current(factory),
       m_bootedAt(now - std::chrono::seconds(initialRunTime)),
@@ -27,8 +27,7 @@ SimCamera::SimCamera(const CameraSettings& factory, std::uint32_t initialRunTime
       m_behaviour(behaviour) {}
 
 std::uint32_t SimCamera::RunTime(SimClock::time_point now) const {
-  return static_cast<std::uint32_t>(
-      std::chrono::duration_cast<std::chrono::seconds>(now - m_bootedAt).count());
+  return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now - m_bootedAt).count());
 }
 
 std::vector<std::uint8_t> SimCamera::BuildReply(SimClock::time_point now) const {
@@ -72,9 +71,7 @@ std::string SimCamera::Apply(const CameraPacket& command, SimClock::time_point n
       m_current.dns1 = command.Get(fields::dns1);
       m_current.dns2 = command.Get(fields::dns2);
       return "set-ip";
-    case OPC_SET_MAC:
-      m_current.mac = command.Get(fields::newMacAddr);
-      return "set-mac";
+    case OPC_SET_MAC: m_current.mac = command.Get(fields::newMacAddr); return "set-mac";
     case OPC_SET_AUTO_IP:
       m_current.flags = (m_current.flags & ~FLAG_AUTO_IP) | (command.Get(fields::flags) & FLAG_AUTO_IP);
       return "set-auto-ip";
@@ -90,16 +87,19 @@ std::string SimCamera::Apply(const CameraPacket& command, SimClock::time_point n
       m_current = m_factory;
       Reboot(now);
       return "factory";
-    case OPC_LISTED:
-      return "listed";
-    case OPC_UPDATE_COMPLETE:
-      return "update-complete";
-    case OPC_ZOOM_IN_STEP: case OPC_ZOOM_OUT_STEP: case OPC_ZOOM_IN: case OPC_ZOOM_OUT:
-    case OPC_ZOOM_STOP: case OPC_KEY_UP: case OPC_KEY_DOWN: case OPC_KEY_LEFT:
-    case OPC_KEY_RIGHT: case OPC_KEY_CENTER:
-      return "lens-or-menu-key";
-    default:
-      return "unknown-opcode";
+    case OPC_LISTED: return "listed";
+    case OPC_UPDATE_COMPLETE: return "update-complete";
+    case OPC_ZOOM_IN_STEP:
+    case OPC_ZOOM_OUT_STEP:
+    case OPC_ZOOM_IN:
+    case OPC_ZOOM_OUT:
+    case OPC_ZOOM_STOP:
+    case OPC_KEY_UP:
+    case OPC_KEY_DOWN:
+    case OPC_KEY_LEFT:
+    case OPC_KEY_RIGHT:
+    case OPC_KEY_CENTER: return "lens-or-menu-key";
+    default: return "unknown-opcode";
   }
 }
 

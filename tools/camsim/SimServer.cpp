@@ -21,8 +21,7 @@ std::string ErrnoText(const char* what) { return std::string(what) + ": " + std:
 
 }  // namespace
 
-SimServer::SimServer(PollEventLoop& loop, CameraFleet& fleet, const NetworkSettings& settings,
-                     DatagramLog* log)
+SimServer::SimServer(PollEventLoop& loop, CameraFleet& fleet, const NetworkSettings& settings, DatagramLog* log)
     : m_loop(loop), m_fleet(fleet), m_settings(settings), m_log(log) {}
 
 SimServer::~SimServer() {
@@ -91,7 +90,8 @@ void SimServer::Answer(std::size_t camera, const sockaddr_in& requester) {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
     std::uint64_t ns = static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000'000u + static_cast<std::uint64_t>(ts.tv_nsec);
-    for (int i = 7; i >= 0; --i, ns >>= 8) reply[fields::reserved2.offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(ns);
+    for (int i = 7; i >= 0; --i, ns >>= 8)
+      reply[fields::reserved2.offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(ns);
   }
   sockaddr_in to = requester;
   to.sin_port = htons(m_settings.replyPort);

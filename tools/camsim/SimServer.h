@@ -12,16 +12,15 @@
 
 #include "CameraFleet.h"
 #include "DatagramLog.h"
-#include "net/PollEventLoop.h"
 #include "discovery/NetworkSettings.h"
+#include "net/PollEventLoop.h"
 #include "net/UniqueFd.h"
 
 namespace norvane::camsim {
 
 class SimServer {
  public:
-  SimServer(PollEventLoop& loop, CameraFleet& fleet, const NetworkSettings& settings,
-            DatagramLog* log);
+  SimServer(PollEventLoop& loop, CameraFleet& fleet, const NetworkSettings& settings, DatagramLog* log);
   ~SimServer();
 
   // Opens the sockets and starts serving; on failure returns a description.
@@ -35,9 +34,7 @@ class SimServer {
 
   // Called for each camera that took a command, after the command changed it
   // (so that what depends on its address can follow it).
-  void SetOnCommandTaken(std::function<void(std::size_t camera)> onTaken) {
-    m_onCommandTaken = std::move(onTaken);
-  }
+  void SetOnCommandTaken(std::function<void(std::size_t camera)> onTaken) { m_onCommandTaken = std::move(onTaken); }
 
  private:
   void OnSearchPortReadable();

@@ -6,8 +6,7 @@ void UploadCheckBase::EndOfStream() {
   if (m_facts.Finished()) return;
   Reject("closed-early", m_facts.state == UploadState::kHeader
                              ? "the sender stopped in the middle of the header"
-                             : "the sender stopped after " + std::to_string(m_facts.bodyBytes) +
-                                   " bytes of the body");
+                             : "the sender stopped after " + std::to_string(m_facts.bodyBytes) + " bytes of the body");
 }
 
 void UploadCheckBase::Reject(std::string code, std::string detail) {

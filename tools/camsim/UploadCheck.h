@@ -26,7 +26,7 @@ struct UploadFacts {
   UploadDefect defect;          // set when rejected
   std::string fileName;         // set once known
   std::uint64_t imageLength = 0;
-  std::string sha256Hex;        // set when complete
+  std::string sha256Hex;  // set when complete
 
   bool Finished() const { return state == UploadState::kComplete || state == UploadState::kRejected; }
 };

@@ -17,8 +17,7 @@ namespace {
 
 constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
 constexpr std::string_view kOk = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-constexpr std::string_view kBadRequest =
-    "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+constexpr std::string_view kBadRequest = "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
 // Enough reads per wake-up to move an image quickly, few enough that a
 // thousand busy cameras all get their turn.
 constexpr int kReadsPerWakeUp = 16;
@@ -38,8 +37,8 @@ std::string DottedLocalAddress(int socket) {
 
 }  // namespace
 
-UploadConnection::UploadConnection(PollEventLoop& loop, UniqueFd socket, std::size_t camera,
-                                   ConnectionFault fault, bool lenient, Observer& observer)
+UploadConnection::UploadConnection(PollEventLoop& loop, UniqueFd socket, std::size_t camera, ConnectionFault fault,
+                                   bool lenient, Observer& observer)
     : m_loop(loop), m_socket(std::move(socket)), m_camera(camera), m_fault(fault), m_observer(observer) {
   m_cameraAddress = DottedLocalAddress(m_socket.Get());
   socklen_t length = sizeof m_peer;

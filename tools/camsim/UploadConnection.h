@@ -40,8 +40,8 @@ class UploadConnection {
     ~Observer() = default;
   };
 
-  UploadConnection(PollEventLoop& loop, UniqueFd socket, std::size_t camera, ConnectionFault fault,
-                   bool lenient, Observer& observer);
+  UploadConnection(PollEventLoop& loop, UniqueFd socket, std::size_t camera, ConnectionFault fault, bool lenient,
+                   Observer& observer);
   ~UploadConnection();
   UploadConnection(const UploadConnection&) = delete;
   UploadConnection& operator=(const UploadConnection&) = delete;

@@ -33,12 +33,18 @@ UploadRequestCheck::UploadRequestCheck(const std::string& cameraAddress) {
   m_beforeLength =
       "POST /appupdate.cgi HTTP/1.1\r\n"
       "Accept: text/html, application/xhtml+xml, */*\r\n"
-      "Referer: " + cameraAddress + "/system_update.html\r\n"
+      "Referer: " +
+      cameraAddress +
+      "/system_update.html\r\n"
       "Accept-Language: ko-KR\r\n"
       "User-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64; Trident/7.0; rv:11.0) like Gecko\r\n"
-      "Content-Type: multipart/form-data; boundary=" + boundary + "\r\n"
+      "Content-Type: multipart/form-data; boundary=" +
+      boundary +
+      "\r\n"
       "Accept-Encoding: gzip, deflate\r\n"
-      "Host: " + cameraAddress + "\r\n"
+      "Host: " +
+      cameraAddress +
+      "\r\n"
       "Content-Length: ";
   // The form's opening boundary follows the headers without the usual empty line.
   m_beforeName =
@@ -46,7 +52,9 @@ UploadRequestCheck::UploadRequestCheck(const std::string& cameraAddress) {
       "DNT: 1\r\n"
       "Connection: Keep-Alive\r\n"
       "Cache-Control: no-cache\r\n"
-      "--" + boundary + "\r\n"
+      "--" +
+      boundary +
+      "\r\n"
       "Content-Disposition: form-data; name=\"upfile\"; filename=\"";
   m_afterName =
       "\"\r\n"
@@ -150,7 +158,8 @@ std::size_t UploadRequestCheck::TakeBody(std::span<const std::uint8_t> bytes) {
     const auto at = static_cast<std::size_t>(BodyBytes() - imageLength);
     if (bytes[used] != static_cast<std::uint8_t>(trailer[at])) {
       Reject("bad-trailer", "trailer byte " + std::to_string(at + 1) + " of " + std::to_string(kTrailerBytes) +
-                                ": expected " + ByteText(trailer[at]) + ", got " + ByteText(static_cast<char>(bytes[used])));
+                                ": expected " + ByteText(trailer[at]) + ", got " +
+                                ByteText(static_cast<char>(bytes[used])));
       break;
     }
     CountBody(1);
@@ -161,8 +170,8 @@ std::size_t UploadRequestCheck::TakeBody(std::span<const std::uint8_t> bytes) {
 }
 
 void UploadRequestCheck::RejectHeaderByte(const char* code, const std::string& what, char c) {
-  Reject(code, "header line " + std::to_string(m_line) + ", byte " +
-                                std::to_string(m_headerBytes) + ": " + what + " " + ByteText(c));
+  Reject(code, "header line " + std::to_string(m_line) + ", byte " + std::to_string(m_headerBytes) + ": " + what + " " +
+                   ByteText(c));
 }
 
 }  // namespace norvane::camsim

@@ -22,8 +22,7 @@ std::vector<std::uint8_t> ProgressPercentages(ProgressFault fault) {
   return steps;
 }
 
-std::chrono::milliseconds ProgressOffset(std::size_t index, std::size_t count,
-                                         std::chrono::milliseconds writeTime) {
+std::chrono::milliseconds ProgressOffset(std::size_t index, std::size_t count, std::chrono::milliseconds writeTime) {
   if (count < 2) return writeTime;
   return writeTime * static_cast<std::int64_t>(index) / static_cast<std::int64_t>(count - 1);
 }

@@ -24,8 +24,7 @@ std::vector<std::uint8_t> ProgressPercentages(ProgressFault fault);
 
 // When report `index` of `count` is due after the write starts: the first at
 // once, the last when the write time is over, the others evenly between.
-std::chrono::milliseconds ProgressOffset(std::size_t index, std::size_t count,
-                                         std::chrono::milliseconds writeTime);
+std::chrono::milliseconds ProgressOffset(std::size_t index, std::size_t count, std::chrono::milliseconds writeTime);
 
 // Where a camera with a wrong-source fault sends from: a loopback address that
 // is not its own (127.99 with its own last two octets).

@@ -16,9 +16,9 @@
 #include "FaultOptions.h"
 #include "HttpUploadServer.h"
 #include "SimServer.h"
-#include "net/PollEventLoop.h"
 #include "discovery/CameraText.h"
 #include "net/LocalAddresses.h"
+#include "net/PollEventLoop.h"
 
 using namespace norvane;
 using namespace norvane::camsim;
@@ -76,13 +76,10 @@ int main(int argc, char** argv) {
   app.add_option("--short-replies", fleetOptions.shortReplyCameras,
                  "The first N cameras answer with 231-byte replies (no run time)")
       ->check(CLI::NonNegativeNumber);
-  app.add_option("--qor", fleetOptions.qorCameras,
-                 "The last N cameras report a firmware text starting with \"Qor\"")
+  app.add_option("--qor", fleetOptions.qorCameras, "The last N cameras report a firmware text starting with \"Qor\"")
       ->check(CLI::NonNegativeNumber);
-  app.add_option("--http-port", fleetOptions.httpPort, "Every camera's HTTP port")
-      ->check(CLI::Range(1, 65535));
-  app.add_option("--rtsp-port", fleetOptions.rtspPort, "Every camera's RTSP port")
-      ->check(CLI::Range(1, 65535));
+  app.add_option("--http-port", fleetOptions.httpPort, "Every camera's HTTP port")->check(CLI::Range(1, 65535));
+  app.add_option("--rtsp-port", fleetOptions.rtspPort, "Every camera's RTSP port")->check(CLI::Range(1, 65535));
   app.add_option("--log", logPath, "Append one JSON line per received datagram to FILE");
   app.add_flag("--stamp-replies", stampReplies,
                "Put each reply's send time (monotonic ns) into its reserved bytes, for latency figures");
@@ -118,10 +115,14 @@ int main(int argc, char** argv) {
       {"--fault-silent", FaultKind::kSilent, "Cameras that take an upload but never report progress", {}},
       {"--fault-garbage", FaultKind::kGarbage, "Cameras that report progress 0, 50, 200, 100", {}},
       {"--fault-nonsense", FaultKind::kNonsense, "Cameras that report only 200, 255, 156 and never finish", {}},
-      {"--fault-wrong-source", FaultKind::kWrongSource,
-       "Cameras whose progress leaves from a loopback address not their own", {}},
-      {"--fault-no-restart", FaultKind::kNoRestart,
-       "Cameras that ignore reboot and factory reset commands: they go on answering and never restart", {}},
+      {"--fault-wrong-source",
+       FaultKind::kWrongSource,
+       "Cameras whose progress leaves from a loopback address not their own",
+       {}},
+      {"--fault-no-restart",
+       FaultKind::kNoRestart,
+       "Cameras that ignore reboot and factory reset commands: they go on answering and never restart",
+       {}},
   };
   for (FaultOption& fault : faults) fault.option = app.add_option(fault.name, fault.cameras, fault.help);
   CLI11_PARSE(app, argc, argv);
@@ -202,7 +203,6 @@ int main(int argc, char** argv) {
   std::printf("norvane-camsim: %zu cameras ready\n", fleet.Size());
   std::fflush(stdout);
   loop.Run();
-  std::printf("norvane-camsim: stopped after %llu replies\n",
-              static_cast<unsigned long long>(server.RepliesSent()));
+  std::printf("norvane-camsim: stopped after %llu replies\n", static_cast<unsigned long long>(server.RepliesSent()));
   return 0;
 }

@@ -16,12 +16,18 @@ struct Field {
 };
 
 constexpr std::array<Field, 13> kFields = {{
-    {"mac", "MAC Address", COL_MAC},     {"ip", "IP Address", COL_IP},
-    {"gateway", "Gateway", COL_GATEWAY}, {"netmask", "Net Mask", COL_NET_MASK},
-    {"dns1", "DNS1", COL_DNS1},          {"dns2", "DNS2", COL_DNS2},
-    {"http_port", "HTTP", COL_HTTP_PORT}, {"rtsp_port", "RTSP", COL_RTSP_PORT},
-    {"firmware", "FW Ver.", COL_FW_VERSION}, {"run_time_s", "Run Time", COL_RUN_TIME},
-    {"auto_ip", "AUTO", COL_AUTO},       {"dhcp", "DHCP", COL_DHCP},
+    {"mac", "MAC Address", COL_MAC},
+    {"ip", "IP Address", COL_IP},
+    {"gateway", "Gateway", COL_GATEWAY},
+    {"netmask", "Net Mask", COL_NET_MASK},
+    {"dns1", "DNS1", COL_DNS1},
+    {"dns2", "DNS2", COL_DNS2},
+    {"http_port", "HTTP", COL_HTTP_PORT},
+    {"rtsp_port", "RTSP", COL_RTSP_PORT},
+    {"firmware", "FW Ver.", COL_FW_VERSION},
+    {"run_time_s", "Run Time", COL_RUN_TIME},
+    {"auto_ip", "AUTO", COL_AUTO},
+    {"dhcp", "DHCP", COL_DHCP},
     {"user_id", "User ID", COL_USER_ID},
 }};
 

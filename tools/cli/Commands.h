@@ -16,9 +16,9 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 struct Request {
-  std::chrono::milliseconds timeout{10'000};  // for the named cameras to answer
+  std::chrono::milliseconds timeout{10'000};     // for the named cameras to answer
   std::chrono::milliseconds verifyTime{10'000};  // for the cameras to show a command's result
-  std::vector<MacBytes> cameras;  // in the order named
+  std::vector<MacBytes> cameras;                 // in the order named
   // scan
   std::chrono::milliseconds scanTime{15'000};
   Format format = Format::Table;

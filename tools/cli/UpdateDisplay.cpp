@@ -10,8 +10,7 @@ void UpdateDisplay::AddCamera(const MacBytes& mac, const std::string& address) {
 }
 
 void UpdateDisplay::PrintLine(const Line& line) {
-  std::fprintf(m_out, "%s  %-15s  %s\n", FormatMacUpper(line.mac).c_str(), line.address.c_str(),
-               line.status.c_str());
+  std::fprintf(m_out, "%s  %-15s  %s\n", FormatMacUpper(line.mac).c_str(), line.address.c_str(), line.status.c_str());
 }
 
 void UpdateDisplay::Redraw() {

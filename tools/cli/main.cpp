@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "Commands.h"
-#include "Session.h"
 #include "MacText.h"
+#include "Session.h"
 #include "dialogs/SelectDlg.h"
 #include "discovery/CameraText.h"
 #include "net/LocalAddresses.h"
@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
         throw UsageError{"several cameras cannot share one address: add --consecutive"};
       }
       if (request.cameras.size() > 1 && (request.mask || request.dns1 || request.dns2)) {
-        throw UsageError{"several cameras keep their own mask and DNS servers: --mask, --dns1 and --dns2 take one camera"};
+        throw UsageError{
+            "several cameras keep their own mask and DNS servers: --mask, --dns1 and --dns2 take one camera"};
       }
     }
     if ((*reboot || *factory) && !yes) throw UsageError{"this cannot be taken back: add --yes"};

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <set>
 
-#include "net/PollEventLoop.h"
 #include "discovery/CameraText.h"
 #include "discovery/UdpCameraTransport.h"
+#include "net/PollEventLoop.h"
 
 using namespace norvane;
 
@@ -25,25 +25,21 @@ int main(int argc, char** argv) {
   if (const Status opened = transport.OpenSendSocket(); !opened) return fail(opened);
   if (const Status opened = transport.OpenReceiveSocket(); !opened) return fail(opened);
 
-  std::printf("%-17s  %-15s  %-6s  %-12s  %s\n", "MAC Address", "IP Address", "HTTP", "FW Ver.",
-              "Run Time");
+  std::printf("%-17s  %-15s  %-6s  %-12s  %s\n", "MAC Address", "IP Address", "HTTP", "FW Ver.", "Run Time");
   std::set<MacBytes> listed;
   const Status receiving = transport.StartReceiveThread([&](CameraTransport::ReplyBatch replies) {
     for (const CameraPacket& p : replies) {
       if (!IsValidReply(p) || !listed.insert(p.Get(fields::macAddr)).second) continue;
       std::printf("%-17s  %-15s  %-6u  %-12s  %s\n", FormatMacUpper(p.Get(fields::macAddr)).c_str(),
                   FormatIpAddr(p.Get(fields::ipAddr)).c_str(), p.Get(fields::httpPort),
-                  ToDisplayText(p.Get(fields::fwVersion)).c_str(),
-                  FormatRunTimeText(p.Get(fields::runTime)).c_str());
+                  ToDisplayText(p.Get(fields::fwVersion)).c_str(), FormatRunTimeText(p.Get(fields::runTime)).c_str());
     }
     std::fflush(stdout);
   });
   if (!receiving) return fail(receiving);
 
   std::uint32_t tick = 0;
-  loop.SetTimer(100, std::chrono::milliseconds(300), [&] {
-    transport.SendPacket(BuildSearchRequest(tick += 300));
-  });
+  loop.SetTimer(100, std::chrono::milliseconds(300), [&] { transport.SendPacket(BuildSearchRequest(tick += 300)); });
   loop.RunFor(std::chrono::seconds(seconds));
   transport.StopReceive();
   std::printf("%zu camera(s) found\n", listed.size());
