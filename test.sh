@@ -9,6 +9,9 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 
+echo "=== format"
+scripts/check-format.sh
+
 build_and_test() {  # build_and_test DIR CTEST_ARGS... -- CMAKE_ARGS...
   local dir=$1; shift
   local ctest_args=()
