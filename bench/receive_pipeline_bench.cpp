@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
   const Status receiving = transport.StartReceiveThread([&](CameraTransport::ReplyBatch records) {
     const std::uint64_t start = MonotonicNs();
     ++handOvers;
-    for (const CameraPacket& p : records) delaysMs.push_back(static_cast<double>(start - SendStamp(p)) / 1e6);
+    for (const CameraReply& r : records) delaysMs.push_back(static_cast<double>(start - SendStamp(r.record)) / 1e6);
     busyNs += MonotonicNs() - start;
   });
   if (!receiving) return 1;

@@ -104,8 +104,9 @@ void CNorvaneDlg::StartScan() {
 }
 void CNorvaneDlg::StopScan() { m_scan.Stop(); }
 void CNorvaneDlg::FinishScan() { m_scan.Finish(); }
-void CNorvaneDlg::OnCameraReply(CameraPacket record) { m_scan.OnCameraReply(std::move(record)); }
-void CNorvaneDlg::AddCameraRow(const CameraPacket& record) { m_scan.AddCameraRow(record); }
+void CNorvaneDlg::OnCameraReply(CameraReply reply) { m_scan.OnCameraReply(std::move(reply)); }
+void CNorvaneDlg::OnCameraReply(CameraPacket record) { OnCameraReply(CameraReply{std::move(record), {}}); }
+void CNorvaneDlg::AddCameraRow(const CameraPacket& record) { m_scan.AddCameraRow({record, {}}); }
 void CNorvaneDlg::OnColumnClick(int column) { m_sorting.OnColumnClick(column); }
 
 }  // namespace norvane

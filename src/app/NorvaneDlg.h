@@ -84,6 +84,8 @@ class CNorvaneDlg {
   void StartScan();
   void StopScan();
   void FinishScan();
+  void OnCameraReply(CameraReply reply);
+  // A reply whose origin is not known (it is listed by its MAC address alone).
   void OnCameraReply(CameraPacket record);
   void AddCameraRow(const CameraPacket& record);
 

@@ -1,6 +1,7 @@
 #include "discovery/CameraTable.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "res/Strings.h"
 
@@ -22,6 +23,8 @@ const std::array<ColumnSpec, kColumnCount> kCameraColumns = {{
     {IDS_COLUMN_FIRST + 12, 60},
     {IDS_COLUMN_FIRST + 13, 60},
     {IDS_COLUMN_FIRST + 14, 60},
+    {IDS_COLUMN_FIRST + 15, 130},
+    {IDS_COLUMN_FIRST + 16, 110},
 }};
 
 std::uint64_t CameraTable::MacKey(const MacBytes& mac) {
@@ -30,13 +33,103 @@ std::uint64_t CameraTable::MacKey(const MacBytes& mac) {
   return key;
 }
 
-int CameraTable::AppendRow(const CameraPacket& packet, std::array<std::string, kColumnCount> texts) {
+std::uint32_t CameraTable::AddressKey(const Ipv4Octets& address) {
+  std::uint32_t key = 0;
+  for (std::uint8_t b : address) key = (key << 8) | b;
+  return key;
+}
+
+CameraTable::Identity CameraTable::IdentityOf(const CameraRow& row) {
+  return {MacKey(row.packet.Get(fields::macAddr)), AddressKey(row.origin.source)};
+}
+
+std::vector<std::uint32_t> CameraTable::AddressKeys(const CameraRow& row) {
+  // 0.0.0.0 is no address: a camera without one shares nothing with another.
+  std::vector<std::uint32_t> keys;
+  const std::uint32_t source = AddressKey(row.origin.source);
+  const std::uint32_t configured = AddressKey(row.packet.Get(fields::ipAddr));
+  if (source != 0) keys.push_back(source);
+  if (configured != 0 && configured != source) keys.push_back(configured);
+  return keys;
+}
+
+void CameraTable::Join(CameraRow& row, std::vector<CameraRow*>& touched) {
+  std::vector<CameraRow*>& clones = m_byMac[MacKey(row.packet.Get(fields::macAddr))];
+  clones.push_back(&row);
+  // The first clone's flag changes when the second arrives; later ones change only their own.
+  if (clones.size() == 2) touched.push_back(clones.front());
+  for (std::uint32_t key : AddressKeys(row)) {
+    Group& group = m_byAddress[key];
+    group.rows.push_back(&row);
+    const bool wasShared = group.macs.size() >= 2;
+    ++group.macs[MacKey(row.packet.Get(fields::macAddr))];
+    if (!wasShared && group.macs.size() >= 2) touched.insert(touched.end(), group.rows.begin(), group.rows.end());
+  }
+  touched.push_back(&row);
+}
+
+void CameraTable::Leave(CameraRow& row, std::vector<CameraRow*>& touched) {
+  const std::uint64_t mac = MacKey(row.packet.Get(fields::macAddr));
+  if (auto clones = m_byMac.find(mac); clones != m_byMac.end()) {
+    std::erase(clones->second, &row);
+    if (clones->second.size() == 1) touched.push_back(clones->second.front());
+    if (clones->second.empty()) m_byMac.erase(clones);
+  }
+  for (std::uint32_t key : AddressKeys(row)) {
+    auto found = m_byAddress.find(key);
+    if (found == m_byAddress.end()) continue;
+    Group& group = found->second;
+    std::erase(group.rows, &row);
+    const bool wasShared = group.macs.size() >= 2;
+    if (--group.macs[mac] == 0) group.macs.erase(mac);
+    if (wasShared && group.macs.size() < 2) touched.insert(touched.end(), group.rows.begin(), group.rows.end());
+    if (group.rows.empty()) m_byAddress.erase(found);
+  }
+}
+
+HealthFlags CameraTable::FlagsOf(const CameraRow& row) const {
+  HealthFlags flags;
+  const auto clones = m_byMac.find(MacKey(row.packet.Get(fields::macAddr)));
+  flags.Set(HealthFlag::kDuplicateMac, clones != m_byMac.end() && clones->second.size() >= 2);
+  bool sharedAddress = false;
+  for (std::uint32_t key : AddressKeys(row)) {
+    const auto group = m_byAddress.find(key);
+    sharedAddress = sharedAddress || (group != m_byAddress.end() && group->second.macs.size() >= 2);
+  }
+  flags.Set(HealthFlag::kDuplicateIp, sharedAddress);
+  flags.Set(HealthFlag::kSubnetMismatch,
+            IsSubnetMismatch(row.packet.Get(fields::ipAddr), row.packet.Get(fields::netMask), row.origin));
+  return flags;
+}
+
+void CameraTable::Reflag(const std::vector<CameraRow*>& touched) {
+  for (CameraRow* row : touched) {
+    const HealthFlags flags = FlagsOf(*row);
+    std::string text = HealthText(flags);
+    row->health = flags;
+    if (row->texts[COL_FLAGS] == text) continue;
+    row->texts[COL_FLAGS] = std::move(text);
+    const auto index = m_byIdentity.find(IdentityOf(*row));
+    if (m_observer && index != m_byIdentity.end()) m_observer->CellChanged(index->second, COL_FLAGS);
+  }
+}
+
+int CameraTable::AppendRow(const CameraPacket& packet, std::array<std::string, kColumnCount> texts,
+                           ReplyOrigin origin) {
   const int index = RowCount();
+  auto owned = std::make_unique<CameraRow>(CameraRow{packet, std::move(texts), false, std::move(origin), {}});
+  CameraRow& row = *owned;
+  row.texts[COL_SEEN_VIA] = SeenViaText(row.origin);
+  std::vector<CameraRow*> touched;
+  Join(row, touched);
+  row.health = FlagsOf(row);
+  row.texts[COL_FLAGS] = HealthText(row.health);
   if (m_observer) m_observer->BeginInsertRows(index, index);
-  auto row = std::make_unique<CameraRow>(CameraRow{packet, std::move(texts), false});
-  m_byMac[MacKey(packet.Get(fields::macAddr))] = index;
-  m_rows.push_back(std::move(row));
+  m_byIdentity[IdentityOf(row)] = index;
+  m_rows.push_back(std::move(owned));
   if (m_observer) m_observer->EndInsertRows();
+  std::erase(touched, &row);
+  Reflag(touched);
   return index;
 }
 
@@ -46,29 +139,57 @@ CameraRow* CameraTable::FindByMac(const MacBytes& mac) {
 }
 
 int CameraTable::IndexOfMac(const MacBytes& mac) const {
-  auto it = m_byMac.find(MacKey(mac));
-  return it == m_byMac.end() ? -1 : it->second;
+  const std::vector<int> rows = RowsWithMac(mac);
+  return rows.empty() ? -1 : rows.front();
+}
+
+int CameraTable::IndexOf(const MacBytes& mac, const Ipv4Octets& source) const {
+  auto it = m_byIdentity.find({MacKey(mac), AddressKey(source)});
+  return it == m_byIdentity.end() ? -1 : it->second;
+}
+
+std::vector<int> CameraTable::RowsWithMac(const MacBytes& mac) const {
+  std::vector<int> rows;
+  const auto clones = m_byMac.find(MacKey(mac));
+  if (clones == m_byMac.end()) return rows;
+  for (const CameraRow* row : clones->second) {
+    if (auto index = m_byIdentity.find(IdentityOf(*row)); index != m_byIdentity.end()) rows.push_back(index->second);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  return rows;
+}
+
+int CameraTable::CountFlagged(HealthFlag flag) const {
+  return static_cast<int>(
+      std::count_if(m_rows.begin(), m_rows.end(), [flag](const auto& row) { return row->health.Has(flag); }));
 }
 
 void CameraTable::ReindexFrom(int first) {
-  for (int i = first; i < RowCount(); ++i) m_byMac[MacKey(Row(i).packet.Get(fields::macAddr))] = i;
+  for (int i = first; i < RowCount(); ++i) m_byIdentity[IdentityOf(Row(i))] = i;
 }
 
 void CameraTable::DeleteRow(int index) {
   if (index < 0 || index >= RowCount()) return;
   if (m_observer) m_observer->BeginRemoveRows(index, index);
   const auto at = m_rows.begin() + index;
-  auto indexed = m_byMac.find(MacKey((*at)->packet.Get(fields::macAddr)));
-  if (indexed != m_byMac.end() && indexed->second == index) m_byMac.erase(indexed);
+  std::vector<CameraRow*> touched;
+  Leave(**at, touched);
+  auto indexed = m_byIdentity.find(IdentityOf(**at));
+  if (indexed != m_byIdentity.end() && indexed->second == index) m_byIdentity.erase(indexed);
+  std::erase(touched, at->get());
   m_rows.erase(at);
   ReindexFrom(index);
   if (m_observer) m_observer->EndRemoveRows();
+  Reflag(touched);
 }
 
 void CameraTable::DeleteAll() {
   if (m_observer) m_observer->BeginReset();
   m_rows.clear();
+  m_byIdentity.clear();
   m_byMac.clear();
+  m_byAddress.clear();
   if (m_observer) m_observer->EndReset();
 }
 
@@ -78,22 +199,33 @@ void CameraTable::SetText(int row, int column, std::string text) {
   if (m_observer) m_observer->CellChanged(row, column);
 }
 
-void CameraTable::ReplaceRow(int index, const CameraPacket& packet, std::array<std::string, kColumnCount> texts) {
+void CameraTable::ReplaceRow(int index, const CameraPacket& packet, std::array<std::string, kColumnCount> texts,
+                             const ReplyOrigin& origin) {
   if (index < 0 || index >= RowCount()) return;
   CameraRow& row = Row(index);
+  std::vector<CameraRow*> touched;
+  // The same camera: its MAC address and source stay, its configured address may not.
+  Leave(row, touched);
+  m_byIdentity.erase(IdentityOf(row));
   row.packet = packet;
+  row.origin = origin;
+  m_byIdentity[IdentityOf(row)] = index;
+  Join(row, touched);
+  texts[COL_SEEN_VIA] = SeenViaText(row.origin);
+  texts[COL_FLAGS] = row.texts[COL_FLAGS];  // the flags follow below
   for (int column = 0; column < kColumnCount; ++column) {
     std::string& text = texts[static_cast<std::size_t>(column)];
     if (row.texts[static_cast<std::size_t>(column)] == text) continue;
     row.texts[static_cast<std::size_t>(column)] = std::move(text);
     if (m_observer) m_observer->CellChanged(index, column);
   }
+  Reflag(touched);
 }
 
 void CameraTable::Sort(const std::function<bool(const CameraRow&, const CameraRow&)>& less) {
   if (m_observer) m_observer->BeginReset();
   std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) { return less(*a, *b); });
-  m_byMac.clear();
+  m_byIdentity.clear();
   ReindexFrom(0);
   if (m_observer) m_observer->EndReset();
 }

@@ -1,7 +1,9 @@
 // The camera table: one row per camera in insertion order, each owning its
-// camera's latest record and the texts of its columns, with a selected flag and
-// an index by MAC address so that a reply, or an update's progress, finds its
-// row without a walk.
+// camera's latest record, where its reply came from, the texts of its columns,
+// its health flags and a selected flag. A camera is its MAC address with the
+// address its reply came from; the table indexes rows by both, so that a reply,
+// or an update's progress, finds its row without a walk, and keeps the groups
+// of rows that share a MAC or an IP address, so the flags follow every change.
 #pragma once
 
 #include <array>
@@ -9,13 +11,16 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "discovery/CameraPacket.h"
+#include "discovery/CameraReply.h"
+#include "discovery/FleetHealth.h"
 
 namespace norvane {
 
-inline constexpr int kColumnCount = 15;
+inline constexpr int kColumnCount = 17;
 inline constexpr int COL_NUMBER = 0;
 inline constexpr int COL_FW_VERSION = 1;
 inline constexpr int COL_MAC = 2;
@@ -31,6 +36,8 @@ inline constexpr int COL_UPDATE = 11;
 inline constexpr int COL_AUTO = 12;
 inline constexpr int COL_DHCP = 13;
 inline constexpr int COL_USER_ID = 14;
+inline constexpr int COL_SEEN_VIA = 15;  // the local interface and address the reply arrived on
+inline constexpr int COL_FLAGS = 16;     // the health flags' names
 
 struct ColumnSpec {
   int titleStringId;
@@ -43,6 +50,8 @@ struct CameraRow {
   CameraPacket packet;
   std::array<std::string, kColumnCount> texts;
   bool selected = false;
+  ReplyOrigin origin;
+  HealthFlags health;
 };
 
 // Told about every change of the rows, before and after, so a view can follow.
@@ -68,17 +77,27 @@ class CameraTable {
   CameraRow& Row(int index) { return *m_rows[static_cast<std::size_t>(index)]; }
 
   // Appends a row and returns its index.
-  int AppendRow(const CameraPacket& packet, std::array<std::string, kColumnCount> texts);
-  // The row whose record carries `mac`, or nullptr.
+  int AppendRow(const CameraPacket& packet, std::array<std::string, kColumnCount> texts, ReplyOrigin origin = {});
+  // The first row whose record carries `mac`, or nullptr.
   CameraRow* FindByMac(const MacBytes& mac);
   // The index of that row, or -1.
   int IndexOfMac(const MacBytes& mac) const;
+  // The index of the camera with `mac` whose replies come from `source`, or -1.
+  int IndexOf(const MacBytes& mac, const Ipv4Octets& source) const;
+  // The indexes of every row whose record carries `mac`, in row order.
+  std::vector<int> RowsWithMac(const MacBytes& mac) const;
+  // How many rows carry each flag.
+  int CountFlagged(HealthFlag flag) const;
   void DeleteRow(int index);
   void DeleteAll();
   void SetText(int row, int column, std::string text);
-  // Gives row `index` a newer record of the same camera (same MAC address) and
-  // its texts; the view hears only of the cells whose text changed.
-  void ReplaceRow(int index, const CameraPacket& packet, std::array<std::string, kColumnCount> texts);
+  // Gives row `index` a newer record of the same camera (same MAC address and
+  // source) and its texts; the view hears only of the cells whose text changed.
+  void ReplaceRow(int index, const CameraPacket& packet, std::array<std::string, kColumnCount> texts,
+                  const ReplyOrigin& origin);
+  void ReplaceRow(int index, const CameraPacket& packet, std::array<std::string, kColumnCount> texts) {
+    ReplaceRow(index, packet, std::move(texts), Row(index).origin);
+  }
 
   // Reorders the rows by `less`; rows that compare equal keep their order.
   void Sort(const std::function<bool(const CameraRow&, const CameraRow&)>& less);
@@ -92,13 +111,42 @@ class CameraTable {
   int NextSelected(int& cursor) const;
 
  private:
+  // A camera: its MAC address and the address its replies come from.
+  struct Identity {
+    std::uint64_t mac;
+    std::uint32_t source;
+    bool operator==(const Identity&) const = default;
+  };
+  struct IdentityHash {
+    std::size_t operator()(const Identity& id) const { return std::hash<std::uint64_t>()(id.mac * 31 + id.source); }
+  };
+  // The rows that share one MAC address, or one IP address (as a source or as
+  // the configured address), with how many rows of each MAC the group holds.
+  struct Group {
+    std::vector<CameraRow*> rows;
+    std::unordered_map<std::uint64_t, int> macs;
+  };
+
   static std::uint64_t MacKey(const MacBytes& mac);
+  static std::uint32_t AddressKey(const Ipv4Octets& address);
+  static Identity IdentityOf(const CameraRow& row);
+  // The addresses a row is grouped under: its source and its configured IP.
+  static std::vector<std::uint32_t> AddressKeys(const CameraRow& row);
   int NextCursorFrom(int index) const;
   // Points the index at rows `first` and after, whose positions have changed.
   void ReindexFrom(int first);
+  // Adds `row` to, or removes it from, its groups; the rows whose flags may
+  // have changed are added to `touched`.
+  void Join(CameraRow& row, std::vector<CameraRow*>& touched);
+  void Leave(CameraRow& row, std::vector<CameraRow*>& touched);
+  // Works out the flags of the touched rows again and tells the view of each change.
+  void Reflag(const std::vector<CameraRow*>& touched);
+  HealthFlags FlagsOf(const CameraRow& row) const;
 
   std::vector<std::unique_ptr<CameraRow>> m_rows;
-  std::unordered_map<std::uint64_t, int> m_byMac;  // MAC address -> row index
+  std::unordered_map<Identity, int, IdentityHash> m_byIdentity;        // camera -> row index
+  std::unordered_map<std::uint64_t, std::vector<CameraRow*>> m_byMac;  // in row order of joining
+  std::unordered_map<std::uint32_t, Group> m_byAddress;
   TableObserver* m_observer = nullptr;
 };
 

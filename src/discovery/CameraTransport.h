@@ -9,13 +9,15 @@
 
 #include "base/Result.h"
 #include "discovery/CameraPacket.h"
+#include "discovery/CameraReply.h"
 
 namespace norvane {
 
 class CameraTransport {
  public:
-  using ReplyBatch = std::vector<CameraPacket>;
-  // Runs on the user-interface thread with records in their order of arrival.
+  using ReplyBatch = std::vector<CameraReply>;
+  // Runs on the user-interface thread with replies in their order of arrival,
+  // each with the address it came from and the interface it arrived on.
   using ReplyHandler = std::function<void(ReplyBatch)>;
 
   virtual ~CameraTransport() = default;

@@ -15,9 +15,22 @@ void ColumnSorting::OnColumnClick(int column) {
     m_view.SetColumnTitle(i, title);
   }
   m_column = column;
-  m_table.Sort([this](const CameraRow& a, const CameraRow& b) {
-    return CompareRows(a.packet, b.packet, m_column, m_ascending) < 0;
-  });
+  m_table.Sort([this](const CameraRow& a, const CameraRow& b) { return CompareTableRows(a, b) < 0; });
+}
+
+int ColumnSorting::CompareTableRows(const CameraRow& a, const CameraRow& b) const {
+  // The columns a reply's record does not hold sort by what the table knows of the camera.
+  int order = 0;
+  if (m_column == COL_SEEN_VIA) {
+    order = a.texts[COL_SEEN_VIA].compare(b.texts[COL_SEEN_VIA]);
+  } else if (m_column == COL_FLAGS) {
+    // Unflagged rows first when ascending; rows with the same flags together.
+    order = a.health.Bits() == b.health.Bits() ? 0 : (a.health.Bits() < b.health.Bits() ? -1 : 1);
+  } else {
+    return CompareRows(a.packet, b.packet, m_column, m_ascending);
+  }
+  order = order < 0 ? -1 : (order > 0 ? 1 : 0);
+  return m_ascending ? order : -order;
 }
 
 }  // namespace norvane

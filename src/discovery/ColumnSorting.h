@@ -19,6 +19,9 @@ class ColumnSorting {
   bool Ascending() const { return m_ascending; }
 
  private:
+  // -1, 0 or 1 under the sorted column and direction.
+  int CompareTableRows(const CameraRow& a, const CameraRow& b) const;
+
   MainView& m_view;
   CameraTable& m_table;
   int m_column = -1;

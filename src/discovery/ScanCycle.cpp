@@ -23,7 +23,7 @@ Status ScanCycle::Start(bool keepTable) {
   Status started = m_transport.OpenReceiveSocket();
   if (started) {
     started = m_transport.StartReceiveThread([this](CameraTransport::ReplyBatch replies) {
-      for (CameraPacket& record : replies) OnCameraReply(record);
+      for (CameraReply& reply : replies) OnCameraReply(std::move(reply));
     });
   }
   if (!started) {
@@ -105,21 +105,22 @@ void ScanCycle::SetProgress(int position) {
   m_view.SetProgress(position, SCAN_TICKS);
 }
 
-void ScanCycle::OnCameraReply(CameraPacket record) {
-  if (events.replyReceived && IsValidReply(record)) events.replyReceived(record);
-  if (CheckReply(record)) AddCameraRow(record);
+void ScanCycle::OnCameraReply(CameraReply reply) {
+  if (events.replyReceived && IsValidReply(reply.record)) events.replyReceived(reply.record);
+  if (CheckReply(reply)) AddCameraRow(reply);
 }
 
-bool ScanCycle::CheckReply(CameraPacket& record) {
+bool ScanCycle::CheckReply(CameraReply& reply) {
+  CameraPacket& record = reply.record;
   if (record.opcode() != OPC_SEARCH_REPLY) return false;
   if (record.Get(fields::magic) != CAMERA_MAGIC) return false;
   // Cameras whose firmware text starts with "Qor" are never listed.
   const std::string firmware = ToDisplayText(record.Get(fields::fwVersion));
   if (firmware.compare(0, 3, "Qor") == 0) return false;
   if (m_table.RowCount() == 0) return true;
-  if (const int index = m_table.IndexOfMac(record.Get(fields::macAddr)); index >= 0) {
+  if (const int index = m_table.IndexOf(record.Get(fields::macAddr), reply.origin.source); index >= 0) {
     if (m_keepTable) {
-      RefreshCameraRow(index, record);
+      RefreshCameraRow(index, reply);
     } else {
       m_table.Row(index).packet.Set(fields::searchTick, record.Get(fields::searchTick));
     }
@@ -138,20 +139,20 @@ bool ScanCycle::CheckReply(CameraPacket& record) {
   return true;
 }
 
-void ScanCycle::RefreshCameraRow(int index, const CameraPacket& record) {
+void ScanCycle::RefreshCameraRow(int index, const CameraReply& reply) {
   CameraRow& row = m_table.Row(index);
-  if (row.packet == record) return;
-  std::array<std::string, kColumnCount> texts = MakeRowTexts(record, index);
+  if (row.packet == reply.record && row.origin == reply.origin) return;
+  std::array<std::string, kColumnCount> texts = MakeRowTexts(reply.record, index);
   // The row keeps its number and the update's progress text.
   texts[COL_NUMBER] = row.texts[COL_NUMBER];
   texts[COL_UPDATE] = row.texts[COL_UPDATE];
-  m_table.ReplaceRow(index, record, std::move(texts));
+  m_table.ReplaceRow(index, reply.record, std::move(texts), reply.origin);
 }
 
-void ScanCycle::AddCameraRow(const CameraPacket& record) {
+void ScanCycle::AddCameraRow(const CameraReply& reply) {
   const int index = m_table.RowCount();
-  m_table.AppendRow(record, MakeRowTexts(record, index));
-  if (events.listed) events.listed(record);
+  m_table.AppendRow(reply.record, MakeRowTexts(reply.record, index), reply.origin);
+  if (events.listed) events.listed(reply.record);
 }
 
 }  // namespace norvane

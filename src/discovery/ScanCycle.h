@@ -48,12 +48,13 @@ class ScanCycle {
 
   // One tick of the scan's timers (TIMER_SCAN or TIMER_SCAN_STOP); false for another id.
   bool OnTimer(int id);
-  void OnCameraReply(CameraPacket record);
+  void OnCameraReply(CameraReply reply);
   // Whether a reply is listed as a new row; sends the listed echo when it is.
-  bool CheckReply(CameraPacket& record);
-  void AddCameraRow(const CameraPacket& record);
+  // A camera is its MAC address with the address its reply came from.
+  bool CheckReply(CameraReply& reply);
+  void AddCameraRow(const CameraReply& reply);
   // A listed camera's newer reply, during a scan that keeps the table.
-  void RefreshCameraRow(int index, const CameraPacket& record);
+  void RefreshCameraRow(int index, const CameraReply& reply);
   bool KillScanTimer();
 
   bool IsScanning() const { return m_transport.IsScanning(); }

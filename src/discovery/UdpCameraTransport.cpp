@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 #include "net/LocalAddresses.h"
@@ -78,6 +79,9 @@ Status UdpCameraTransport::OpenReceiveSocket() {
   if (::setsockopt(m_receiveSocket.Get(), SOL_SOCKET, SO_RCVBUFFORCE, &bytes, sizeof bytes) != 0) {
     ::setsockopt(m_receiveSocket.Get(), SOL_SOCKET, SO_RCVBUF, &bytes, sizeof bytes);
   }
+  // Each reply then tells which interface and local address it arrived on.
+  const int on = 1;
+  ::setsockopt(m_receiveSocket.Get(), IPPROTO_IP, IP_PKTINFO, &on, sizeof on);
   const sockaddr_in any = MakeSocketAddress({0, 0, 0, 0}, m_settings.replyPort);
   if (::bind(m_receiveSocket.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) {
     const int error = errno;
@@ -97,6 +101,9 @@ Status UdpCameraTransport::StartReceiveThread(ReplyHandler onReplies) {
   if (!m_stopEvent) return SystemError(ErrorCode::kReceiveThread, "Recv Thread Create Failed!", EMFILE);
   std::uint64_t pending = 0;  // a stop signal left from before is not meant for this thread
   [[maybe_unused]] ssize_t n = ::read(m_stopEvent.Get(), &pending, sizeof pending);
+  // Interfaces may have changed since the last scan.
+  m_arrivalInterfaces.clear();
+  m_arrivalInterfacesReadAt.reset();
   const bool replySeenBefore = m_replySeen;
   m_replySeen = false;
   m_scanning = true;
@@ -132,6 +139,23 @@ void UdpCameraTransport::PostBatch(const ReplyHandler& onReplies, ReplyBatch& ba
   batch = {};
 }
 
+void UdpCameraTransport::DescribeArrival(unsigned index, const Ipv4Octets& address, ReplyOrigin& origin) {
+  origin.localAddress = address;
+  const LocalInterface* entry = FindLocalInterface(m_arrivalInterfaces, index, address);
+  const auto now = std::chrono::steady_clock::now();
+  if (entry == nullptr && (!m_arrivalInterfacesReadAt || now - *m_arrivalInterfacesReadAt >= kLocalAddressMaxAge)) {
+    m_arrivalInterfacesReadAt = now;
+    if (auto interfaces = ListLocalInterfaces()) m_arrivalInterfaces = std::move(*interfaces);
+    entry = FindLocalInterface(m_arrivalInterfaces, index, address);
+  }
+  if (entry == nullptr) {
+    origin.interfaceName = "if" + std::to_string(index);
+    return;
+  }
+  origin.interfaceName = entry->name;
+  origin.interfaceMask = entry->mask;
+}
+
 void UdpCameraTransport::RecvThreadProc(const std::stop_token& stop, const ReplyHandler& onReplies) {
   // A stop request wakes the wait below through the stop event.
   const std::stop_callback wake(stop, [this] {
@@ -140,6 +164,7 @@ void UdpCameraTransport::RecvThreadProc(const std::stop_token& stop, const Reply
   });
   const int sock = m_receiveSocket.Get();
   std::uint8_t buffer[kReceiveBufferSize];
+  alignas(cmsghdr) std::uint8_t control[CMSG_SPACE(sizeof(in_pktinfo))];
   ReplyBatch batch;
   bool receiving = true;
   while (receiving && m_scanning && !stop.stop_requested()) {
@@ -151,9 +176,18 @@ void UdpCameraTransport::RecvThreadProc(const std::stop_token& stop, const Reply
     if (fds[1].revents != 0) break;  // the receive side is stopping
     // Drain whatever is queued, then hand it over in one go.
     while (m_scanning) {
+      sockaddr_in from{};
+      iovec data{buffer, sizeof buffer};
+      msghdr message{};
+      message.msg_name = &from;
+      message.msg_namelen = sizeof from;
+      message.msg_iov = &data;
+      message.msg_iovlen = 1;
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
       // MSG_TRUNC makes the result the datagram's real length, so an oversized
       // datagram is recognised and skipped instead of being read as an error.
-      const ssize_t n = ::recv(sock, buffer, sizeof buffer, MSG_DONTWAIT | MSG_TRUNC);
+      const ssize_t n = ::recvmsg(sock, &message, MSG_DONTWAIT | MSG_TRUNC);
       if (n < 0) {
         if (errno == EINTR) continue;
         if (errno != EAGAIN && errno != EWOULDBLOCK) receiving = false;
@@ -161,10 +195,18 @@ void UdpCameraTransport::RecvThreadProc(const std::stop_token& stop, const Reply
       }
       const auto length = static_cast<std::size_t>(n);
       if (length > sizeof buffer) continue;
-      if (auto record = AcceptDatagram({buffer, length})) {
-        batch.push_back(*record);
-        if (batch.size() >= m_maxBatch) PostBatch(onReplies, batch);
+      auto record = AcceptDatagram({buffer, length});
+      if (!record) continue;
+      CameraReply& reply = batch.emplace_back(CameraReply{*record, {}});
+      if (message.msg_namelen >= sizeof from && from.sin_family == AF_INET)
+        reply.origin.source = ToOctets(from.sin_addr);
+      for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr; c = CMSG_NXTHDR(&message, c)) {
+        if (c->cmsg_level != IPPROTO_IP || c->cmsg_type != IP_PKTINFO) continue;
+        in_pktinfo info{};
+        std::memcpy(&info, CMSG_DATA(c), sizeof info);
+        DescribeArrival(static_cast<unsigned>(info.ipi_ifindex), ToOctets(info.ipi_spec_dst), reply.origin);
       }
+      if (batch.size() >= m_maxBatch) PostBatch(onReplies, batch);
     }
     PostBatch(onReplies, batch);
   }

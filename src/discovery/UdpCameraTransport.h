@@ -12,6 +12,7 @@
 
 #include "discovery/CameraTransport.h"
 #include "discovery/NetworkSettings.h"
+#include "net/LocalInterfaces.h"
 #include "net/UniqueFd.h"
 #include "ports/EventLoop.h"
 
@@ -45,6 +46,10 @@ class UdpCameraTransport final : public CameraTransport {
  private:
   void RecvThreadProc(const std::stop_token& stop, const ReplyHandler& onReplies);
   void PostBatch(const ReplyHandler& onReplies, ReplyBatch& batch);
+  // Where a datagram that reached local `address` through interface `index`
+  // came in; the interface list is read again (at most once a second) when it
+  // does not know the interface. Receive thread only.
+  void DescribeArrival(unsigned index, const Ipv4Octets& address, ReplyOrigin& origin);
   // The addresses to send from, read again when the last reading is old.
   Result<const std::vector<Ipv4Octets>*> LocalAddresses();
 
@@ -60,6 +65,9 @@ class UdpCameraTransport final : public CameraTransport {
   // Wakes the receive thread out of its wait when the receive side stops.
   UniqueFd m_stopEvent;
   std::jthread m_receiveThread;
+  // The receive thread's own copy of the interface list.
+  std::vector<LocalInterface> m_arrivalInterfaces;
+  std::optional<std::chrono::steady_clock::time_point> m_arrivalInterfacesReadAt;
   // Batches still queued when the transport goes are dropped, not delivered.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -27,6 +27,8 @@ std::string_view LoadString(int id) {
     case 123: return "AUTO";
     case 124: return "DHCP";
     case 125: return "User ID";
+    case 126: return "Seen via";
+    case 127: return "Flags";
     default: return "";
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "CamsimProcess.h"
@@ -32,8 +33,12 @@ class UdpCameraTransportTest : public ::testing::Test {
   void StartReceiving() {
     ASSERT_TRUE(transport->OpenSendSocket());
     ASSERT_TRUE(transport->OpenReceiveSocket());
-    ASSERT_TRUE(transport->StartReceiveThread(
-        [this](CameraTransport::ReplyBatch batch) { received.insert(received.end(), batch.begin(), batch.end()); }));
+    ASSERT_TRUE(transport->StartReceiveThread([this](CameraTransport::ReplyBatch batch) {
+      for (CameraReply& reply : batch) {
+        received.push_back(reply.record);
+        origins.push_back(std::move(reply.origin));
+      }
+    }));
   }
 
   bool WaitForRecords(std::size_t count) {
@@ -57,6 +62,7 @@ class UdpCameraTransportTest : public ::testing::Test {
   PollEventLoop loop;
   std::unique_ptr<UdpCameraTransport> transport = std::make_unique<UdpCameraTransport>(loop);
   std::vector<CameraPacket> received;
+  std::vector<ReplyOrigin> origins;  // where each of them came from
 };
 
 TEST_F(UdpCameraTransportTest, EverySearchIsAnsweredOncePerCamera) {
@@ -77,6 +83,30 @@ TEST_F(UdpCameraTransportTest, EverySearchIsAnsweredOncePerCamera) {
   EXPECT_EQ(repliesPerCamera.size(), 5u);
   for (const auto& [mac, count] : repliesPerCamera) EXPECT_EQ(count, 3) << mac;
   EXPECT_TRUE(transport->ReplySeen());
+}
+
+TEST_F(UdpCameraTransportTest, EachReplySaysWhereItCameFromAndWhichInterfaceItReached) {
+  CamsimProcess sim({"--cameras", "3", "--first-address", "127.10.0.7"});
+  ASSERT_EQ(sim.Error(), "");
+  StartReceiving();
+  transport->SendPacket(BuildSearchRequest(1));
+  ASSERT_TRUE(WaitForRecords(3));
+  transport->StopReceive();
+
+  ASSERT_EQ(origins.size(), received.size());
+  std::set<Ipv4Octets> sources;
+  for (std::size_t i = 0; i < received.size(); ++i) {
+    // Each simulated camera answers from the address its record carries.
+    EXPECT_EQ(origins[i].source, received[i].Get(fields::ipAddr)) << i;
+    sources.insert(origins[i].source);
+    // The search left from 127.0.0.1, so the answers came back to it, on loopback.
+    EXPECT_EQ(origins[i].interfaceName, "lo") << i;
+    EXPECT_EQ(origins[i].localAddress, (Ipv4Octets{127, 0, 0, 1})) << i;
+    ASSERT_TRUE(origins[i].interfaceMask.has_value()) << i;
+    EXPECT_EQ(*origins[i].interfaceMask, (Ipv4Octets{255, 0, 0, 0})) << i;
+    EXPECT_EQ(SeenViaText(origins[i]), "lo 127.0.0.1") << i;
+  }
+  EXPECT_EQ(sources, (std::set<Ipv4Octets>{{127, 10, 0, 7}, {127, 10, 0, 8}, {127, 10, 0, 9}}));
 }
 
 TEST_F(UdpCameraTransportTest, ShortRepliesArriveAsFullRecordsEndingInZeros) {

@@ -26,8 +26,8 @@ class DialogHarness : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(dlg.OnInitDialog()); }
 
   // A reply reaching the window the way the receive thread hands it over.
-  void Reply(const CameraPacket& record) {
-    transport.Deliver(record);
+  void Reply(const CameraPacket& record, ReplyOrigin origin = {}) {
+    transport.Deliver(record, std::move(origin));
     loop.RunPending();
   }
 

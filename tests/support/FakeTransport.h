@@ -45,14 +45,17 @@ class FakeTransport final : public CameraTransport {
   }
 
   // A datagram arriving on the reply port while the receive side is open.
-  void Deliver(std::span<const std::uint8_t> datagram) {
+  // `origin`: where it came from and the interface it arrived on (not known by default).
+  void Deliver(std::span<const std::uint8_t> datagram, ReplyOrigin origin = {}) {
     if (!m_onReplies || !m_scanning) return;
     auto record = AcceptDatagram(datagram);
     if (!record) return;
     m_replySeen = true;
-    m_loop.Post([handler = m_onReplies, r = *record] { handler({r}); });
+    m_loop.Post([handler = m_onReplies, reply = CameraReply{*record, std::move(origin)}] { handler({reply}); });
   }
-  void Deliver(const CameraPacket& record) { Deliver(std::span<const std::uint8_t>(record.bytes)); }
+  void Deliver(const CameraPacket& record, ReplyOrigin origin = {}) {
+    Deliver(std::span<const std::uint8_t>(record.bytes), std::move(origin));
+  }
   // As if a scan before had (or had not) seen a reply.
   void SetReplySeen(bool seen) { m_replySeen = seen; }
 

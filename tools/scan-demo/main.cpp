@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
   std::printf("%-17s  %-15s  %-6s  %-12s  %s\n", "MAC Address", "IP Address", "HTTP", "FW Ver.", "Run Time");
   std::set<MacBytes> listed;
   const Status receiving = transport.StartReceiveThread([&](CameraTransport::ReplyBatch replies) {
-    for (const CameraPacket& p : replies) {
+    for (const CameraReply& reply : replies) {
+      const CameraPacket& p = reply.record;
       if (!IsValidReply(p) || !listed.insert(p.Get(fields::macAddr)).second) continue;
       std::printf("%-17s  %-15s  %-6u  %-12s  %s\n", FormatMacUpper(p.Get(fields::macAddr)).c_str(),
                   FormatIpAddr(p.Get(fields::ipAddr)).c_str(), p.Get(fields::httpPort),

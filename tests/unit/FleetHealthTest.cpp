@@ -1,0 +1,171 @@
+// Health flags: cameras that share a MAC address (clones) or an IP address, and
+// cameras outside the subnet of the interface they were seen on. The table keeps
+// the flags right as rows come, change and go.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CameraRecords.h"
+#include "DialogHarness.h"
+#include "discovery/CameraTable.h"
+#include "discovery/FleetHealth.h"
+#include "discovery/RowTexts.h"
+
+namespace norvane::testing {
+namespace {
+
+ReplyOrigin SeenOn(Ipv4Octets source, Ipv4Octets local = {10, 0, 0, 200}, Ipv4Octets mask = {255, 255, 255, 0}) {
+  return ReplyOrigin{source, "eth0", local, mask};
+}
+
+// A camera `n` record (MAC ...:n) configured with `address`.
+CameraPacket Camera(std::uint8_t macEnd, Ipv4Octets address) {
+  CameraPacket record = MakeReply(macEnd);
+  record.Set(fields::ipAddr, address);
+  return record;
+}
+
+struct SubnetCase {
+  const char* name;
+  Ipv4Octets camera, cameraMask;
+  Ipv4Octets local, interfaceMask;
+  bool mismatch;
+};
+
+TEST(SubnetMismatch, FlagsOnlyCamerasOutsideTheReceivingSubnet) {
+  const SubnetCase cases[] = {
+      {"/24 inside", {192, 168, 1, 20}, {255, 255, 255, 0}, {192, 168, 1, 5}, {255, 255, 255, 0}, false},
+      {"/24 first host", {192, 168, 1, 1}, {255, 255, 255, 0}, {192, 168, 1, 254}, {255, 255, 255, 0}, false},
+      {"/24 next subnet", {192, 168, 2, 20}, {255, 255, 255, 0}, {192, 168, 1, 5}, {255, 255, 255, 0}, true},
+      {"/16 edge", {172, 16, 255, 254}, {255, 255, 0, 0}, {172, 16, 0, 1}, {255, 255, 0, 0}, false},
+      {"/16 outside", {172, 17, 0, 1}, {255, 255, 0, 0}, {172, 16, 0, 1}, {255, 255, 0, 0}, true},
+      {"/8 edge", {10, 255, 255, 254}, {255, 0, 0, 0}, {10, 0, 0, 1}, {255, 0, 0, 0}, false},
+      {"/8 outside", {11, 0, 0, 1}, {255, 0, 0, 0}, {10, 0, 0, 1}, {255, 0, 0, 0}, true},
+      {"/30 both hosts", {192, 168, 1, 1}, {255, 255, 255, 252}, {192, 168, 1, 2}, {255, 255, 255, 252}, false},
+      {"/30 next block", {192, 168, 1, 5}, {255, 255, 255, 252}, {192, 168, 1, 2}, {255, 255, 255, 252}, true},
+      // The camera's own mask decides where it sends its answers.
+      {"camera /30, host /24", {192, 168, 1, 9}, {255, 255, 255, 252}, {192, 168, 1, 2}, {255, 255, 255, 0}, true},
+      // The host's mask decides where it sends an upload.
+      {"camera /16, host /24", {192, 168, 7, 9}, {255, 255, 0, 0}, {192, 168, 1, 2}, {255, 255, 255, 0}, true},
+      {"camera mask 0.0.0.0", {192, 168, 1, 9}, {0, 0, 0, 0}, {192, 168, 1, 2}, {255, 255, 255, 0}, false},
+      {"camera mask 0.0.0.0, other subnet", {10, 1, 1, 9}, {0, 0, 0, 0}, {192, 168, 1, 2}, {255, 255, 255, 0}, true},
+      {"camera mask 255.255.255.255",
+       {192, 168, 1, 9},
+       {255, 255, 255, 255},
+       {192, 168, 1, 2},
+       {255, 255, 255, 0},
+       true},
+      {"camera has no address yet", {0, 0, 0, 0}, {255, 255, 255, 0}, {192, 168, 1, 2}, {255, 255, 255, 0}, true},
+  };
+  for (const SubnetCase& c : cases) {
+    EXPECT_EQ(IsSubnetMismatch(c.camera, c.cameraMask, SeenOn({}, c.local, c.interfaceMask)), c.mismatch) << c.name;
+  }
+  EXPECT_FALSE(IsSubnetMismatch({10, 1, 1, 9}, {255, 255, 255, 0}, ReplyOrigin{}))
+      << "without a known interface nothing is flagged";
+}
+
+TEST(SubnetMismatch, AnAddressEqualToItsGatewayIsJudgedByItsSubnetAlone) {
+  CameraTable table;
+  CameraPacket record = Camera(1, {192, 168, 1, 1});
+  record.Set(fields::gateway, {192, 168, 1, 1});
+  table.AppendRow(record, MakeRowTexts(record, 0), SeenOn({192, 168, 1, 1}, {192, 168, 1, 5}));
+  EXPECT_FALSE(table.Row(0).health.Any());
+}
+
+TEST(NextFreeAddress, TheLowestHostAddressNeitherTakenNorTheInterfaceOwn) {
+  EXPECT_EQ(NextFreeAddress({192, 168, 1, 1}, {255, 255, 255, 0}, {{192, 168, 1, 2}, {192, 168, 1, 4}}),
+            (Ipv4Octets{192, 168, 1, 3}));
+  EXPECT_EQ(NextFreeAddress({10, 0, 0, 9}, {255, 255, 255, 252}, {{10, 0, 0, 10}}), std::nullopt)
+      << "a /30 has two host addresses; both are in use";
+  EXPECT_EQ(NextFreeAddress({10, 0, 0, 9}, {255, 255, 255, 252}, {}), (Ipv4Octets{10, 0, 0, 10}));
+  EXPECT_EQ(NextFreeAddress({10, 0, 0, 9}, {255, 255, 255, 255}, {}), std::nullopt) << "a /32 has none";
+}
+
+class HealthTable : public ::testing::Test {
+ protected:
+  int Add(const CameraPacket& record, const ReplyOrigin& origin) {
+    return table.AppendRow(record, MakeRowTexts(record, table.RowCount()), origin);
+  }
+  std::string Flags(int row) const { return table.Row(row).texts[COL_FLAGS]; }
+  CameraTable table;
+};
+
+TEST_F(HealthTable, ClonesAreFlaggedTogetherAndTheSurvivorIsClearedWhenOneGoes) {
+  Add(Camera(1, {10, 0, 0, 1}), SeenOn({10, 0, 0, 1}));
+  EXPECT_EQ(Flags(0), "");
+  Add(Camera(1, {10, 0, 0, 2}), SeenOn({10, 0, 0, 2}));
+  EXPECT_EQ(Flags(0), "duplicate MAC");
+  EXPECT_EQ(Flags(1), "duplicate MAC");
+  EXPECT_EQ(table.RowsWithMac(MakeReply(1).Get(fields::macAddr)), (std::vector<int>{0, 1}));
+  EXPECT_EQ(table.CountFlagged(HealthFlag::kDuplicateMac), 2);
+
+  table.DeleteRow(0);
+  EXPECT_EQ(Flags(0), "") << "the one left is no longer a clone";
+  EXPECT_FALSE(table.Row(0).health.Has(HealthFlag::kDuplicateMac));
+}
+
+TEST_F(HealthTable, TwoMacsOnOneAddressAreFlaggedWhetherConfiguredOrAnswering) {
+  Add(Camera(1, {10, 0, 0, 1}), SeenOn({10, 0, 0, 1}));
+  Add(Camera(2, {10, 0, 0, 1}), SeenOn({10, 0, 0, 2}));  // configured with camera 1's address
+  Add(Camera(3, {10, 0, 0, 9}), SeenOn({10, 0, 0, 3}));
+  Add(Camera(4, {10, 0, 0, 8}), SeenOn({10, 0, 0, 3}));  // answering from camera 3's address
+  EXPECT_EQ(Flags(0), "duplicate IP");
+  EXPECT_EQ(Flags(1), "duplicate IP");
+  EXPECT_EQ(Flags(2), "duplicate IP");
+  EXPECT_EQ(Flags(3), "duplicate IP");
+
+  // Camera 2 moves to an address of its own: camera 1 is alone again.
+  CameraPacket moved = Camera(2, {10, 0, 0, 2});
+  table.ReplaceRow(1, moved, MakeRowTexts(moved, 1));
+  EXPECT_EQ(Flags(0), "");
+  EXPECT_EQ(Flags(1), "");
+  EXPECT_EQ(table.CountFlagged(HealthFlag::kDuplicateIp), 2);
+}
+
+TEST_F(HealthTable, TheViewHearsOfEveryFlagThatChanges) {
+  struct Changes final : TableObserver {
+    void BeginInsertRows(int, int) override {}
+    void EndInsertRows() override {}
+    void BeginRemoveRows(int, int) override {}
+    void EndRemoveRows() override {}
+    void BeginReset() override {}
+    void EndReset() override {}
+    void CellChanged(int row, int column) override { cells.push_back({row, column}); }
+    std::vector<std::pair<int, int>> cells;
+  } changes;
+  Add(Camera(1, {10, 0, 0, 1}), SeenOn({10, 0, 0, 1}));
+  table.SetObserver(&changes);
+  Add(Camera(1, {10, 0, 0, 2}), SeenOn({10, 0, 0, 2}));
+  EXPECT_EQ(changes.cells, (std::vector<std::pair<int, int>>{{0, COL_FLAGS}})) << "the first clone's flag changed";
+  table.SetObserver(nullptr);
+}
+
+TEST_F(HealthTable, ARowShowsWhereItWasSeenAndWhetherItIsOutOfReach) {
+  Add(Camera(1, {10, 0, 0, 1}), SeenOn({10, 0, 0, 1}));
+  Add(Camera(2, {10, 0, 7, 1}), SeenOn({10, 0, 7, 1}));
+  EXPECT_EQ(table.Row(0).texts[COL_SEEN_VIA], "eth0 10.0.0.200");
+  EXPECT_EQ(Flags(0), "");
+  EXPECT_EQ(Flags(1), "subnet mismatch");
+  // All three at once, in a fixed order.
+  Add(Camera(2, {10, 0, 0, 1}), SeenOn({10, 0, 0, 9}, {10, 0, 0, 200}, {255, 255, 255, 255}));
+  EXPECT_EQ(Flags(2), "duplicate MAC, duplicate IP, subnet mismatch");
+}
+
+using CloneScan = DialogHarness;
+
+TEST_F(CloneScan, OneMacFromTwoAddressesIsTwoRowsAndARepeatOnlyRefreshesItsRow) {
+  dlg.OnCommandButton(IDC_START_SCAN);
+  loop.AdvanceBy(ms(300));
+  Reply(Camera(1, {10, 0, 0, 1}), SeenOn({10, 0, 0, 1}));
+  Reply(Camera(1, {10, 0, 0, 2}), SeenOn({10, 0, 0, 2}));
+  Reply(Camera(1, {10, 0, 0, 1}), SeenOn({10, 0, 0, 1}));  // camera 1 again
+  loop.AdvanceBy(ms(16'000));
+  ASSERT_EQ(dlg.Table().RowCount(), 2);
+  for (int row = 0; row < 2; ++row) EXPECT_EQ(dlg.Table().Row(row).texts[COL_FLAGS], "duplicate MAC") << row;
+  EXPECT_EQ(dlg.Table().Row(0).origin.source, (Ipv4Octets{10, 0, 0, 1}));
+  EXPECT_EQ(dlg.Table().Row(1).origin.source, (Ipv4Octets{10, 0, 0, 2}));
+}
+
+}  // namespace
+}  // namespace norvane::testing
