@@ -124,7 +124,8 @@ const CameraRow* CameraOperations::Row(const MacBytes& mac) const {
   return index < 0 ? nullptr : &m_owners.table.Row(index);
 }
 
-std::vector<MacBytes> CameraOperations::Find(const std::vector<MacBytes>& macs, std::chrono::milliseconds limit) {
+Result<std::vector<MacBytes>> CameraOperations::Find(const std::vector<MacBytes>& macs,
+                                                     std::chrono::milliseconds limit) {
   auto missing = [&] {
     std::vector<MacBytes> out;
     for (const MacBytes& mac : macs) {
@@ -132,7 +133,7 @@ std::vector<MacBytes> CameraOperations::Find(const std::vector<MacBytes>& macs, 
     }
     return out;
   };
-  if (!Search(limit, [&] { return missing().empty(); })) return macs;
+  if (const Status searched = Search(limit, [&] { return missing().empty(); }); !searched) return searched.GetError();
   return missing();
 }
 

@@ -92,8 +92,11 @@ class CameraOperations {
   // Searches until `enough()` holds, the scan's own end, or `limit`; returns
   // once the receive side has closed.
   Status Search(std::chrono::milliseconds limit, const std::function<bool()>& enough);
-  // Searches until every camera of `macs` is listed; returns those that did not answer.
-  std::vector<MacBytes> Find(const std::vector<MacBytes>& macs, std::chrono::milliseconds limit);
+  // Searches until every camera of `macs` is listed; returns those that did not
+  // answer, or the error when the search could not start.
+  Result<std::vector<MacBytes>> Find(const std::vector<MacBytes>& macs, std::chrono::milliseconds limit);
+  // Whether any reply arrived in the last search.
+  bool ReplySeen() const { return m_owners.scan.ReplySeen(); }
   // The listed row of a camera, or nullptr.
   const CameraRow* Row(const MacBytes& mac) const;
   const CameraTable& Table() const { return m_owners.table; }

@@ -1,8 +1,11 @@
 // norvane-cli against the simulated fleet, in a private network namespace:
 // what it prints, how it exits, and what the cameras received (their log).
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -13,6 +16,8 @@
 #include "RunProgram.h"
 #include "UploadRequestBytes.h"
 #include "discovery/CameraText.h"
+#include "net/SocketAddress.h"
+#include "net/UniqueFd.h"
 
 namespace norvane::testing {
 namespace {
@@ -234,6 +239,71 @@ TEST_F(CliTest, ACameraThatDoesNotAnswerFailsTheCommandBeforeAnythingIsSent) {
   EXPECT_EQ(CommandsReceived(), 0);
 }
 
+TEST_F(CliTest, AScanSaysWhenNobodyAnsweredAndFailsWhenFewerCamerasThanExpectedAnswer) {
+  const std::string nobody = "norvane-cli: No camera answered the search.\n";
+  const struct {
+    const char* name;
+    int cameras;
+    std::vector<std::string> args;
+    int exitCode;
+    bool nobodyAnswered;
+    std::string expectation;  // on standard error; empty: none
+  } cases[] = {
+      {"no camera", 0, {"scan", "--seconds", "1"}, 0, true, ""},
+      {"no camera, one expected",
+       0,
+       {"scan", "--seconds", "1", "--expect", "1"},
+       1,
+       true,
+       "norvane-cli: expected at least 1 cameras, found 0\n"},
+      {"no camera, a command's search", 0, {"reboot", kMac1, "--yes", "--timeout", "1"}, 1, true, ""},
+      {"three cameras, three expected", 3, {"scan", "--seconds", "1", "--expect", "3"}, 0, false, ""},
+      {"three cameras, four expected",
+       3,
+       {"scan", "--seconds", "1", "--expect", "4"},
+       1,
+       false,
+       "norvane-cli: expected at least 4 cameras, found 3\n"},
+  };
+  for (const auto& c : cases) {
+    sim.reset();
+    if (c.cameras > 0) StartCameras();
+    const ProgramResult result = Cli(c.args);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.name << ": " << result.err;
+    EXPECT_EQ(result.err.find(nobody) != std::string::npos, c.nobodyAnswered) << c.name << ": " << result.err;
+    if (c.nobodyAnswered) {
+      // Loopback can multicast and nobody holds the reply port: only a firewall is left.
+      EXPECT_NE(result.err.find(nobody + "  - A firewall may drop the cameras' answers: check with `sudo nft list "
+                                         "ruleset` and let UDP port 59164 in.\n"),
+                std::string::npos)
+          << c.name << ": " << result.err;
+    }
+    const std::string expectation = c.expectation.empty() ? "expected at least" : c.expectation;
+    EXPECT_EQ(result.err.find(expectation) != std::string::npos, !c.expectation.empty())
+        << c.name << ": " << result.err;
+  }
+}
+
+TEST_F(CliTest, ATakenReplyPortIsNamedWithTheSystemsReasonAndTheProcessHoldingIt) {
+  UniqueFd holder(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  const sockaddr_in any = MakeSocketAddress({0, 0, 0, 0}, 59164);
+  ASSERT_EQ(::bind(holder.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any), 0) << std::strerror(errno);
+  std::string ownName;
+  std::getline(std::ifstream("/proc/self/comm"), ownName);
+  const std::string taken = "norvane-cli: Recv Socket Binding Failed! (port 59164: Address already in use)\n";
+  const std::string holderLine = "  - The reply port 59164 is taken by process " + std::to_string(::getpid()) + " (" +
+                                 ownName + "): stop it and search again.\n";
+  const std::vector<std::vector<std::string>> commands = {
+      {"scan", "--seconds", "1"},
+      {"reboot", kMac1, "--yes", "--timeout", "1"},
+  };
+  for (const auto& args : commands) {
+    const ProgramResult result = Cli(args);
+    EXPECT_EQ(result.exitCode, 1) << args[0];
+    EXPECT_NE(result.err.find(taken + holderLine), std::string::npos) << args[0] << ": " << result.err;
+  }
+}
+
 TEST_F(CliTest, BadArgumentsExitWithTwoAndSendNothing) {
   StartCameras();
   const std::vector<std::vector<std::string>> cases = {
@@ -247,6 +317,7 @@ TEST_F(CliTest, BadArgumentsExitWithTwoAndSendNothing) {
       {"set-mac", kMac1, "--new", "02:00:00:00:00:01"},  // no --admin
       {"update", kMac1},                                 // no --file
       {"scan", "--seconds", "-1"},
+      {"scan", "--expect", "-1"},
       {"--interface", "10.9.9.9", "scan"},
       {"frobnicate"},
       {},

@@ -67,15 +67,24 @@ class Operations : public DialogHarness {
 
 TEST_F(Operations, FindNamesTheCamerasThatDidNotAnswer) {
   FakeFleet fleet(transport, 3);
-  EXPECT_TRUE(ops().Find({Mac(2), Mac(3)}, milliseconds(5000)).empty());
-  EXPECT_EQ(ops().Find({Mac(1), Mac(9)}, milliseconds(2000)), std::vector<MacBytes>{Mac(9)});
+  EXPECT_TRUE(ops().Find({Mac(2), Mac(3)}, milliseconds(5000))->empty());
+  EXPECT_EQ(*ops().Find({Mac(1), Mac(9)}, milliseconds(2000)), std::vector<MacBytes>{Mac(9)});
   EXPECT_FALSE(dlg.IsScanning()) << "each search ends with its closing second";
+}
+
+TEST_F(Operations, FindTellsWhyASearchCouldNotStart) {
+  FakeFleet fleet(transport, 1);
+  transport.receiveSocketWorks = false;
+  const Result<std::vector<MacBytes>> found = ops().Find({Mac(1)}, milliseconds(2000));
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.GetError().code, ErrorCode::kReceiveBind);
+  EXPECT_EQ(Sent(OPC_SEARCH).size(), 0u);
 }
 
 TEST_F(Operations, SetIpGivesConsecutiveAddressesInTheOrderNamedAndVerifiesThem) {
   FakeFleet fleet(transport, 3);
   fleet.Camera(3).Set(fields::gateway, {10, 0, 3, 254});
-  ASSERT_TRUE(ops().Find({Mac(1), Mac(3)}, milliseconds(5000)).empty());
+  ASSERT_TRUE(ops().Find({Mac(1), Mac(3)}, milliseconds(5000))->empty());
   IpSettings settings;
   settings.address = {10, 1, 0, 20};
   settings.consecutive = true;
@@ -95,9 +104,9 @@ TEST_F(Operations, SetIpGivesConsecutiveAddressesInTheOrderNamedAndVerifiesThem)
 
 TEST_F(Operations, ACommandTheCamerasDoNotTakeIsNotVerified) {
   FakeFleet fleet(transport, 2);
-  ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000)).empty());
+  ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000))->empty());
   fleet.Camera(1).SetFlag(FLAG_DHCP, true);
-  ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000)).empty());
+  ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000))->empty());
   const Result<SentCommand> sent = ops().SetMode({Mac(1)}, SelectMode::kDhcp, true);
   ASSERT_TRUE(sent);
   ops().WaitForCommands(milliseconds(5000));
@@ -110,7 +119,7 @@ TEST_F(Operations, ACommandTheCamerasDoNotTakeIsNotVerified) {
 TEST_F(Operations, RefusalsNameTheirReason) {
   FakeFleet fleet(transport, 2);
   fleet.Camera(2).SetFlag(FLAG_DHCP, true);
-  ASSERT_TRUE(ops().Find({Mac(1), Mac(2)}, milliseconds(5000)).empty());
+  ASSERT_TRUE(ops().Find({Mac(1), Mac(2)}, milliseconds(5000))->empty());
   const struct {
     const char* name;
     std::function<Result<SentCommand>()> run;
@@ -152,7 +161,7 @@ TEST_F(Operations, ARestartIsSeenAcrossScansByTheSilenceOfACameraWithoutRunTime)
     fleet.Camera(1).Set(fields::runTime, 0);  // a short reply: no run time
     fleet.rebootsTaken = c.rebootsTaken;
     fleet.restartSearches = c.restartSearches;
-    ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000)).empty());
+    ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000))->empty());
     const Result<SentCommand> sent = ops().Restart({Mac(1)}, ListOp::kReboot);
     ASSERT_TRUE(sent);
     const auto outcomes = ops().Verify(*sent, milliseconds(40'000));

@@ -6,6 +6,7 @@
 
 #include "UpdateDisplay.h"
 #include "discovery/CameraText.h"
+#include "discovery/ScanDiagnosis.h"
 
 namespace norvane::cli {
 
@@ -15,11 +16,25 @@ namespace {
 // this is only a guard.
 constexpr std::chrono::hours kCommandGuard{24};
 
+// Why a search found nobody, or could not start, on standard error; nothing
+// when a reply arrived.
+void Explain(const ScanDiagnosis& diagnosis) {
+  if (diagnosis.Empty()) return;
+  std::cerr << "norvane-cli: " << diagnosis.headline << "\n";
+  for (const std::string& reason : diagnosis.reasons) std::cerr << "  - " << reason << "\n";
+}
+
 // Searches until every named camera has answered. Names the ones that did not.
 bool FindCameras(CameraOperations& operations, const Request& request) {
-  const std::vector<MacBytes> missing = operations.Find(request.cameras, request.timeout);
-  for (const MacBytes& mac : missing) std::cerr << "norvane-cli: no answer from " << FormatMacUpper(mac) << "\n";
-  return missing.empty();
+  const Result<std::vector<MacBytes>> missing = operations.Find(request.cameras, request.timeout);
+  if (!missing) {
+    Explain(DiagnoseScan(false, missing.GetError(), request.network));
+    return false;
+  }
+  for (const MacBytes& mac : *missing) std::cerr << "norvane-cli: no answer from " << FormatMacUpper(mac) << "\n";
+  if (missing->empty()) return true;
+  Explain(DiagnoseScan(operations.ReplySeen(), {}, request.network));
+  return false;
 }
 
 // A refused command: its reason on standard error.
@@ -48,9 +63,15 @@ int VerifyAndReport(CameraOperations& operations, const Request& request, const 
 
 int RunScan(CameraOperations& operations, const Request& request) {
   if (const Status searched = operations.Search(request.scanTime, [] { return false; }); !searched) {
-    return Refused(searched.GetError());
+    Explain(DiagnoseScan(false, searched, request.network));
+    return kExitFailed;
   }
   PrintCameras(operations.Table(), request.format, std::cout);
+  Explain(DiagnoseScan(operations.ReplySeen(), {}, request.network));
+  if (const int found = operations.Table().RowCount(); found < request.expect) {
+    std::cerr << "norvane-cli: expected at least " << request.expect << " cameras, found " << found << "\n";
+    return kExitFailed;
+  }
   return kExitDone;
 }
 

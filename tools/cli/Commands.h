@@ -7,6 +7,7 @@
 
 #include "CameraListing.h"
 #include "app/CameraOperations.h"
+#include "discovery/NetworkSettings.h"
 
 namespace norvane::cli {
 
@@ -19,9 +20,11 @@ struct Request {
   std::chrono::milliseconds timeout{10'000};     // for the named cameras to answer
   std::chrono::milliseconds verifyTime{10'000};  // for the cameras to show a command's result
   std::vector<MacBytes> cameras;                 // in the order named
+  NetworkSettings network;                       // to explain a search that nobody answered
   // scan
   std::chrono::milliseconds scanTime{15'000};
   Format format = Format::Table;
+  int expect = 0;  // fewer cameras than this fail the scan
   // set-ip
   std::optional<Ipv4Octets> ip, mask, gateway, dns1, dns2;
   // dhcp, auto-ip

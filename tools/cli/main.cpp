@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
 
   auto* scan = app.add_subcommand("scan", "List every camera that answers");
   scan->add_option("--seconds", scanSeconds, "How long to search (default 15, a full cycle)");
+  int expect = 0;
+  scan->add_option("--expect", expect, "Fail (exit status 1) when fewer cameras answer")->check(CLI::NonNegativeNumber);
 
   auto* setIp = app.add_subcommand("set-ip", "Give cameras new IP settings");
   setIp->add_option("mac", macs, "The cameras, by MAC address")->required();
@@ -142,6 +144,8 @@ int main(int argc, char** argv) {
       if (!parsed) throw UsageError{"--new: not a MAC address: " + newMac};
       request.newMac = *parsed;
     }
+    request.expect = expect;
+    request.network = network;
     request.on = onOff == "on";
     request.imagePath = imagePath;
   } catch (const UsageError& e) {
