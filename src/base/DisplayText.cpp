@@ -12,23 +12,25 @@ bool IsBidiControl(char32_t c) {
   return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
-// The visible form of a character that must not act, or nothing when it may pass.
-std::string_view EscapeOf(char32_t c, char (&buffer)[12]) {
+// Appends the visible form of a character that must not act; false when the
+// character may pass as it is.
+bool AppendEscaped(char32_t c, std::string& out) {
   switch (c) {
-    case U'\n': return "\\n";
-    case U'\t': return "\\t";
-    case U'\r': return "\\r";
+    case U'\n': out += "\\n"; return true;
+    case U'\t': out += "\\t"; return true;
+    case U'\r': out += "\\r"; return true;
     default: break;
   }
+  char escape[12];  // room for the eight hex digits the compiler allows any char32_t
   if (c < 0x20 || c == 0x7F) {
-    std::snprintf(buffer, sizeof buffer, "\\x%02x", static_cast<unsigned>(c));
-    return buffer;
+    std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c));
+  } else if ((c >= 0x80 && c <= 0x9F) || IsBidiControl(c)) {
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+  } else {
+    return false;
   }
-  if ((c >= 0x80 && c <= 0x9F) || IsBidiControl(c)) {
-    std::snprintf(buffer, sizeof buffer, "\\u%04x", static_cast<unsigned>(c));
-    return buffer;
-  }
-  return {};
+  out += escape;
+  return true;
 }
 
 }  // namespace
@@ -36,7 +38,6 @@ std::string_view EscapeOf(char32_t c, char (&buffer)[12]) {
 std::string EscapeForDisplay(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  char buffer[12];  // room for any char32_t value, though only four digits are written
   while (!text.empty()) {
     const std::size_t length = WellFormedUtf8Length(text);
     if (length == 0) {
@@ -44,8 +45,7 @@ std::string EscapeForDisplay(std::string_view text) {
       text.remove_prefix(1);
       continue;
     }
-    const std::string_view escape = EscapeOf(DecodeUtf8(text, length), buffer);
-    out.append(escape.empty() ? text.substr(0, length) : escape);
+    if (!AppendEscaped(DecodeUtf8(text, length), out)) out.append(text.substr(0, length));
     text.remove_prefix(length);
   }
   return out;
