@@ -6,6 +6,7 @@
 #include <string>
 
 #include "FuzzWindow.h"
+#include "base/DisplayText.h"
 #include "discovery/CameraText.h"
 
 using namespace norvane;
@@ -40,7 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int i = 0; i < table.RowCount(); ++i) {
     const CameraRow& row = table.Row(i);
     Require(row.packet.Get(fields::magic) == CAMERA_MAGIC);
-    for (const std::string& text : row.texts) Require(ToDisplayText(text) == text);
+    for (const std::string& text : row.texts) {
+      Require(ToDisplayText(text) == text);
+      Require(EscapeForDisplay(text) == text);  // nothing left that could act on a terminal
+    }
     for (int j = i + 1; j < table.RowCount(); ++j) {
       Require(row.packet.Get(fields::macAddr) != table.Row(j).packet.Get(fields::macAddr));
     }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/Utf8.h"
+
 namespace norvane {
 
 std::string FormatIpAddr(const Ipv4Octets& ip) {
@@ -31,46 +33,13 @@ std::string FormatRunTimeText(std::uint32_t seconds) {
   return text;
 }
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at the start of `s`, or 0.
-std::size_t WellFormedSequenceLength(std::string_view s) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-  const unsigned char lead = byte(0);
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // allowed range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;   // no overlong forms
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;  // nothing above U+10FFFF
-  } else {
-    return 0;
-  }
-  if (s.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  }
-  return length;
-}
-
-}  // namespace
-
 std::string ToDisplayText(std::string_view raw) {
-  static constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(raw.size());
   while (!raw.empty()) {
-    const std::size_t n = WellFormedSequenceLength(raw);
+    const std::size_t n = WellFormedUtf8Length(raw);
     if (n == 0) {
-      out += kReplacement;
+      out += kUtf8Replacement;
       raw.remove_prefix(1);
     } else {
       out.append(raw.substr(0, n));

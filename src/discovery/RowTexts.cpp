@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "base/DisplayText.h"
 #include "base/TextNumbers.h"
 #include "discovery/CameraText.h"
 
@@ -33,7 +34,9 @@ std::array<std::string, kColumnCount> MakeRowTexts(const CameraPacket& record, i
       "Ready",
       (flags & FLAG_AUTO_IP) ? "ON" : "OFF",
       (flags & FLAG_DHCP) ? "ON" : "OFF",
-      ToDisplayText(record.Get(fields::userId)),
+      // Any host can answer with any user id: a control character in it must
+      // not break the row or reach a terminal that prints it.
+      EscapeForDisplay(ToDisplayText(record.Get(fields::userId))),
   };
 }
 

@@ -14,7 +14,9 @@ namespace norvane {
 // a negative number prints as its 32-bit two's complement.
 std::string FwVersionText(std::string_view firmware);
 
-// Every column's text for a record listed at row `index`.
+// Every column's text for a record listed at row `index`. The user id is shown
+// with its control characters escaped (EscapeForDisplay); the record keeps the
+// exact text.
 std::array<std::string, kColumnCount> MakeRowTexts(const CameraPacket& record, int index);
 
 }  // namespace norvane

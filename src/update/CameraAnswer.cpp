@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "base/DisplayText.h"
+
 namespace norvane {
 
 namespace {
@@ -18,16 +20,6 @@ std::optional<int> StatusCode(std::string_view line) {
   if (!IsDigit(code[0]) || !IsDigit(code[1]) || !IsDigit(code[2])) return std::nullopt;
   if (rest.size() > 7 && rest[7] != ' ') return std::nullopt;
   return (code[0] - '0') * 100 + (code[1] - '0') * 10 + (code[2] - '0');
-}
-
-// The line as a trace may show it: a control byte of the network would act on the terminal.
-std::string Printable(std::string_view line) {
-  std::string text(line);
-  for (char& c : text) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b < 0x20 || b == 0x7F) c = '?';
-  }
-  return text;
 }
 
 }  // namespace
@@ -61,7 +53,9 @@ void CameraAnswer::TakeLine(std::string_view line) {
   const std::optional<int> code = StatusCode(line);
   if (!code || *code < 200) return;  // no status line, or an interim answer: the final one is still to come
   m_outcome = *code < 300 ? Outcome::kAccepted : Outcome::kRefused;
-  m_statusLine = Printable(line);
+  // The trace shows it on a terminal: a control character from the network
+  // must not act on it.
+  m_statusLine = EscapeForDisplay(line);
 }
 
 }  // namespace norvane

@@ -30,8 +30,8 @@ class CameraAnswer {
   void End();
 
   Outcome Result() const { return m_outcome; }
-  // The final status line without its line end, control bytes shown as '?';
-  // empty unless accepted or refused.
+  // The final status line without its line end, its control characters
+  // escaped (EscapeForDisplay); empty unless accepted or refused.
   const std::string& StatusLine() const { return m_statusLine; }
 
  private:

@@ -11,7 +11,9 @@
 #include <nlohmann/json.hpp>
 
 #include "CameraFleet.h"
+#include "CameraRecords.h"
 #include "CamsimProcess.h"
+#include "ForgedReplies.h"
 #include "PrivateNetwork.h"
 #include "RunProgram.h"
 #include "UploadRequestBytes.h"
@@ -105,6 +107,42 @@ TEST_F(CliTest, ScanListsTheFleetWithTheCamerasOwnValues) {
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
             "mac,ip,gateway,netmask,dns1,dns2,http_port,rtsp_port,firmware,run_time_s,auto_ip,dhcp,user_id");
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 4);
+}
+
+TEST_F(CliTest, ForgedUserIdsAreEscapedInTheTableExactInJsonAndNeverAFormulaInCsv) {
+  const struct {
+    std::string userId;
+    std::string tableText;  // as the table shows it
+    std::string csvCell;    // the last cell of the camera's CSV line
+  } cases[] = {
+      {"cam\n\tB", "cam\\n\\tB", "\"cam\n\tB\""},
+      {"\x1b[2Jcam", "\\x1b[2Jcam", "\x1b[2Jcam"},
+      {"=HYPERLINK(\"http://x\",\"y\")", "=HYPERLINK(\"http://x\",\"y\")",
+       "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+      {"cam\xE2\x80\xAEgpj.exe", "cam\\u202egpj.exe", "cam\xE2\x80\xAEgpj.exe"},
+  };
+  std::vector<CameraPacket> records;
+  for (const auto& c : cases) {
+    const auto n = static_cast<std::uint8_t>(records.size() + 1);
+    CameraPacket& p = records.emplace_back(MakeReply(n));
+    p.Set(fields::ipAddr, {127, 40, 0, n});
+    p.Set(fields::userId, c.userId);
+  }
+  const ForgedReplies forger(records);
+
+  const nlohmann::json cameras = ScanJson();
+  ASSERT_EQ(cameras.size(), std::size(cases));
+  const ProgramResult csv = Cli({"scan", "--seconds", "1", "--format", "csv"});
+  const ProgramResult table = Cli({"scan", "--seconds", "1"});
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string mac = FormatMacUpper(records[i].Get(fields::macAddr));
+    EXPECT_EQ(Field(cameras, mac, "user_id"), cases[i].userId) << mac;
+    EXPECT_NE(csv.out.find("," + cases[i].csvCell + "\n"), std::string::npos) << mac << ":\n" << csv.out;
+    EXPECT_NE(table.out.find(cases[i].tableText), std::string::npos) << mac << ":\n" << table.out;
+  }
+  EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 6) << "heading, four rows, count:\n" << table.out;
+  EXPECT_EQ(table.out.find('\x1b'), std::string::npos) << "no escape reaches the terminal";
+  EXPECT_EQ(table.out.find("\xE2\x80\xAE"), std::string::npos) << "no right-to-left override either";
 }
 
 TEST_F(CliTest, ConsecutiveAddressesFollowTheOrderNamedAndAreVerified) {

@@ -70,5 +70,24 @@ TEST(RowTexts, TextsThatAreNotValidInTheLocaleStayWholeAndReadable) {
   EXPECT_EQ(texts[COL_AUTO], "OFF") << "the rest of the row is intact";
 }
 
+TEST(RowTexts, ForgedUserIdsShowTheirControlCharactersEscaped) {
+  const struct {
+    const char* name;
+    std::string userId;
+    std::string shown;
+  } cases[] = {
+      {"newline and tab", "cam\n\tB", "cam\\n\\tB"},
+      {"terminal escape", "\x1b[2J\x1b]0;x\x07", "\\x1b[2J\\x1b]0;x\\x07"},
+      {"C1 control", "\xC2\x9B[31m", "\\u009b[31m"},
+      {"right-to-left override", "cam\xE2\x80\xAEgpj.exe", "cam\\u202egpj.exe"},
+      {"formula, shown as it is", "=HYPERLINK(\"http://x\",\"y\")", "=HYPERLINK(\"http://x\",\"y\")"},
+  };
+  for (const auto& c : cases) {
+    CameraPacket p = MakeReply(1);
+    p.Set(fields::userId, c.userId);
+    EXPECT_EQ(MakeRowTexts(p, 0)[COL_USER_ID], c.shown) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace norvane::testing

@@ -5,6 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "base/SpreadsheetCell.h"
+#include "discovery/CameraText.h"
+
 namespace norvane::cli {
 
 namespace {
@@ -31,9 +34,12 @@ constexpr std::array<Field, 13> kFields = {{
     {"user_id", "User ID", COL_USER_ID},
 }};
 
+// The value a script gets: numbers as numbers, and the user id as the camera
+// sent it (as valid UTF-8), not in the escaped form the table shows.
 nlohmann::json JsonValue(const CameraRow& row, const Field& field) {
   const std::string& text = row.texts[static_cast<std::size_t>(field.column)];
   switch (field.column) {
+    case COL_USER_ID: return ToDisplayText(row.packet.Get(fields::userId));
     case COL_HTTP_PORT: return static_cast<std::int32_t>(row.packet.Get(fields::httpPort));
     case COL_RTSP_PORT: return static_cast<std::int32_t>(row.packet.Get(fields::rtspPort));
     case COL_RUN_TIME: return row.packet.Get(fields::runTime);
@@ -43,9 +49,10 @@ nlohmann::json JsonValue(const CameraRow& row, const Field& field) {
   }
 }
 
-// Plain text of a value as CSV and the table print it.
-std::string PlainText(const nlohmann::json& value) {
-  return value.is_string() ? value.get<std::string>() : value.dump();
+// A value as a CSV cell: a text guarded against being run as a formula by the
+// spreadsheet that opens the file, a number or truth value as it is.
+std::string CellText(const nlohmann::json& value) {
+  return value.is_string() ? GuardSpreadsheetCell(value.get<std::string>()) : value.dump();
 }
 
 std::string CsvField(const std::string& text) {
@@ -78,12 +85,13 @@ void PrintCameras(const CameraTable& table, Format format, std::ostream& out) {
     for (std::size_t f = 0; f < kFields.size(); ++f) out << (f ? "," : "") << kFields[f].key;
     out << "\n";
     for (const auto& values : rows) {
-      for (std::size_t f = 0; f < kFields.size(); ++f) out << (f ? "," : "") << CsvField(PlainText(values[f]));
+      for (std::size_t f = 0; f < kFields.size(); ++f) out << (f ? "," : "") << CsvField(CellText(values[f]));
       out << "\n";
     }
     return;
   }
-  // For a person: the texts exactly as the desktop's columns show them.
+  // For a person: the texts exactly as the desktop's columns show them, so with
+  // the control characters of a user id escaped.
   auto textOf = [&](int row, std::size_t f) -> const std::string& {
     return table.Row(row).texts[static_cast<std::size_t>(kFields[f].column)];
   };

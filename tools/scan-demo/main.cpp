@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "base/DisplayText.h"
 #include "discovery/CameraText.h"
 #include "discovery/UdpCameraTransport.h"
 #include "net/PollEventLoop.h"
@@ -33,7 +34,8 @@ int main(int argc, char** argv) {
       if (!IsValidReply(p) || !listed.insert(p.Get(fields::macAddr)).second) continue;
       std::printf("%-17s  %-15s  %-6u  %-12s  %s\n", FormatMacUpper(p.Get(fields::macAddr)).c_str(),
                   FormatIpAddr(p.Get(fields::ipAddr)).c_str(), p.Get(fields::httpPort),
-                  ToDisplayText(p.Get(fields::fwVersion)).c_str(), FormatRunTimeText(p.Get(fields::runTime)).c_str());
+                  EscapeForDisplay(p.Get(fields::fwVersion)).c_str(),
+                  FormatRunTimeText(p.Get(fields::runTime)).c_str());
     }
     std::fflush(stdout);
   });

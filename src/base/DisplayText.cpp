@@ -1,0 +1,54 @@
+#include "base/DisplayText.h"
+
+#include <cstdio>
+
+#include "base/Utf8.h"
+
+namespace norvane {
+
+namespace {
+
+bool IsBidiControl(char32_t c) {
+  return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Appends the visible form of a character that must not act; false when the
+// character may pass as it is.
+bool AppendEscaped(char32_t c, std::string& out) {
+  switch (c) {
+    case U'\n': out += "\\n"; return true;
+    case U'\t': out += "\\t"; return true;
+    case U'\r': out += "\\r"; return true;
+    default: break;
+  }
+  char escape[12];  // room for the eight hex digits the compiler allows any char32_t
+  if (c < 0x20 || c == 0x7F) {
+    std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c));
+  } else if ((c >= 0x80 && c <= 0x9F) || IsBidiControl(c)) {
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+  } else {
+    return false;
+  }
+  out += escape;
+  return true;
+}
+
+}  // namespace
+
+std::string EscapeForDisplay(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const std::size_t length = WellFormedUtf8Length(text);
+    if (length == 0) {
+      out += kUtf8Replacement;
+      text.remove_prefix(1);
+      continue;
+    }
+    if (!AppendEscaped(DecodeUtf8(text, length), out)) out.append(text.substr(0, length));
+    text.remove_prefix(length);
+  }
+  return out;
+}
+
+}  // namespace norvane
