@@ -325,8 +325,9 @@ TEST(CameraFleetOptions, BenchmarkAddressesAndAFirstMacNumberTheFleet) {
   const struct {
     const char* mac;
     const char* ip;
-  } expected[] = {
-      {"02:4e:56:00:01:ff", "198.18.0.249"}, {"02:4e:56:00:02:00", "198.18.0.250"}, {"02:4e:56:00:02:01", "198.18.1.1"}};
+  } expected[] = {{"02:4e:56:00:01:ff", "198.18.0.249"},
+                  {"02:4e:56:00:02:00", "198.18.0.250"},
+                  {"02:4e:56:00:02:01", "198.18.1.1"}};
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(FormatMacLower(fleet.At(i).Mac()), expected[i].mac);
     EXPECT_EQ(FormatIpAddr(fleet.At(i).Current().ip), expected[i].ip);

@@ -28,9 +28,9 @@ class SimulatorIsolation : public ::testing::Test {
                              const std::string& address) {
     std::vector<std::string> add = {"link", "add", name};
     add.insert(add.end(), type.begin(), type.end());
-    for (const std::vector<std::string>& step : {add,
-                                                 std::vector<std::string>{"address", "add", address + "/24", "dev", name},
-                                                 std::vector<std::string>{"link", "set", name, "up"}}) {
+    for (const std::vector<std::string>& step :
+         {add, std::vector<std::string>{"address", "add", address + "/24", "dev", name},
+          std::vector<std::string>{"link", "set", name, "up"}}) {
       const ProgramResult result = RunProgram(FindProgram("ip"), step);
       if (result.exitCode != 0) return "ip " + step[0] + " " + step[1] + ": " + result.err;
     }

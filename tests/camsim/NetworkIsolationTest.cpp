@@ -50,8 +50,8 @@ TEST(NetworkIsolation, TheBenchmarkingBlockIs198Dot18Slash15) {
     Ipv4Octets address;
     bool inside;
   } cases[] = {
-      {{198, 18, 0, 1}, true},   {{198, 19, 255, 254}, true}, {{198, 17, 255, 255}, false},
-      {{198, 20, 0, 0}, false},  {{127, 18, 0, 1}, false},    {{199, 18, 0, 1}, false},
+      {{198, 18, 0, 1}, true},  {{198, 19, 255, 254}, true}, {{198, 17, 255, 255}, false},
+      {{198, 20, 0, 0}, false}, {{127, 18, 0, 1}, false},    {{199, 18, 0, 1}, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(IsBenchmarkAddress(c.address), c.inside)

@@ -72,8 +72,8 @@ class UntidyFleetEndToEnd : public ::testing::Test {
   SimLog log;
   // Cameras 1, 2 and 3 share a MAC address; camera 4's record has camera 3's IP
   // address; camera 5's puts it in 198.19.0.0/24.
-  CamsimProcess sim{{"--cameras", "5", "--duplicate-mac", "2,3", "--duplicate-ip", "4", "--other-subnet", "5", "--log",
-                     log.Path()}};
+  CamsimProcess sim{
+      {"--cameras", "5", "--duplicate-mac", "2,3", "--duplicate-ip", "4", "--other-subnet", "5", "--log", log.Path()}};
 };
 
 TEST_F(UntidyFleetEndToEnd, EveryCameraAnswersFromItsOwnAddressWhateverItsRecordSays) {
@@ -108,7 +108,8 @@ TEST_F(UntidyFleetEndToEnd, DhcpOnAClonedMacChangesEveryCloneAndTheLogNamesThem)
   const auto taken = log.WaitFor([](const nlohmann::json& line) { return line.value("action", "") == "set-dhcp"; });
   ASSERT_TRUE(taken) << "the command was not logged";
   EXPECT_EQ((*taken)["camera_numbers"], nlohmann::json::parse("[1,2,3]"));
-  EXPECT_EQ((*taken)["cameras"], nlohmann::json::parse(R"(["02:4e:56:00:00:01","02:4e:56:00:00:01","02:4e:56:00:00:01"])"));
+  EXPECT_EQ((*taken)["cameras"],
+            nlohmann::json::parse(R"(["02:4e:56:00:00:01","02:4e:56:00:00:01","02:4e:56:00:00:01"])"));
 
   const auto dhcpOn = [](const Replies& replies, const char* source) {
     const auto reply = replies.find(source);

@@ -58,7 +58,8 @@ class MultiHomedScan : public ::testing::Test {
   std::vector<ExpectedCamera> Expected() const {
     std::vector<ExpectedCamera> cameras;
     for (int n = 1; n <= kNearCameras; ++n) {
-      cameras.push_back({"02:4E:56:00:00:0" + std::to_string(n), "127.10.0." + std::to_string(n), Loopback().interface});
+      cameras.push_back(
+          {"02:4E:56:00:00:0" + std::to_string(n), "127.10.0." + std::to_string(n), Loopback().interface});
     }
     for (int n = 1; n <= kFarCameras; ++n) {
       Ipv4Octets ip = kFarFirstAddress;

@@ -99,8 +99,8 @@ std::string FarNamespace::Make() {
   if (said.find("ready\n") == std::string::npos) return "unshare --net could not make the far namespace here";
 
   const std::string pid = std::to_string(m_holder);
-  if (auto error = Run({"ip", "link", "add", m_near.interface, "type", "veth", "peer", "name", m_far.interface, "netns",
-                        pid});
+  if (auto error = Run(
+          {"ip", "link", "add", m_near.interface, "type", "veth", "peer", "name", m_far.interface, "netns", pid});
       !error.empty()) {
     return "cannot make a veth link into the far namespace: " + error;
   }

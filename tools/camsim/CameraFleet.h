@@ -33,7 +33,7 @@ struct FleetOptions {
   // How long a restart keeps a camera silent: after a reboot, a factory reset
   // or writing a new image.
   std::chrono::milliseconds restartTime{2000};
-  FaultPlan faults;  // the cameras that ignore restart commands
+  FaultPlan faults;         // the cameras that ignore restart commands
   IdentityPlan identities;  // clones, shared addresses, other subnets
 };
 

@@ -12,7 +12,6 @@ namespace norvane::camsim {
 
 // Parses `list` into 0-based indexes below `cameras`; on a malformed or
 // out-of-range number, nothing, with the reason in `error`.
-std::optional<std::vector<std::size_t>> ParseCameraList(std::string_view list, std::size_t cameras,
-                                                        std::string& error);
+std::optional<std::vector<std::size_t>> ParseCameraList(std::string_view list, std::size_t cameras, std::string& error);
 
 }  // namespace norvane::camsim

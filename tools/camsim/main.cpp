@@ -89,8 +89,10 @@ bool MacNumbersFit(const FleetOptions& options) {
 std::optional<MacBytes> ParseMac(const std::string& text) {
   MacBytes mac{};
   int consumed = 0;
-  if (text.size() != 17 || std::sscanf(text.c_str(), "%2hhx:%2hhx:%2hhx:%2hhx:%2hhx:%2hhx%n", &mac[0], &mac[1], &mac[2],
-                                       &mac[3], &mac[4], &mac[5], &consumed) != 6 || consumed != 17) {
+  if (text.size() != 17 ||
+      std::sscanf(text.c_str(), "%2hhx:%2hhx:%2hhx:%2hhx:%2hhx:%2hhx%n", &mac[0], &mac[1], &mac[2], &mac[3], &mac[4],
+                  &mac[5], &consumed) != 6 ||
+      consumed != 17) {
     return std::nullopt;
   }
   return mac;
