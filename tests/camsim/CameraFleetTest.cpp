@@ -233,3 +233,109 @@ TEST_F(CameraFleetRestarts, ACameraWithTheNoRestartFaultIgnoresRestartCommands) 
 
 }  // namespace
 }  // namespace norvane::camsim
+
+namespace norvane::camsim {
+namespace {
+
+// Fleets that are not tidy: clones, shared addresses, cameras of another subnet.
+class UntidyFleet : public ::testing::Test {
+ protected:
+  static FleetOptions Options() {
+    FleetOptions o;
+    o.cameras = 5;
+    o.identities = IdentityPlan(o.cameras);
+    EXPECT_FALSE(o.identities.Add(IdentityKind::kDuplicateMac, "2,3"));  // cameras 1, 2 and 3 share a MAC
+    EXPECT_FALSE(o.identities.Add(IdentityKind::kDuplicateIp, "4"));
+    EXPECT_FALSE(o.identities.Add(IdentityKind::kOtherSubnet, "5"));
+    return o;
+  }
+
+  const SimClock::time_point start = SimClock::now();
+  CameraFleet fleet{Options(), start};
+};
+
+TEST_F(UntidyFleet, EachCameraReportsWhatItsOptionsSayAndSendsFromItsOwnAddress) {
+  const struct {
+    const char* mac;
+    const char* ip;
+    const char* netMask;
+    const char* gateway;
+  } expected[] = {
+      {"02:4e:56:00:00:01", "127.10.0.1", "255.0.0.0", "127.10.255.254"},
+      {"02:4e:56:00:00:01", "127.10.0.2", "255.0.0.0", "127.10.255.254"},
+      {"02:4e:56:00:00:01", "127.10.0.3", "255.0.0.0", "127.10.255.254"},
+      {"02:4e:56:00:00:04", "127.10.0.3", "255.0.0.0", "127.10.255.254"},
+      {"02:4e:56:00:00:05", "198.19.0.5", "255.255.255.0", "198.19.0.254"},
+  };
+  for (std::size_t i = 0; i < 5; ++i) {
+    const CameraPacket reply = *AcceptDatagram(fleet.At(i).BuildReply(start));
+    EXPECT_EQ(FormatMacLower(reply.Get(fields::macAddr)), expected[i].mac) << "camera " << i + 1;
+    EXPECT_EQ(FormatIpAddr(reply.Get(fields::ipAddr)), expected[i].ip) << "camera " << i + 1;
+    EXPECT_EQ(FormatIpAddr(reply.Get(fields::netMask)), expected[i].netMask) << "camera " << i + 1;
+    EXPECT_EQ(FormatIpAddr(reply.Get(fields::gateway)), expected[i].gateway) << "camera " << i + 1;
+    EXPECT_EQ(FormatIpAddr(fleet.At(i).SourceAddress()), "127.10.0." + std::to_string(i + 1))
+        << "camera " << i + 1 << " must send from its own address";
+  }
+}
+
+TEST_F(UntidyFleet, ACommandToACloneReachesEveryCameraWithThatMac) {
+  const MacBytes clone = fleet.At(0).Mac();
+  ASSERT_EQ(fleet.FindByMac(clone), (std::vector<std::size_t>{0, 1, 2}));
+  CameraPacket dhcp = *AcceptDatagram(fleet.At(1).BuildReply(start));
+  MakeCommand(dhcp, OPC_SET_DHCP);
+  dhcp.SetFlag(FLAG_DHCP, true);
+  const DatagramOutcome outcome = fleet.HandleDatagram(dhcp.bytes, start);
+  EXPECT_EQ(outcome.action, "set-dhcp");
+  EXPECT_EQ(outcome.cameras, (std::vector<std::size_t>{0, 1, 2}));
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(fleet.At(i).Current().flags, i < 3 ? FLAG_DHCP : 0u) << "camera " << i + 1;
+    EXPECT_EQ(FormatIpAddr(fleet.At(i).SourceAddress()), "127.10.0." + std::to_string(i + 1)) << "camera " << i + 1;
+  }
+
+  // A MAC change moves every clone to the new address, and each stays findable.
+  CameraPacket setMac = *AcceptDatagram(fleet.At(0).BuildReply(start));
+  MakeCommand(setMac, OPC_SET_MAC);
+  const MacBytes newMac{0x02, 0x4E, 0x56, 0xAA, 0, 1};
+  setMac.Set(fields::newMacAddr, newMac);
+  EXPECT_EQ(fleet.HandleDatagram(setMac.bytes, start).cameras, (std::vector<std::size_t>{0, 1, 2}));
+  EXPECT_TRUE(fleet.FindByMac(clone).empty());
+  EXPECT_EQ(fleet.FindByMac(newMac), (std::vector<std::size_t>{0, 1, 2}));
+}
+
+TEST_F(UntidyFleet, FactoryResetKeepsACopiedAddressAndANewAddressMovesTheSource) {
+  CameraPacket setIp = *AcceptDatagram(fleet.At(3).BuildReply(start));
+  MakeCommand(setIp, OPC_SET_IP);
+  setIp.Set(fields::newIpAddr, {127, 20, 0, 4});
+  ASSERT_EQ(fleet.HandleDatagram(setIp.bytes, start).cameras, std::vector<std::size_t>{3});
+  EXPECT_EQ(FormatIpAddr(fleet.At(3).SourceAddress()), "127.20.0.4") << "a loopback address it was given is its own";
+
+  CameraPacket factory = *AcceptDatagram(fleet.At(3).BuildReply(start));
+  MakeCommand(factory, OPC_FACTORY);
+  ASSERT_EQ(fleet.HandleDatagram(factory.bytes, start).action, "factory");
+  EXPECT_EQ(FormatIpAddr(fleet.At(3).Current().ip), "127.10.0.3") << "still the copy";
+  EXPECT_EQ(FormatIpAddr(fleet.At(3).SourceAddress()), "127.10.0.4");
+}
+
+TEST(CameraFleetOptions, BenchmarkAddressesAndAFirstMacNumberTheFleet) {
+  FleetOptions o;
+  o.cameras = 3;
+  o.firstAddress = {198, 18, 0, 249};
+  o.firstMac = {0x02, 0x4E, 0x56, 0x00, 0x01, 0xFF};
+  const CameraFleet fleet(o, SimClock::now());
+  const struct {
+    const char* mac;
+    const char* ip;
+  } expected[] = {{"02:4e:56:00:01:ff", "198.18.0.249"},
+                  {"02:4e:56:00:02:00", "198.18.0.250"},
+                  {"02:4e:56:00:02:01", "198.18.1.1"}};
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(FormatMacLower(fleet.At(i).Mac()), expected[i].mac);
+    EXPECT_EQ(FormatIpAddr(fleet.At(i).Current().ip), expected[i].ip);
+    EXPECT_EQ(FormatIpAddr(fleet.At(i).SourceAddress()), expected[i].ip);
+    EXPECT_EQ(FormatIpAddr(fleet.At(i).Current().netMask), "255.254.0.0") << "the whole block";
+    EXPECT_EQ(FormatIpAddr(fleet.At(i).Current().gateway), "198.18.255.254");
+  }
+}
+
+}  // namespace
+}  // namespace norvane::camsim

@@ -26,6 +26,22 @@ TEST(CamsimCommandLine, BadPerCameraOptionsAreNamedAndExitWithStatus2) {
       {{"--write-ms-for", "1:10", "--write-ms-for", "1,2:20"},
        "norvane-camsim: --write-ms-for: camera 1 already has a write time of 10 ms\n"},
       {{"--fault-stall", "1,x"}, "norvane-camsim: --fault-stall: not a camera number: \"x\"\n"},
+      {{"--duplicate-mac", "2,1"}, "norvane-camsim: --duplicate-mac: camera 1 has no camera before it to copy\n"},
+      {{"--duplicate-ip", "1"}, "norvane-camsim: --duplicate-ip: camera 1 has no camera before it to copy\n"},
+      {{"--duplicate-ip", "2,"}, "norvane-camsim: --duplicate-ip: not a camera number: \"\"\n"},
+      {{"--other-subnet", "4"}, "norvane-camsim: --other-subnet: camera 4 does not exist (there are 3)\n"},
+      {{"--duplicate-ip", "3", "--other-subnet", "2,3"},
+       "norvane-camsim: --other-subnet: camera 3 cannot both copy an IP address and sit in another subnet\n"},
+      {{"--first-mac", "02:4E:56:00:01"}, "norvane-camsim: --first-mac: not a MAC address: 02:4E:56:00:01\n"},
+      {{"--first-mac", "02:4E:56:FF:FF:FE"},
+       "norvane-camsim: --first-mac: the last cameras' MAC addresses would run over\n"},
+      {{"--first-address", "10.0.0.1"},
+       "norvane-camsim: --first-address must be a host address in 127.0.0.0/8 (or in 198.18.0.0/15 inside a "
+       "private network namespace), for every camera\n"},
+      {{"--first-address", "198.18.0.1", "--own-gateways"},
+       "norvane-camsim: --own-gateways gives loopback cameras only their own gateways\n"},
+      {{"--first-address", "198.19.0.1", "--other-subnet", "1"},
+       "norvane-camsim: --other-subnet puts cameras in 198.19.0.0/16: the fleet must not be there\n"},
   };
   for (const auto& c : cases) {
     std::vector<std::string> args = {"--cameras", "3"};

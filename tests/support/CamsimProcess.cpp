@@ -15,7 +15,9 @@ extern char** environ;
 
 namespace norvane::testing {
 
-CamsimProcess::CamsimProcess(const std::vector<std::string>& args) {
+CamsimProcess::CamsimProcess(const std::vector<std::string>& args) : CamsimProcess(args, {}) {}
+
+CamsimProcess::CamsimProcess(const std::vector<std::string>& args, const std::vector<std::string>& launcher) {
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) {
     m_error = "pipe failed";
@@ -25,13 +27,14 @@ CamsimProcess::CamsimProcess(const std::vector<std::string>& args) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
 
-  std::vector<std::string> argvStrings{NORVANE_CAMSIM_PATH};
+  std::vector<std::string> argvStrings = launcher;
+  argvStrings.push_back(NORVANE_CAMSIM_PATH);
   argvStrings.insert(argvStrings.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& s : argvStrings) argv.push_back(s.data());
   argv.push_back(nullptr);
 
-  const int rc = ::posix_spawn(&m_pid, NORVANE_CAMSIM_PATH, &actions, nullptr, argv.data(), environ);
+  const int rc = ::posix_spawn(&m_pid, argvStrings.front().c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[1]);
   m_stdout = pipeFds[0];

@@ -13,6 +13,10 @@ namespace norvane::testing {
 class CamsimProcess {
  public:
   explicit CamsimProcess(const std::vector<std::string>& args);
+  // Started through `launcher` (a command that runs the program after it, such
+  // as FarNamespace::Enter(), which must replace itself with the simulator so
+  // that stopping reaches it).
+  CamsimProcess(const std::vector<std::string>& args, const std::vector<std::string>& launcher);
   ~CamsimProcess();
   CamsimProcess(const CamsimProcess&) = delete;
   CamsimProcess& operator=(const CamsimProcess&) = delete;

@@ -1,27 +1,43 @@
 #include "CameraFleet.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace norvane::camsim {
 
-CameraSettings CameraFleet::FactorySettings(const FleetOptions& options, int index) {
-  CameraSettings s;
-  const auto id = static_cast<std::uint32_t>(index + 1);
-  // Locally administered addresses ("NV"), numbered from 1.
-  s.mac = {0x02,
-           0x4E,
-           0x56,
-           static_cast<std::uint8_t>(id >> 16),
-           static_cast<std::uint8_t>(id >> 8),
-           static_cast<std::uint8_t>(id)};
+Ipv4Octets CameraFleet::OwnAddress(const FleetOptions& options, int index) {
   // 250 cameras per third octet, so no camera owns a .0 or .255 address.
   const Ipv4Octets& first = options.firstAddress;
   const int slot = (first[3] - 1) + index;
-  s.ip = {first[0], first[1], static_cast<std::uint8_t>(first[2] + slot / 250),
+  return {first[0], first[1], static_cast<std::uint8_t>(first[2] + slot / 250),
           static_cast<std::uint8_t>(1 + slot % 250)};
-  s.netMask = {255, 0, 0, 0};
-  s.gateway = options.ownGateways ? Ipv4Octets{first[0], 254, s.ip[2], s.ip[3]}
-                                  : Ipv4Octets{first[0], first[1], 255, 254};
+}
+
+CameraSettings CameraFleet::FactorySettings(const FleetOptions& options, int index) {
+  CameraSettings s;
+  // Locally administered addresses ("NV"), numbered from 1 unless told otherwise.
+  const std::uint32_t first = (static_cast<std::uint32_t>(options.firstMac[3]) << 16) |
+                              (static_cast<std::uint32_t>(options.firstMac[4]) << 8) | options.firstMac[5];
+  const std::uint32_t id = first + static_cast<std::uint32_t>(index);
+  s.mac = {options.firstMac[0],
+           options.firstMac[1],
+           options.firstMac[2],
+           static_cast<std::uint8_t>(id >> 16),
+           static_cast<std::uint8_t>(id >> 8),
+           static_cast<std::uint8_t>(id)};
+  const Ipv4Octets& firstAddress = options.firstAddress;
+  s.ip = OwnAddress(options, index);
+  // A loopback camera is in 127.0.0.0/8, one in the benchmarking block in all of it.
+  s.netMask = firstAddress[0] == 127 ? Ipv4Octets{255, 0, 0, 0} : Ipv4Octets{255, 254, 0, 0};
+  s.gateway = options.ownGateways ? Ipv4Octets{firstAddress[0], 254, s.ip[2], s.ip[3]}
+                                  : Ipv4Octets{firstAddress[0], firstAddress[1], 255, 254};
+  if (options.identities.For(static_cast<std::size_t>(index)).otherSubnet) {
+    // 198.19.x.y/24, x.y from its own address: a subnet that holds neither
+    // loopback nor the test networks' 198.18.x.y hosts.
+    s.ip = {198, 19, s.ip[2], s.ip[3]};
+    s.netMask = {255, 255, 255, 0};
+    s.gateway = {198, 19, s.ip[2], 254};
+  }
   s.dns1 = {127, 0, 0, 53};
   s.dns2 = {127, 0, 0, 54};
   s.httpPort = options.httpPort;
@@ -42,7 +58,12 @@ CameraFleet::CameraFleet(const FleetOptions& options, SimClock::time_point now) 
     const auto upFor = static_cast<std::uint32_t>(600 + (i * 7919) % (30 * 86400));
     const CameraBehaviour behaviour{i < options.shortReplyCameras, options.restartTime,
                                     options.faults.For(static_cast<std::size_t>(i)).ignoresRestartCommands};
-    m_cameras.emplace_back(FactorySettings(options, i), upFor, now, behaviour);
+    CameraSettings factory = FactorySettings(options, i);
+    const CameraIdentity identity = options.identities.For(static_cast<std::size_t>(i));
+    // A chain of copies ends at the first camera that is not one (the plan refuses camera 1).
+    if (identity.copiesMac && i > 0) factory.mac = m_cameras.back().Factory().mac;
+    if (identity.copiesIp && i > 0) factory.ip = m_cameras.back().Factory().ip;
+    m_cameras.emplace_back(factory, OwnAddress(options, i), upFor, now, behaviour);
     m_byMac.emplace(Key(m_cameras.back().Mac()), m_cameras.size() - 1);
   }
 }
@@ -57,6 +78,8 @@ std::vector<std::size_t> CameraFleet::FindByMac(const MacBytes& mac) const {
   std::vector<std::size_t> found;
   auto [begin, end] = m_byMac.equal_range(Key(mac));
   for (auto it = begin; it != end; ++it) found.push_back(it->second);
+  // In camera order, so that clones take a command, and are logged, in the fleet's order.
+  std::sort(found.begin(), found.end());
   return found;
 }
 

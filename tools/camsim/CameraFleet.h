@@ -11,13 +11,18 @@
 #include <vector>
 
 #include "FaultOptions.h"
+#include "IdentityOptions.h"
 #include "SimCamera.h"
 
 namespace norvane::camsim {
 
 struct FleetOptions {
   int cameras = 10;
+  // Loopback (127.0.0.0/8), or the benchmarking block (198.18.0.0/15) where the
+  // addresses are on a virtual link of a private namespace.
   Ipv4Octets firstAddress{127, 10, 0, 1};
+  // The first camera's MAC address; the next cameras count up in its last three bytes.
+  MacBytes firstMac{0x02, 0x4E, 0x56, 0, 0, 1};
   int shortReplyCameras = 0;  // the first N cameras answer with 231 bytes
   int qorCameras = 0;         // the last N cameras report a firmware text starting "Qor"
   std::uint32_t httpPort = 80;
@@ -28,7 +33,8 @@ struct FleetOptions {
   // How long a restart keeps a camera silent: after a reboot, a factory reset
   // or writing a new image.
   std::chrono::milliseconds restartTime{2000};
-  FaultPlan faults;  // the cameras that ignore restart commands
+  FaultPlan faults;         // the cameras that ignore restart commands
+  IdentityPlan identities;  // clones, shared addresses, other subnets
 };
 
 // What became of one received datagram.
@@ -49,11 +55,15 @@ class CameraFleet {
   const SimCamera& At(std::size_t i) const { return m_cameras[i]; }
   // Camera `index` has written a new image and restarts.
   void RestartAfterUpdate(std::size_t index, SimClock::time_point now) { m_cameras[index].Reboot(now); }
-  // The cameras that currently report `mac`.
+  // The cameras that currently report `mac`, in camera order.
   std::vector<std::size_t> FindByMac(const MacBytes& mac) const;
 
-  // The factory settings of camera `index` (0-based) under `options`.
+  // The factory settings of camera `index` (0-based) under `options`, as far as
+  // they are its own: a camera that copies the MAC or IP address of the camera
+  // before it takes that from the fleet (At(index).Factory() has it).
   static CameraSettings FactorySettings(const FleetOptions& options, int index);
+  // The address camera `index` alone has, and sends from.
+  static Ipv4Octets OwnAddress(const FleetOptions& options, int index);
 
  private:
   static std::uint64_t Key(const MacBytes& mac);

@@ -26,9 +26,14 @@ void DatagramLog::Write(std::span<const std::uint8_t> datagram, const std::strin
     line["answered"] = outcome.cameras.size();
   } else {
     nlohmann::json taken = nlohmann::json::array();
+    nlohmann::json numbers = nlohmann::json::array();
     // After a MAC change the camera reports its new address; the datagram's own mac is logged above.
-    for (std::size_t i : outcome.cameras) taken.push_back(FormatMacLower(fleet.At(i).Mac()));
+    for (std::size_t i : outcome.cameras) {
+      taken.push_back(FormatMacLower(fleet.At(i).Mac()));
+      numbers.push_back(i + 1);  // clones share a MAC address: their numbers tell them apart
+    }
     line["cameras"] = std::move(taken);
+    line["camera_numbers"] = std::move(numbers);
   }
   line["hex"] = HexLower(datagram);
   WriteLine(line.dump());

@@ -18,10 +18,11 @@ void WriteBytes(CameraPacket& p, BytesField f, const std::uint8_t (&bytes)[N]) {
 }
 }  // namespace
 
-SimCamera::SimCamera(const CameraSettings& factory, std::uint32_t initialRunTime, SimClock::time_point now,
-                     const CameraBehaviour& behaviour)
+SimCamera::SimCamera(const CameraSettings& factory, const Ipv4Octets& ownAddress, std::uint32_t initialRunTime,
+                     SimClock::time_point now, const CameraBehaviour& behaviour)
     : m_factory(factory),
       m_current(factory),
+      m_ownAddress(ownAddress),
       m_bootedAt(now - std::chrono::seconds(initialRunTime)),
       m_upAgainAt(m_bootedAt),
       m_behaviour(behaviour) {}

@@ -39,9 +39,11 @@ struct CameraBehaviour {
 
 class SimCamera {
  public:
+  // `ownAddress` is the address the simulator gives the camera alone, which its
+  // datagrams leave from while its record shows another (see SourceAddress).
   // `initialRunTime` is how long the camera has been up when the fleet starts.
-  SimCamera(const CameraSettings& factory, std::uint32_t initialRunTime, SimClock::time_point now,
-            const CameraBehaviour& behaviour);
+  SimCamera(const CameraSettings& factory, const Ipv4Octets& ownAddress, std::uint32_t initialRunTime,
+            SimClock::time_point now, const CameraBehaviour& behaviour);
 
   // False while the camera restarts.
   bool AnswersSearches(SimClock::time_point now) const { return now >= m_upAgainAt; }
@@ -53,10 +55,16 @@ class SimCamera {
   std::string Apply(const CameraPacket& command, SimClock::time_point now);
 
   const CameraSettings& Current() const { return m_current; }
+  const CameraSettings& Factory() const { return m_factory; }
   const MacBytes& Mac() const { return m_current.mac; }
-  // The address its datagrams leave from: its current address while that is a
-  // loopback address the simulator can own, else the address it started with.
-  Ipv4Octets SourceAddress() const { return m_current.ip[0] == 127 ? m_current.ip : m_factory.ip; }
+  // The address its datagrams leave from, never another camera's: its own
+  // address while its record shows the address it started with (which may be a
+  // copy of another camera's, or one in another subnet); after a command gave it
+  // a new one, that one while both are loopback addresses the simulator can own.
+  Ipv4Octets SourceAddress() const {
+    if (m_current.ip == m_factory.ip) return m_ownAddress;
+    return m_current.ip[0] == 127 && m_ownAddress[0] == 127 ? m_current.ip : m_ownAddress;
+  }
   std::uint32_t RunTime(SimClock::time_point now) const;
 
   // Restarts the camera, as it does after writing a new image: the run time
@@ -66,6 +74,7 @@ class SimCamera {
  private:
   CameraSettings m_factory;
   CameraSettings m_current;
+  Ipv4Octets m_ownAddress;
   SimClock::time_point m_bootedAt;
   SimClock::time_point m_upAgainAt;
   CameraBehaviour m_behaviour;

@@ -45,7 +45,9 @@ std::string SimServer::Start() {
     ip_mreq join{};
     join.imr_multiaddr = ToInAddr(m_settings.multicastGroup);
     join.imr_interface = ToInAddr(local);
-    if (::setsockopt(m_listen.Get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0) {
+    // An interface with several addresses (cameras on a virtual link) is joined
+    // through its first; the kernel answers EADDRINUSE for the others.
+    if (::setsockopt(m_listen.Get(), IPPROTO_IP, IP_ADD_MEMBERSHIP, &join, sizeof join) != 0 && errno != EADDRINUSE) {
       return ErrnoText("join camera group");
     }
   }

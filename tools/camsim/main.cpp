@@ -8,6 +8,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,26 +16,16 @@
 #include "DatagramLog.h"
 #include "FaultOptions.h"
 #include "HttpUploadServer.h"
+#include "IdentityOptions.h"
+#include "NetworkIsolation.h"
 #include "SimServer.h"
 #include "discovery/CameraText.h"
-#include "net/LocalAddresses.h"
 #include "net/PollEventLoop.h"
 
 using namespace norvane;
 using namespace norvane::camsim;
 
 namespace {
-
-// The simulator joins the camera group on every interface it finds, which would
-// announce itself on a real network; it runs only where loopback is all there is.
-bool OnlyLoopbackIsUp() {
-  const auto locals = ListMulticastIpv4Addresses();
-  if (!locals) return false;
-  for (const Ipv4Octets& a : *locals) {
-    if (a[0] != 127) return false;
-  }
-  return true;
-}
 
 // Every camera holds a listening socket and every upload a connection, so a
 // large fleet needs more descriptors than the usual soft limit allows.
@@ -54,6 +45,59 @@ struct FaultOption {
   CLI::Option* option = nullptr;
 };
 
+struct IdentityOption {
+  const char* name;
+  IdentityKind kind;
+  const char* help;
+  std::string cameras;
+  CLI::Option* option = nullptr;
+};
+
+// Checks where the cameras' addresses may be; empty when they are fine, else the
+// exit status (after the reason on standard error).
+int CheckCameraAddresses(const FleetOptions& options, bool otherSubnets) {
+  const Ipv4Octets& first = options.firstAddress;
+  const Ipv4Octets last = CameraFleet::OwnAddress(options, options.cameras - 1);
+  const bool loopback = first[0] == 127 && last[0] == 127;
+  const bool benchmark = IsBenchmarkAddress(first) && IsBenchmarkAddress(last);
+  if ((!loopback && !benchmark) || first[3] == 0) {
+    std::fprintf(stderr,
+                 "norvane-camsim: --first-address must be a host address in 127.0.0.0/8 (or in 198.18.0.0/15 "
+                 "inside a private network namespace), for every camera\n");
+    return 2;
+  }
+  if (benchmark && options.ownGateways) {
+    std::fprintf(stderr, "norvane-camsim: --own-gateways gives loopback cameras only their own gateways\n");
+    return 2;
+  }
+  if (otherSubnets && first[0] == 198 && (first[1] == 19 || last[1] == 19)) {
+    std::fprintf(stderr, "norvane-camsim: --other-subnet puts cameras in 198.19.0.0/16: the fleet must not be there\n");
+    return 2;
+  }
+  return 0;
+}
+
+// The last three bytes of the MAC addresses count the cameras; they must not run over.
+bool MacNumbersFit(const FleetOptions& options) {
+  const MacBytes& mac = options.firstMac;
+  const std::uint32_t first = (static_cast<std::uint32_t>(mac[3]) << 16) | (static_cast<std::uint32_t>(mac[4]) << 8) |
+                              mac[5];
+  return first + static_cast<std::uint32_t>(options.cameras) - 1 <= 0xFFFFFFu;
+}
+
+// "02:4E:56:00:01:00", either case.
+std::optional<MacBytes> ParseMac(const std::string& text) {
+  MacBytes mac{};
+  int consumed = 0;
+  if (text.size() != 17 ||
+      std::sscanf(text.c_str(), "%2hhx:%2hhx:%2hhx:%2hhx:%2hhx:%2hhx%n", &mac[0], &mac[1], &mac[2], &mac[3], &mac[4],
+                  &mac[5], &consumed) != 6 ||
+      consumed != 17) {
+    return std::nullopt;
+  }
+  return mac;
+}
+
 Ipv4Octets ParseAddressOption(const std::string& text) {
   auto parsed = ParseIpv4(text);
   if (!parsed) throw CLI::ValidationError("address", "not an IPv4 address: " + text);
@@ -72,7 +116,14 @@ int main(int argc, char** argv) {
   bool stampReplies = false;
   app.add_option("--cameras", fleetOptions.cameras, "Number of cameras")
       ->check(CLI::Range(1, CameraFleet::kMaxCameras));
-  app.add_option("--first-address", firstAddress, "Address of the first camera (127.x.y.z)");
+  app.add_option("--first-address", firstAddress,
+                 "Address of the first camera: 127.x.y.z, or 198.18.x.y / 198.19.x.y inside a private network "
+                 "namespace (NORVANE_PRIVATE_NETNS=1) whose only other links are veth or dummy interfaces; there "
+                 "the addresses must be on such an interface (the test adds them)");
+  std::string firstMac;
+  app.add_option("--first-mac", firstMac,
+                 "MAC address of the first camera (02:4E:56:00:00:01); the others count up in its last three bytes, "
+                 "so fleets side by side can have addresses of their own");
   app.add_option("--short-replies", fleetOptions.shortReplyCameras,
                  "The first N cameras answer with 231-byte replies (no run time)")
       ->check(CLI::NonNegativeNumber);
@@ -125,6 +176,26 @@ int main(int argc, char** argv) {
        {}},
   };
   for (FaultOption& fault : faults) fault.option = app.add_option(fault.name, fault.cameras, fault.help);
+  IdentityOption identities[] = {
+      {"--duplicate-mac",
+       IdentityKind::kDuplicateMac,
+       "Cameras (1-based, comma-separated, not 1) that answer with the MAC address of the camera before them: a "
+       "command to that MAC address reaches each of them",
+       {}},
+      {"--duplicate-ip",
+       IdentityKind::kDuplicateIp,
+       "Cameras (not 1) whose record carries the IP address of the camera before them; their replies and uploads "
+       "still use their own address, so every reply arrives",
+       {}},
+      {"--other-subnet",
+       IdentityKind::kOtherSubnet,
+       "Cameras whose record puts them in another subnet than the host (198.19.x.y/24, x.y from their own "
+       "address); their replies and uploads still use their own address",
+       {}},
+  };
+  for (IdentityOption& identity : identities) {
+    identity.option = app.add_option(identity.name, identity.cameras, identity.help);
+  }
   CLI11_PARSE(app, argc, argv);
 
   UploadSettings upload;
@@ -145,6 +216,16 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  fleetOptions.identities = IdentityPlan(fleetOptions.cameras);
+  bool otherSubnets = false;
+  for (const IdentityOption& identity : identities) {
+    if (identity.option->count() == 0) continue;
+    if (const auto error = fleetOptions.identities.Add(identity.kind, identity.cameras)) {
+      std::fprintf(stderr, "norvane-camsim: %s: %s\n", identity.name, error->c_str());
+      return 2;
+    }
+    otherSubnets = otherSubnets || identity.kind == IdentityKind::kOtherSubnet;
+  }
   fleetOptions.restartTime = std::chrono::milliseconds(restartMs);
   fleetOptions.faults = upload.faults;  // the fleet takes the restart faults from it
 
@@ -154,14 +235,31 @@ int main(int argc, char** argv) {
   } catch (const CLI::Error& e) {
     return app.exit(e);
   }
-  if (fleetOptions.firstAddress[0] != 127 || fleetOptions.firstAddress[3] == 0) {
-    std::fprintf(stderr, "norvane-camsim: --first-address must be a host address in 127.0.0.0/8\n");
+  if (!firstMac.empty()) {
+    const auto mac = ParseMac(firstMac);
+    if (!mac) {
+      std::fprintf(stderr, "norvane-camsim: --first-mac: not a MAC address: %s\n", firstMac.c_str());
+      return 2;
+    }
+    fleetOptions.firstMac = *mac;
+  }
+  if (!MacNumbersFit(fleetOptions)) {
+    std::fprintf(stderr, "norvane-camsim: --first-mac: the last cameras' MAC addresses would run over\n");
     return 2;
   }
-  if (!OnlyLoopbackIsUp()) {
+  if (const int status = CheckCameraAddresses(fleetOptions, otherSubnets)) return status;
+  const IsolationVerdict isolation = JudgeThisNetwork();
+  if (!isolation.allowed) {
     std::fprintf(stderr,
-                 "norvane-camsim: refusing to run next to a real network interface; "
-                 "start it inside a private network namespace (scripts/in-private-netns)\n");
+                 "norvane-camsim: refusing to run next to a real network interface (%s); "
+                 "start it inside a private network namespace (scripts/in-private-netns)\n",
+                 isolation.reason.c_str());
+    return 1;
+  }
+  if (IsBenchmarkAddress(fleetOptions.firstAddress) && !isolation.benchmarkAddresses) {
+    std::fprintf(stderr,
+                 "norvane-camsim: cameras in 198.18.0.0/15 run only inside a private network namespace "
+                 "(NORVANE_PRIVATE_NETNS=1, scripts/in-private-netns)\n");
     return 1;
   }
 
