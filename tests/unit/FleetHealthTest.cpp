@@ -8,6 +8,8 @@
 
 #include "CameraRecords.h"
 #include "DialogHarness.h"
+#include "commands/CloneCheck.h"
+#include "commands/IpChangeChecks.h"
 #include "discovery/CameraTable.h"
 #include "discovery/FleetHealth.h"
 #include "discovery/RowTexts.h"
@@ -150,6 +152,94 @@ TEST_F(HealthTable, ARowShowsWhereItWasSeenAndWhetherItIsOutOfReach) {
   // All three at once, in a fixed order.
   Add(Camera(2, {10, 0, 0, 1}), SeenOn({10, 0, 0, 9}, {10, 0, 0, 200}, {255, 255, 255, 255}));
   EXPECT_EQ(Flags(2), "duplicate MAC, duplicate IP, subnet mismatch");
+}
+
+TEST_F(HealthTable, ClonesAreNamedWithEveryAddressThatAnswersForThem) {
+  Add(Camera(1, {10, 0, 0, 1}), SeenOn({10, 0, 0, 1}));
+  Add(Camera(2, {10, 0, 0, 2}), SeenOn({10, 0, 0, 2}));
+  Add(Camera(1, {10, 0, 0, 3}), SeenOn({10, 0, 0, 3}));
+  Add(Camera(1, {10, 0, 0, 4}), ReplyOrigin{});  // where it answered from is not known: its own address
+  const MacBytes one = MakeReply(1).Get(fields::macAddr), two = MakeReply(2).Get(fields::macAddr);
+  EXPECT_TRUE(FindClones(table, {two}).empty());
+  const std::vector<CloneGroup> clones = FindClones(table, {two, one, one});
+  ASSERT_EQ(clones.size(), 1u);
+  EXPECT_EQ(DescribeClones(clones),
+            (std::vector<std::string>{"00:1A:2B:00:00:01 is answered by 10.0.0.1, 10.0.0.3 and 10.0.0.4"}));
+  table.SetSelected(1, true);
+  EXPECT_TRUE(FindSelectedClones(table).empty());
+  table.SetSelected(2, true);
+  EXPECT_EQ(FindSelectedClones(table).size(), 1u);
+}
+
+struct IpChangeCase {
+  const char* name;
+  int selected;           // cameras 1..n of the table are selected
+  Ipv4Octets newAddress;  // the first camera's
+  Ipv4Octets gateway;     // the dialog's
+  bool keepOwnGateways;
+  std::vector<std::string> findings;
+};
+
+TEST_F(HealthTable, AnIpChangeTellsWhatTheOperatorShouldKnowBeforeItIsSent) {
+  // Cameras 1..4 at 10.0.0.1..4/24 seen on eth0 10.0.0.200/24; camera 5 at 10.0.0.250.
+  for (std::uint8_t n = 1; n <= 4; ++n) Add(Camera(n, {10, 0, 0, n}), SeenOn({10, 0, 0, n}));
+  Add(Camera(5, {10, 0, 0, 250}), SeenOn({10, 0, 0, 250}));
+  const IpChangeCase cases[] = {
+      {"nothing to say", 1, {10, 0, 0, 20}, {10, 0, 0, 254}, false, {}},
+      {"keeping its own address", 1, {10, 0, 0, 1}, {10, 0, 0, 254}, false, {}},
+      {"taken by another camera",
+       1,
+       {10, 0, 0, 250},
+       {10, 0, 0, 254},
+       false,
+       {"10.0.0.250 (for 00:1A:2B:00:00:01) is already the address of 00:1A:2B:00:00:05"}},
+      {"range onto .255 and .0",
+       3,
+       {10, 0, 0, 254},
+       {10, 0, 0, 1},
+       false,
+       {"00:1A:2B:00:00:02 would get 10.0.0.255: the range runs past .255 and this is the subnet's broadcast "
+        "address",
+        "00:1A:2B:00:00:03 would get 10.0.0.0: the range runs past .255 and wraps to .0 without carrying into the "
+        "third octet"}},
+      {"gateway elsewhere",
+       1,
+       {10, 0, 0, 20},
+       {10, 0, 1, 254},
+       false,
+       {"the gateway 10.0.1.254 is outside the subnet of 10.0.0.20/255.255.255.0 (00:1A:2B:00:00:01)"}},
+      {"leaving the interface's subnet",
+       1,
+       {10, 0, 9, 20},
+       {10, 0, 9, 254},
+       false,
+       {"00:1A:2B:00:00:01 would leave the subnet of eth0 10.0.0.200, where it was seen: with 10.0.9.20 this "
+        "computer can no longer reach it"}},
+  };
+  for (const IpChangeCase& c : cases) {
+    for (int row = 0; row < table.RowCount(); ++row) table.SetSelected(row, row < c.selected);
+    IpChange change;
+    change.packet = table.Row(0).packet;
+    change.packet.Set(fields::newIpAddr, c.newAddress);
+    change.packet.Set(fields::gateway, c.gateway);
+    change.count = c.selected;
+    change.continuous = c.selected > 1;
+    change.keepOwnGateways = c.keepOwnGateways;
+    EXPECT_EQ(CheckIpChange(table, change), c.findings) << c.name;
+  }
+}
+
+TEST_F(HealthTable, SeveralCamerasGivenOneAddressAreTold) {
+  for (std::uint8_t n = 1; n <= 2; ++n) Add(Camera(n, {10, 0, 0, n}), SeenOn({10, 0, 0, n}));
+  table.SetSelected(0, true);
+  table.SetSelected(1, true);
+  IpChange change;
+  change.packet = table.Row(0).packet;
+  change.packet.Set(fields::newIpAddr, {10, 0, 0, 30});
+  change.count = 2;
+  change.continuous = false;
+  EXPECT_EQ(CheckIpChange(table, change),
+            (std::vector<std::string>{"00:1A:2B:00:00:01 and 00:1A:2B:00:00:02 would both get 10.0.0.30"}));
 }
 
 using CloneScan = DialogHarness;
