@@ -4,6 +4,8 @@
 #include <set>
 
 #include "base/TextNumbers.h"
+#include "commands/CloneCheck.h"
+#include "commands/IpChangeChecks.h"
 
 namespace norvane {
 
@@ -86,8 +88,24 @@ Status CameraOperations::CanUpdate(const std::string& imagePath) const {
       return Error{ErrorCode::kSameIpOrMac, "Please Check Same IP or MAC", 0, {}};
     }
   }
+  if (const std::vector<CloneGroup> clones = FindSelectedClones(table); !clones.empty()) {
+    std::string text = "Cannot update a camera whose MAC address another camera shares: ";
+    const std::vector<std::string> lines = DescribeClones(clones);
+    for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "; " : "") + lines[i];
+    text += ". The update ends with a command addressed by MAC, which every one of them would take.";
+    return Error{ErrorCode::kClonedMac, text, 0, {}};
+  }
   if (m_owners.batch.IsRunning()) return Error{ErrorCode::kBusy, "An update is under way", 0, {}};
   return {};
+}
+
+Status CameraOperations::RefuseClones(const std::vector<MacBytes>& macs) const {
+  const std::vector<CloneGroup> clones = FindClones(m_owners.table, macs);
+  if (clones.empty()) return {};
+  std::string text;
+  for (const std::string& line : DescribeClones(clones)) text += (text.empty() ? "" : "; ") + line;
+  text += ": a command to a MAC address reaches every camera that answers with it";
+  return Error{ErrorCode::kClonedMac, text, 0, {}};
 }
 
 Status CameraOperations::StartUpdate(const std::string& imagePath) {
@@ -144,10 +162,14 @@ void CameraOperations::Select(const std::vector<MacBytes>& macs) {
   };
   CameraTable& table = m_owners.table;
   table.Sort([&](const CameraRow& a, const CameraRow& b) { return rank(a) < rank(b); });
-  for (int i = 0; i < table.RowCount(); ++i) table.SetSelected(i, rank(table.Row(i)) < macs.size());
+  std::set<MacBytes> selected;
+  for (int i = 0; i < table.RowCount(); ++i) {
+    const CameraRow& row = table.Row(i);
+    table.SetSelected(i, rank(row) < macs.size() && selected.insert(row.packet.Get(fields::macAddr)).second);
+  }
 }
 
-Result<SentCommand> CameraOperations::SetIp(const std::vector<MacBytes>& macs, const IpSettings& settings) {
+Result<SentCommand> CameraOperations::SetIp(const std::vector<MacBytes>& macs, const IpSettings& settings, bool force) {
   if (macs.empty() || Row(macs[0]) == nullptr) return Error{ErrorCode::kNotFound, "Camera not listed", 0, {}};
   Select(macs);
   IpChange change;
@@ -161,20 +183,41 @@ Result<SentCommand> CameraOperations::SetIp(const std::vector<MacBytes>& macs, c
   if (settings.dns1) change.packet.Set(fields::dns1, *settings.dns1);
   if (settings.dns2) change.packet.Set(fields::dns2, *settings.dns2);
 
+  if (const Status allowed = CanChangeIp(); !allowed) return allowed.GetError();
+  if (!force) {
+    const std::vector<std::string> findings = CheckIpChange(m_owners.table, change);
+    if (!findings.empty()) {
+      std::string text;
+      for (const std::string& line : findings) text += (text.empty() ? "" : "\n") + line;
+      return Error{ErrorCode::kIpChangeFindings, text, 0, {}};
+    }
+  }
+
   SentCommand sent;
   for (std::size_t k = 0; k < macs.size(); ++k) {
     Ipv4Octets address = settings.address;
     if (settings.consecutive) address[3] = static_cast<std::uint8_t>((address[3] + k) % 256);  // no carry
     const Ipv4Octets gateway = settings.gateway ? *settings.gateway : Row(macs[k])->packet.Get(fields::gateway);
-    sent.cameras.push_back(macs[k]);
-    sent.checks.push_back([mac = macs[k], address, gateway](const CameraTable& table) {
-      const int row = table.IndexOfMac(mac);
-      return row >= 0 && table.Row(row).packet.Get(fields::ipAddr) == address &&
-             table.Row(row).packet.Get(fields::gateway) == gateway;
+    AddCheck(sent, macs[k], [address, gateway](const CameraRow& row) {
+      return row.packet.Get(fields::ipAddr) == address && row.packet.Get(fields::gateway) == gateway;
     });
   }
   if (const Status started = StartIpChange(change); !started) return started.GetError();
   return sent;
+}
+
+void CameraOperations::AddCheck(SentCommand& sent, const MacBytes& mac,
+                                std::function<bool(const CameraRow&)> shows) const {
+  // Every camera that answered with the MAC address took the command, so as
+  // many rows with it must show the result.
+  const int clones = std::max<int>(1, static_cast<int>(m_owners.table.RowsWithMac(mac).size()));
+  sent.cameras.push_back(mac);
+  sent.clones.push_back(clones);
+  sent.checks.push_back([mac, clones, shows = std::move(shows)](const CameraTable& table) {
+    int showing = 0;
+    for (int row : table.RowsWithMac(mac)) showing += shows(table.Row(row)) ? 1 : 0;
+    return showing >= clones;
+  });
 }
 
 Result<SentCommand> CameraOperations::SetMode(const std::vector<MacBytes>& macs, SelectMode mode, bool on) {
@@ -183,11 +226,7 @@ Result<SentCommand> CameraOperations::SetMode(const std::vector<MacBytes>& macs,
   const std::uint32_t flag = mode == SelectMode::kDhcp ? FLAG_DHCP : FLAG_AUTO_IP;
   SentCommand sent;
   for (const MacBytes& mac : macs) {
-    sent.cameras.push_back(mac);
-    sent.checks.push_back([mac, flag, on](const CameraTable& table) {
-      const int row = table.IndexOfMac(mac);
-      return row >= 0 && table.Row(row).packet.HasFlag(flag) == on;
-    });
+    AddCheck(sent, mac, [flag, on](const CameraRow& row) { return row.packet.HasFlag(flag) == on; });
   }
   return sent;
 }
@@ -201,9 +240,12 @@ Result<SentCommand> CameraOperations::SetMac(const MacBytes& mac, const MacBytes
   if (const Status started = StartMacChange(command); !started) return started.GetError();
   // The camera answers under its new address; the old one must be gone.
   SentCommand sent;
+  const int clones = std::max<int>(1, static_cast<int>(m_owners.table.RowsWithMac(mac).size()));
   sent.cameras.push_back(mac);
-  sent.checks.push_back(
-      [mac, newMac](const CameraTable& table) { return table.IndexOfMac(newMac) >= 0 && table.IndexOfMac(mac) < 0; });
+  sent.clones.push_back(clones);
+  sent.checks.push_back([mac, newMac, clones](const CameraTable& table) {
+    return static_cast<int>(table.RowsWithMac(newMac).size()) >= clones && table.IndexOfMac(mac) < 0;
+  });
   return sent;
 }
 
@@ -224,6 +266,7 @@ Result<SentCommand> CameraOperations::Restart(const std::vector<MacBytes>& macs,
   SentCommand sent;
   for (const MacBytes& mac : macs) {
     sent.cameras.push_back(mac);
+    sent.clones.push_back(std::max<int>(1, static_cast<int>(m_owners.table.RowsWithMac(mac).size())));
     sent.checks.push_back([this, mac](const CameraTable&) { return m_restartWatch && m_restartWatch->Restarted(mac); });
   }
   return sent;
@@ -242,6 +285,7 @@ Result<SentCommand> CameraOperations::Update(const std::vector<MacBytes>& macs, 
   SentCommand sent;
   for (const MacBytes& mac : macs) {
     sent.cameras.push_back(mac);
+    sent.clones.push_back(1);  // a cloned MAC address is never updated
     sent.checks.push_back([this, mac](const CameraTable&) {
       const auto it = m_updateEnds.find(mac);
       return it != m_updateEnds.end() && it->second == UpdateState::kFinish;
@@ -284,7 +328,8 @@ std::vector<CameraOutcome> CameraOperations::Verify(const SentCommand& command, 
   EndScan(kClosingGrace);
   std::vector<CameraOutcome> outcomes;
   for (std::size_t i = 0; i < command.cameras.size(); ++i) {
-    outcomes.push_back({command.cameras[i], passed(i) ? Verdict::kVerified : Verdict::kNotVerified});
+    const int clones = i < command.clones.size() ? command.clones[i] : 1;
+    outcomes.push_back({command.cameras[i], passed(i) ? Verdict::kVerified : Verdict::kNotVerified, clones});
   }
   m_restartWatch.reset();
   return outcomes;

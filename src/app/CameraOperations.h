@@ -33,6 +33,9 @@ std::string_view ToString(Verdict verdict);
 struct CameraOutcome {
   MacBytes mac;
   Verdict verdict;
+  // How many cameras answered with this MAC address when the command went
+  // out; with more than one, every one of them had to show the result.
+  int clones = 1;
 };
 
 // New IP settings for cameras named in order.
@@ -51,6 +54,7 @@ struct SentCommand {
   using Check = std::function<bool(const CameraTable& table)>;
   std::vector<MacBytes> cameras;
   std::vector<Check> checks;  // one per camera
+  std::vector<int> clones;    // one per camera: how many answered with its MAC address
 };
 
 class CameraOperations {
@@ -80,7 +84,9 @@ class CameraOperations {
   // An error when that scan could not start (the command has gone out).
   Status RestartSelected(ListOp op);
   // Refused without an image path, when two selected cameras share an IP
-  // address or a MAC address, and while a batch runs.
+  // address or a MAC address, when another listed camera answers with a
+  // selected camera's MAC address (it would take the update-complete command
+  // too), and while a batch runs.
   Status CanUpdate(const std::string& imagePath) const;
   // A firmware update of the selected cameras with the image at `imagePath`.
   // An error also when the batch started but every camera ends in "Fail"
@@ -102,9 +108,19 @@ class CameraOperations {
   const CameraTable& Table() const { return m_owners.table; }
   // Selects exactly these listed cameras and puts their rows first, in this
   // order, so that consecutive addresses follow the order they were named in.
+  // Of cameras sharing one MAC address only the first is selected: one
+  // datagram reaches them all.
   void Select(const std::vector<MacBytes>& macs);
 
-  Result<SentCommand> SetIp(const std::vector<MacBytes>& macs, const IpSettings& settings);
+  // Refused when more than one listed camera answers with a MAC address of
+  // `macs`: a command addressed by MAC reaches every one of them. The error
+  // names every address answering with each such MAC address.
+  Status RefuseClones(const std::vector<MacBytes>& macs) const;
+
+  // Unless `force`, refused with every finding of the checks before sending
+  // (an address in use, a range past .255, a gateway elsewhere, a camera
+  // leaving its interface's subnet), one per line, and nothing is sent.
+  Result<SentCommand> SetIp(const std::vector<MacBytes>& macs, const IpSettings& settings, bool force = false);
   Result<SentCommand> SetMode(const std::vector<MacBytes>& macs, SelectMode mode, bool on);
   Result<SentCommand> SetMac(const MacBytes& mac, const MacBytes& newMac);
   // Reboot or factory reset; a camera counts as restarted by the run time it
@@ -132,6 +148,9 @@ class CameraOperations {
   std::vector<CameraPacket> SelectedRecords() const;
   // Starts a scan, or stops the running one (the window's START SCAN).
   Status StartOrStopScan();
+  // Adds the check of one camera: every row answering with `mac` that the
+  // command reached must show what `shows` looks for.
+  void AddCheck(SentCommand& sent, const MacBytes& mac, std::function<bool(const CameraRow&)> shows) const;
   // Ends a running scan after its closing second.
   void EndScan(std::chrono::milliseconds limit);
 

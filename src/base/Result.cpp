@@ -23,6 +23,8 @@ std::string_view ToString(ErrorCode code) {
     case ErrorCode::kSameIpOrMac: return "same-ip-or-mac";
     case ErrorCode::kBusy: return "busy";
     case ErrorCode::kCancelled: return "cancelled";
+    case ErrorCode::kClonedMac: return "cloned MAC address";
+    case ErrorCode::kIpChangeFindings: return "IP change needs confirming";
   }
   return "unknown";
 }

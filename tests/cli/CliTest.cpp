@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "CameraFleet.h"
@@ -40,8 +41,10 @@ class CliTest : public ::testing::Test {
     std::filesystem::remove_all(folder);
   }
 
+  // Three cameras unless `extra` says how many.
   void StartCameras(std::vector<std::string> extra = {}) {
-    std::vector<std::string> args = {"--cameras", "3", "--log", logPath};
+    std::vector<std::string> args = {"--log", logPath};
+    if (std::find(extra.begin(), extra.end(), "--cameras") == extra.end()) args.insert(args.end(), {"--cameras", "3"});
     args.insert(args.end(), extra.begin(), extra.end());
     sim = std::make_unique<CamsimProcess>(args);
     ASSERT_EQ(sim->Error(), "");
@@ -102,10 +105,13 @@ TEST_F(CliTest, ScanListsTheFleetWithTheCamerasOwnValues) {
     EXPECT_EQ(Field(cameras, mac, "user_id"), s.userId);
     EXPECT_EQ(Field(cameras, mac, "dhcp"), "false");
     EXPECT_EQ(Field(cameras, mac, "auto_ip"), "false");
+    EXPECT_EQ(Field(cameras, mac, "seen_via"), "lo 127.0.0.1");
+    EXPECT_EQ(Field(cameras, mac, "flags"), "[]");
   }
   const ProgramResult csv = Cli({"scan", "--seconds", "1", "--format", "csv"});
   EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
-            "mac,ip,gateway,netmask,dns1,dns2,http_port,rtsp_port,firmware,run_time_s,auto_ip,dhcp,user_id");
+            "mac,ip,gateway,netmask,dns1,dns2,http_port,rtsp_port,firmware,run_time_s,auto_ip,dhcp,user_id,seen_via,"
+            "flags");
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 4);
 }
 
@@ -113,7 +119,7 @@ TEST_F(CliTest, ForgedUserIdsAreEscapedInTheTableExactInJsonAndNeverAFormulaInCs
   const struct {
     std::string userId;
     std::string tableText;  // as the table shows it
-    std::string csvCell;    // the last cell of the camera's CSV line
+    std::string csvCell;    // the user id's cell of the camera's CSV line
   } cases[] = {
       {"cam\n\tB", "cam\\n\\tB", "\"cam\n\tB\""},
       {"\x1b[2Jcam", "\\x1b[2Jcam", "\x1b[2Jcam"},
@@ -137,7 +143,7 @@ TEST_F(CliTest, ForgedUserIdsAreEscapedInTheTableExactInJsonAndNeverAFormulaInCs
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     const std::string mac = FormatMacUpper(records[i].Get(fields::macAddr));
     EXPECT_EQ(Field(cameras, mac, "user_id"), cases[i].userId) << mac;
-    EXPECT_NE(csv.out.find("," + cases[i].csvCell + "\n"), std::string::npos) << mac << ":\n" << csv.out;
+    EXPECT_NE(csv.out.find("," + cases[i].csvCell + ",lo 127.0.0.1,"), std::string::npos) << mac << ":\n" << csv.out;
     EXPECT_NE(table.out.find(cases[i].tableText), std::string::npos) << mac << ":\n" << table.out;
   }
   EXPECT_EQ(std::count(table.out.begin(), table.out.end(), '\n'), 6) << "heading, four rows, count:\n" << table.out;
@@ -181,6 +187,71 @@ TEST_F(CliTest, SeveralCamerasKeepTheirOwnGatewaysUnlessOneIsGiven) {
     EXPECT_EQ(Field(after, mac1, "gateway"), c.gateway1) << c.name;
     EXPECT_EQ(Field(after, mac2, "gateway"), c.gateway2) << c.name;
   }
+}
+
+// Camera 2 answers with camera 1's MAC address, camera 4 with camera 3's IP
+// address, and camera 5 sits in another subnet.
+TEST_F(CliTest, EveryHealthFlagShowsInEachOutput) {
+  StartCameras({"--cameras", "5", "--duplicate-mac", "2", "--duplicate-ip", "4", "--other-subnet", "5"});
+  const nlohmann::json cameras = ScanJson();
+  ASSERT_EQ(cameras.size(), 5u) << cameras.dump();
+  std::map<std::string, std::vector<std::string>> flagsByIp;
+  for (const auto& camera : cameras) flagsByIp[camera["ip"]] = camera["flags"].get<std::vector<std::string>>();
+  using Flags = std::vector<std::string>;
+  EXPECT_EQ(flagsByIp["127.10.0.1"], Flags{"duplicate MAC"});
+  EXPECT_EQ(flagsByIp["127.10.0.2"], Flags{"duplicate MAC"});
+  EXPECT_EQ(flagsByIp["127.10.0.3"], Flags{"duplicate IP"}) << "camera 4 is configured with it";
+  EXPECT_EQ(cameras.size() - flagsByIp.size(), 1u) << "cameras 3 and 4 share one address";
+  int mismatched = 0;
+  for (const auto& [ip, flags] : flagsByIp) mismatched += flags == Flags{"subnet mismatch"};
+  EXPECT_EQ(mismatched, 1);
+
+  const ProgramResult csv = Cli({"scan", "--seconds", "1", "--format", "csv"});
+  EXPECT_NE(csv.out.find(",lo 127.0.0.1,duplicate MAC\n"), std::string::npos) << csv.out;
+  const ProgramResult table = Cli({"scan", "--seconds", "1"});
+  EXPECT_NE(table.out.find("subnet mismatch"), std::string::npos) << table.out;
+}
+
+TEST_F(CliTest, ACommandToAClonedMacIsRefusedUnlessEveryCloneIsMeant) {
+  StartCameras({"--duplicate-mac", "2"});  // cameras 1 and 2 share kMac1
+  const ProgramResult refused = Cli({"dhcp", "on", kMac1});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("02:4E:56:00:00:01 is answered by 127.10.0.1 and 127.10.0.2"), std::string::npos)
+      << refused.err;
+  EXPECT_EQ(CommandsReceived(), 0);
+
+  const ProgramResult both = Cli({"dhcp", "on", kMac1, "--all-clones"});
+  EXPECT_EQ(both.exitCode, 0) << both.err;
+  EXPECT_NE(both.out.find("02:4E:56:00:00:01 (all 2 cameras with this MAC address)  verified"), std::string::npos)
+      << both.out;
+  const nlohmann::json cameras = ScanJson();
+  int dhcpOn = 0;
+  for (const auto& camera : cameras) dhcpOn += camera["mac"] == "02:4E:56:00:00:01" && camera["dhcp"] == true;
+  EXPECT_EQ(dhcpOn, 2) << cameras.dump();
+
+  // A firmware update ends with a command by MAC address: never to a clone.
+  const std::string image = folder + "/image.bin";
+  std::ofstream(image) << std::string(4096, 'x');
+  const int before = CommandsReceived();
+  const ProgramResult update = Cli({"update", kMac1, "--file", image});
+  EXPECT_EQ(update.exitCode, 1);
+  EXPECT_NE(update.err.find("MAC address another camera shares"), std::string::npos) << update.err;
+  EXPECT_EQ(CommandsReceived(), before);
+}
+
+TEST_F(CliTest, AnIpChangeWithFindingsIsSentOnlyWithForce) {
+  StartCameras();
+  const ProgramResult refused = Cli({"set-ip", kMac1, "--ip", "127.10.0.2"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("127.10.0.2 (for 02:4E:56:00:00:01) is already the address of 02:4E:56:00:00:02"),
+            std::string::npos)
+      << refused.err;
+  EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+  EXPECT_EQ(CommandsReceived(), 0);
+
+  const ProgramResult forced = Cli({"set-ip", kMac1, "--ip", "127.10.0.2", "--force"});
+  EXPECT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_GT(CommandsReceived(), 0);
 }
 
 TEST_F(CliTest, DhcpOnThenAnIpChangeIsRefusedWithoutSending) {

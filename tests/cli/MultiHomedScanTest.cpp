@@ -98,6 +98,10 @@ TEST_F(MultiHomedScan, ScanListsTheCamerasOfBothInterfaces) {
     ASSERT_NE(found, listed.end()) << camera.mac << " behind " << camera.via << " is missing: " << scan.out;
     EXPECT_EQ((*found)["ip"], camera.ip) << camera.mac;
     EXPECT_TRUE(InSubnetOf(camera.ip, camera.via)) << camera.mac << " at " << camera.ip << " behind " << camera.via;
+    // Each reply says which interface and local address it reached.
+    const LinkEnd& end = camera.via == Loopback().interface ? Loopback() : Link();
+    EXPECT_EQ((*found)["seen_via"], end.interface + " " + end.address) << camera.mac;
+    EXPECT_EQ((*found)["flags"], nlohmann::json::array()) << camera.mac;
   }
 }
 

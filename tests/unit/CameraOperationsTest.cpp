@@ -88,7 +88,9 @@ TEST_F(Operations, SetIpGivesConsecutiveAddressesInTheOrderNamedAndVerifiesThem)
   IpSettings settings;
   settings.address = {10, 1, 0, 20};
   settings.consecutive = true;
-  const Result<SentCommand> sent = ops().SetIp({Mac(3), Mac(1)}, settings);
+  // The new subnet leaves both gateways outside it, which the checks before
+  // sending would stop; sent anyway, as an operator may.
+  const Result<SentCommand> sent = ops().SetIp({Mac(3), Mac(1)}, settings, /*force=*/true);
   ASSERT_TRUE(sent);
   EXPECT_TRUE(ops().WaitForCommands(milliseconds(5000)));
   const auto outcomes = ops().Verify(*sent, milliseconds(10'000));

@@ -18,7 +18,7 @@ struct Field {
   int column;           // the desktop column it shows
 };
 
-constexpr std::array<Field, 13> kFields = {{
+constexpr std::array<Field, 15> kFields = {{
     {"mac", "MAC Address", COL_MAC},
     {"ip", "IP Address", COL_IP},
     {"gateway", "Gateway", COL_GATEWAY},
@@ -32,6 +32,8 @@ constexpr std::array<Field, 13> kFields = {{
     {"auto_ip", "AUTO", COL_AUTO},
     {"dhcp", "DHCP", COL_DHCP},
     {"user_id", "User ID", COL_USER_ID},
+    {"seen_via", "Seen via", COL_SEEN_VIA},
+    {"flags", "Flags", COL_FLAGS},
 }};
 
 // The value a script gets: numbers as numbers, and the user id as the camera
@@ -45,6 +47,13 @@ nlohmann::json JsonValue(const CameraRow& row, const Field& field) {
     case COL_RUN_TIME: return row.packet.Get(fields::runTime);
     case COL_AUTO: return row.packet.HasFlag(FLAG_AUTO_IP);
     case COL_DHCP: return row.packet.HasFlag(FLAG_DHCP);
+    case COL_FLAGS: {
+      nlohmann::json names = nlohmann::json::array();
+      for (HealthFlag flag : kHealthFlags) {
+        if (row.health.Has(flag)) names.push_back(std::string(ToString(flag)));
+      }
+      return names;
+    }
     default: return text;
   }
 }
@@ -52,6 +61,11 @@ nlohmann::json JsonValue(const CameraRow& row, const Field& field) {
 // A value as a CSV cell: a text guarded against being run as a formula by the
 // spreadsheet that opens the file, a number or truth value as it is.
 std::string CellText(const nlohmann::json& value) {
+  if (value.is_array()) {  // the flags, by name
+    std::string joined;
+    for (const auto& item : value) joined += (joined.empty() ? "" : ", ") + item.get<std::string>();
+    return joined;
+  }
   return value.is_string() ? GuardSpreadsheetCell(value.get<std::string>()) : value.dump();
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <sstream>
 
 #include "UpdateDisplay.h"
 #include "discovery/CameraText.h"
@@ -43,12 +44,25 @@ int Refused(const Error& error) {
   return kExitFailed;
 }
 
+// Every camera answering with a named MAC address takes a command sent to it:
+// refused unless the operator asked for that.
+bool ClonesAllowed(const CameraOperations& operations, const Request& request) {
+  if (request.allClones) return true;
+  const Status alone = operations.RefuseClones(request.cameras);
+  if (alone) return true;
+  Refused(alone.GetError());
+  std::cerr << "norvane-cli: nothing was sent; add --all-clones to send it to all of them. A new MAC address "
+               "(set-mac) is sent by MAC address too: disconnect the others first.\n";
+  return false;
+}
+
 // Lets the command end, then checks each camera by new searches and reports it.
 int VerifyAndReport(CameraOperations& operations, const Request& request, const SentCommand& command) {
   operations.WaitForCommands(kCommandGuard);
   int status = kExitDone;
   for (const CameraOutcome& outcome : operations.Verify(command, request.verifyTime)) {
-    const std::string name = FormatMacUpper(outcome.mac);
+    std::string name = FormatMacUpper(outcome.mac);
+    if (outcome.clones > 1) name += " (all " + std::to_string(outcome.clones) + " cameras with this MAC address)";
     if (outcome.verdict == Verdict::kVerified) {
       std::cout << name << "  verified\n";
     } else {
@@ -77,6 +91,7 @@ int RunScan(CameraOperations& operations, const Request& request) {
 
 int RunSetIp(CameraOperations& operations, const Request& request) {
   if (!FindCameras(operations, request)) return kExitFailed;
+  if (!ClonesAllowed(operations, request)) return kExitFailed;
   IpSettings settings;
   settings.address = *request.ip;
   settings.consecutive = request.cameras.size() > 1;
@@ -84,13 +99,20 @@ int RunSetIp(CameraOperations& operations, const Request& request) {
   settings.mask = request.mask;
   settings.dns1 = request.dns1;
   settings.dns2 = request.dns2;
-  const Result<SentCommand> sent = operations.SetIp(request.cameras, settings);
+  const Result<SentCommand> sent = operations.SetIp(request.cameras, settings, request.force);
+  if (!sent && sent.GetError().code == ErrorCode::kIpChangeFindings) {
+    std::istringstream findings(sent.GetError().text);
+    for (std::string line; std::getline(findings, line);) std::cerr << "norvane-cli: " << line << "\n";
+    std::cerr << "norvane-cli: nothing was sent; add --force to send it anyway\n";
+    return kExitFailed;
+  }
   if (!sent) return Refused(sent.GetError());
   return VerifyAndReport(operations, request, *sent);
 }
 
 int RunMode(CameraOperations& operations, const Request& request, SelectMode mode) {
   if (!FindCameras(operations, request)) return kExitFailed;
+  if (!ClonesAllowed(operations, request)) return kExitFailed;
   const Result<SentCommand> sent = operations.SetMode(request.cameras, mode, request.on);
   if (!sent) return Refused(sent.GetError());
   return VerifyAndReport(operations, request, *sent);
@@ -98,6 +120,7 @@ int RunMode(CameraOperations& operations, const Request& request, SelectMode mod
 
 int RunRestart(CameraOperations& operations, const Request& request, ListOp op) {
   if (!FindCameras(operations, request)) return kExitFailed;
+  if (!ClonesAllowed(operations, request)) return kExitFailed;
   const Result<SentCommand> sent = operations.Restart(request.cameras, op);
   if (!sent) return Refused(sent.GetError());
   return VerifyAndReport(operations, request, *sent);
@@ -105,6 +128,7 @@ int RunRestart(CameraOperations& operations, const Request& request, ListOp op) 
 
 int RunSetMac(CameraOperations& operations, const Request& request) {
   if (!FindCameras(operations, request)) return kExitFailed;
+  if (!ClonesAllowed(operations, request)) return kExitFailed;
   const Result<SentCommand> sent = operations.SetMac(request.cameras[0], request.newMac);
   if (!sent) return Refused(sent.GetError());
   return VerifyAndReport(operations, request, *sent);

@@ -25,8 +25,11 @@ struct Request {
   std::chrono::milliseconds scanTime{15'000};
   Format format = Format::Table;
   int expect = 0;  // fewer cameras than this fail the scan
+  // commands addressed by MAC: send even when several cameras answer with one MAC address
+  bool allClones = false;
   // set-ip
   std::optional<Ipv4Octets> ip, mask, gateway, dns1, dns2;
+  bool force = false;  // send although the checks before sending found something
   // dhcp, auto-ip
   bool on = false;
   // set-mac

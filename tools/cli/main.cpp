@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
 
   std::vector<std::string> macs;
   std::string onOff, ip, mask, gateway, dns1, dns2, newMac, imagePath;
-  bool consecutive = false, yes = false, admin = false;
+  bool consecutive = false, yes = false, admin = false, allClones = false, force = false;
 
   auto* scan = app.add_subcommand("scan", "List every camera that answers");
   scan->add_option("--seconds", scanSeconds, "How long to search (default 15, a full cycle)");
@@ -80,6 +80,9 @@ int main(int argc, char** argv) {
   setIp->add_option("--dns1", dns1, "New first DNS server (one camera)");
   setIp->add_option("--dns2", dns2, "New second DNS server (one camera)");
   setIp->add_flag("--consecutive", consecutive, "Several cameras: consecutive fourth octets, in the order named");
+  setIp->add_flag("--force", force,
+                  "Send although the new address is in use, a range runs past .255, the gateway is outside the "
+                  "subnet, or a camera would leave the subnet it was seen on");
 
   auto* dhcp = app.add_subcommand("dhcp", "Switch DHCP on or off");
   auto* autoIp = app.add_subcommand("auto-ip", "Switch Auto-IP on or off");
@@ -97,6 +100,10 @@ int main(int argc, char** argv) {
   setMac->add_option("mac", macs, "The camera, by MAC address")->required();
   setMac->add_option("--new", newMac, "The new MAC address")->required();
   setMac->add_flag("--admin", admin, "Confirm the administrator's operation");
+  for (auto* byMac : {setIp, dhcp, autoIp, reboot, factory, setMac}) {
+    byMac->add_flag("--all-clones", allClones,
+                    "Send although several cameras answer with one MAC address: every one of them takes it");
+  }
   auto* update = app.add_subcommand("update", "Upload a firmware image to cameras at once");
   update->add_option("mac", macs, "The cameras, by MAC address")->required();
   update->add_option("--file", imagePath, "The firmware image")->required();
@@ -147,6 +154,8 @@ int main(int argc, char** argv) {
     request.expect = expect;
     request.network = network;
     request.on = onOff == "on";
+    request.allClones = allClones;
+    request.force = force;
     request.imagePath = imagePath;
   } catch (const UsageError& e) {
     std::cerr << "norvane-cli: " << e.text << "\n";
