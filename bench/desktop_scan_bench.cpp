@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "CamsimProcess.h"
 #include "FloodSender.h"
@@ -21,13 +22,24 @@ int main(int argc, char** argv) {
   QElapsedTimer sinceStart;
   sinceStart.start();
   int cameras = 1000;
-  bool flood = false;  // another host floods the reply port during the scan
+  bool flood = false;   // another host floods the reply port during the scan
+  bool untidy = false;  // 100 cameras answer with another's MAC address, 100 with another's IP address
   for (int i = 1; i < argc; ++i) {
     if (std::string(argv[i]) == "--cameras" && i + 1 < argc) cameras = std::atoi(argv[i + 1]);
     if (std::string(argv[i]) == "--flood") flood = true;
+    if (std::string(argv[i]) == "--untidy") untidy = true;
   }
 
-  norvane::testing::CamsimProcess sim({"--cameras", std::to_string(cameras)});
+  std::vector<std::string> simArgs = {"--cameras", std::to_string(cameras)};
+  if (untidy && cameras >= 400) {
+    // Cameras 2, 4, ..., 200 copy the MAC address of the camera before them;
+    // 202, 204, ..., 400 its IP address.
+    std::string clones, sharedIps;
+    for (int n = 2; n <= 200; n += 2) clones += (clones.empty() ? "" : ",") + std::to_string(n);
+    for (int n = 202; n <= 400; n += 2) sharedIps += (sharedIps.empty() ? "" : ",") + std::to_string(n);
+    simArgs.insert(simArgs.end(), {"--duplicate-mac", clones, "--duplicate-ip", sharedIps});
+  }
+  norvane::testing::CamsimProcess sim(simArgs);
   if (!sim.Error().empty()) {
     std::fprintf(stderr, "%s\n", sim.Error().c_str());
     return 1;
@@ -94,6 +106,13 @@ int main(int argc, char** argv) {
                 window.Table()->model()->rowCount(), window.Table()->model()->rowCount() - listed);
   }
   std::printf("cameras simulated: %d\n", cameras);
+  if (untidy) {
+    const norvane::CameraTable& table = window.Dialog().Table();
+    std::printf("flagged: %d duplicate MAC, %d duplicate IP, %d subnet mismatch\n",
+                table.CountFlagged(norvane::HealthFlag::kDuplicateMac),
+                table.CountFlagged(norvane::HealthFlag::kDuplicateIp),
+                table.CountFlagged(norvane::HealthFlag::kSubnetMismatch));
+  }
   std::printf("cameras listed after one full scan: %d (all listed %lld ms after START SCAN)\n", listed,
               static_cast<long long>(allListedMs));
   std::printf("scan length: %lld ms\n", static_cast<long long>(scan.elapsed()));
