@@ -118,12 +118,17 @@ class CameraTable {
     bool operator==(const Identity&) const = default;
   };
   struct IdentityHash {
-    std::size_t operator()(const Identity& id) const { return std::hash<std::uint64_t>()(id.mac * 31 + id.source); }
+    std::size_t operator()(const Identity& id) const {
+      // Spread both halves over the word: neighbouring cameras have neighbouring keys.
+      return static_cast<std::size_t>((id.mac ^ (std::uint64_t{id.source} << 20)) * 0x9E3779B97F4A7C15ull);
+    }
   };
   // The rows that share one MAC address, or one IP address (as a source or as
   // the configured address), with how many rows of each MAC the group holds.
   struct Group {
     std::vector<CameraRow*> rows;
+    // A hash table, not a list: a flood of made-up cameras from one address
+    // would make a list long.
     std::unordered_map<std::uint64_t, int> macs;
   };
 

@@ -114,9 +114,10 @@ bool ScanCycle::CheckReply(CameraReply& reply) {
   CameraPacket& record = reply.record;
   if (record.opcode() != OPC_SEARCH_REPLY) return false;
   if (record.Get(fields::magic) != CAMERA_MAGIC) return false;
-  // Cameras whose firmware text starts with "Qor" are never listed.
-  const std::string firmware = ToDisplayText(record.Get(fields::fwVersion));
-  if (firmware.compare(0, 3, "Qor") == 0) return false;
+  // Cameras whose firmware text starts with "Qor" are never listed. Read from
+  // the record's bytes: every reply of every search passes here.
+  const std::uint8_t* firmware = &record.bytes[fields::fwVersion.offset];
+  if (firmware[0] == 'Q' && firmware[1] == 'o' && firmware[2] == 'r') return false;
   if (m_table.RowCount() == 0) return true;
   if (const int index = m_table.IndexOf(record.Get(fields::macAddr), reply.origin.source); index >= 0) {
     if (m_keepTable) {
