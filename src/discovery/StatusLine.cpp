@@ -25,7 +25,8 @@ std::string CamerasListed(int rows) {
 std::string FlagCounts(const CameraTable& table) {
   std::vector<std::string> counts;
   for (HealthFlag flag : kHealthFlags) {
-    if (const int n = table.CountFlagged(flag); n > 0) counts.push_back(std::to_string(n) + " " + std::string(ToString(flag)));
+    if (const int n = table.CountFlagged(flag); n > 0)
+      counts.push_back(std::to_string(n) + " " + std::string(ToString(flag)));
   }
   return Join(counts, ", ");
 }

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "base/Addresses.h"
-#include "net/LocalInterfaces.h"
 #include "discovery/CameraTable.h"
 #include "discovery/NetworkSettings.h"
 #include "discovery/ScanDiagnosis.h"
+#include "net/LocalInterfaces.h"
 
 namespace norvane {
 

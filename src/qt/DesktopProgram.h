@@ -22,7 +22,8 @@ class DesktopProgram {
     // The status line tells where the scan searched and why it found nobody.
     CNorvaneDlg& dlg = m_window.Dialog();
     dlg.searchedInterfaces = [this] {
-      return SearchedInterfacesOf(ListLocalInterfaces().value_or(std::vector<LocalInterface>{}), m_transport.Settings());
+      return SearchedInterfacesOf(ListLocalInterfaces().value_or(std::vector<LocalInterface>{}),
+                                  m_transport.Settings());
     };
     dlg.diagnoseScan = [this](bool replySeen, const Status& started) {
       return DiagnoseScan(replySeen, started, m_transport.Settings());

@@ -51,9 +51,8 @@ DialogAnswer QtModalDialogs::RunNotify(CNotifyDlg& dlg) {
 
 DialogAnswer QtModalDialogs::RunConfirm(std::string_view title, std::string_view text) {
   // On the heap and watched, like the dialogs above: the parent may go during the nested loop.
-  QPointer<QMessageBox> box =
-      new QMessageBox(QMessageBox::Warning, ToQString(title), ToQString(text), QMessageBox::Yes | QMessageBox::No,
-                      m_parent);
+  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, ToQString(title), ToQString(text),
+                                              QMessageBox::Yes | QMessageBox::No, m_parent);
   box->setDefaultButton(QMessageBox::No);
   box->setEscapeButton(QMessageBox::No);
   const int answer = box->exec();

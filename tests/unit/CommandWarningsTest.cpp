@@ -55,9 +55,9 @@ struct CloneCase {
   const char* commandName;
 };
 const CloneCase kCloneCases[] = {
-    {IDC_IP_CHANGE, OPC_SET_IP, "The IP change"},   {IDC_DHCP, OPC_SET_DHCP, "The DHCP switch"},
+    {IDC_IP_CHANGE, OPC_SET_IP, "The IP change"},         {IDC_DHCP, OPC_SET_DHCP, "The DHCP switch"},
     {IDC_AUTO_IP, OPC_SET_AUTO_IP, "The Auto-IP switch"}, {IDC_REBOOT, OPC_REBOOT, "The reboot"},
-    {IDC_FACTORY, OPC_FACTORY, "The factory reset"}, {IDC_MAC, OPC_SET_MAC, "The MAC change"},
+    {IDC_FACTORY, OPC_FACTORY, "The factory reset"},      {IDC_MAC, OPC_SET_MAC, "The MAC change"},
 };
 
 TEST_F(CommandWarnings, ACloneAsksAfterTheDialogNamingTheOtherAddressAndNoSendsNothing) {
@@ -68,8 +68,7 @@ TEST_F(CommandWarnings, ACloneAsksAfterTheDialogNamingTheOtherAddressAndNoSendsN
     dialogs.confirm = [](const auto&) { return DialogAnswer::kCancel; };
     const int dialogsBefore = dialogs.ipChangeRuns + dialogs.selectRuns + dialogs.notifyRuns + dialogs.macChangeRuns;
     dlg.OnCommandButton(c.button);
-    EXPECT_EQ(dialogs.ipChangeRuns + dialogs.selectRuns + dialogs.notifyRuns + dialogs.macChangeRuns,
-              dialogsBefore + 1)
+    EXPECT_EQ(dialogs.ipChangeRuns + dialogs.selectRuns + dialogs.notifyRuns + dialogs.macChangeRuns, dialogsBefore + 1)
         << c.commandName << ": the command's own dialog comes first";
     ASSERT_EQ(dialogs.confirmations.size(), 1u) << c.commandName;
     const FakeDialogs::Confirmation& asked = dialogs.confirmations[0];

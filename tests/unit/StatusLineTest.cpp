@@ -144,7 +144,8 @@ TEST_F(WindowStatusLine, FollowsTheScanAndTheTable) {
 TEST_F(WindowStatusLine, ASilentScanExplainsItselfAndAFailedStartShowsItsError) {
   dlg.OnCommandButton(IDC_START_SCAN);
   loop.AdvanceBy(ms(16'500));
-  EXPECT_EQ(Line(), "No camera listed  |  searched on eth0 10.0.0.200  |  No camera answered the search. Check the cable.");
+  EXPECT_EQ(Line(),
+            "No camera listed  |  searched on eth0 10.0.0.200  |  No camera answered the search. Check the cable.");
 
   transport.receiveSocketWorks = false;
   dlg.OnCommandButton(IDC_START_SCAN);
