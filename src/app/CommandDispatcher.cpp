@@ -2,6 +2,8 @@
 // the main window: preconditions, operator messages, dialogs, then a list
 // operation or a timed burst.
 #include "app/NorvaneDlg.h"
+#include "commands/AddressSuggestion.h"
+#include "commands/IpChangeChecks.h"
 #include "dialogs/IpChangeDlg.h"
 #include "dialogs/MacChangeDlg.h"
 #include "res/Strings.h"
@@ -61,11 +63,13 @@ bool CNorvaneDlg::RunListOp(ListOp op) {
   const CameraPacket* macCommand = m_bursts.MacCommand() ? &*m_bursts.MacCommand() : nullptr;
   if (op == ListOp::kAllClear) {
     m_listOps.Run(op, m_bursts.Choices(), macCommand);
+    RequestStatusLine();
     return true;
   }
   m_selectedCount = m_table.SelectedCount();
   if (m_selectedCount == 0) return false;
   m_listOps.Run(op, m_bursts.Choices(), macCommand);
+  RequestStatusLine();
   return true;
 }
 
@@ -84,14 +88,24 @@ void CNorvaneDlg::ChangeIp() {
   CIpChangeDlg dlg;
   dlg.m_nSelectedCount = m_selectedCount;
   int cursor = m_table.FirstSelectedCursor();
-  dlg.m_packet = m_table.Row(m_table.NextSelected(cursor)).packet;
+  const int firstRow = m_table.NextSelected(cursor);
+  dlg.m_packet = m_table.Row(firstRow).packet;
+  if (m_selectedCount == 1) {
+    if (const std::optional<AddressSuggestion> free = SuggestFreeAddress(m_table, firstRow)) {
+      dlg.m_suggestion = CIpChangeDlg::Suggestion{SuggestionText(*free), free->address, free->mask};
+    }
+  }
   if (m_dialogs.RunIpChange(dlg) == DialogAnswer::kCancel) {
     EnableCommandButtons(true);
     return;
   }
+  const IpChange change{dlg.m_packet, m_selectedCount, dlg.m_continuous, false};
+  if (!ConfirmClones(ClonedCommand::kIpChange) || !ConfirmIpChange(change)) {
+    EnableCommandButtons(true);
+    return;
+  }
   EnableCommandButtons(false);
-  if (const Status started = m_operations.StartIpChange({dlg.m_packet, m_selectedCount, dlg.m_continuous, false});
-      !started) {
+  if (const Status started = m_operations.StartIpChange(change); !started) {
     ShowError(started.GetError());
   }
 }
@@ -101,7 +115,8 @@ void CNorvaneDlg::ChangeMode(SelectMode mode) {
   const ModeChoices& choices = m_bursts.Choices();
   CSelectDlg dlg;
   dlg.SetParams(m_table.SelectedCount(), mode, mode == SelectMode::kDhcp ? choices.dhcpOn : choices.autoIpOn);
-  if (m_dialogs.RunSelect(dlg) == DialogAnswer::kCancel) {
+  if (m_dialogs.RunSelect(dlg) == DialogAnswer::kCancel ||
+      !ConfirmClones(mode == SelectMode::kDhcp ? ClonedCommand::kDhcp : ClonedCommand::kAutoIp)) {
     EnableCommandButtons(true);
     return;
   }
@@ -115,6 +130,7 @@ void CNorvaneDlg::ConfirmAndRun(NotifyMode mode, ListOp op) {
   dlg.m_nSelectedCount = m_table.SelectedCount();
   dlg.m_mode = mode;
   if (m_dialogs.RunNotify(dlg) == DialogAnswer::kCancel) return;
+  if (!ConfirmClones(mode == NotifyMode::kFactory ? ClonedCommand::kFactory : ClonedCommand::kReboot)) return;
   m_selectedCount = m_table.SelectedCount();
   if (const Status restarted = m_operations.RestartSelected(op); !restarted) ShowError(restarted.GetError());
 }
@@ -130,7 +146,7 @@ void CNorvaneDlg::ChangeMac() {
   dlg.m_nSelectedCount = m_selectedCount;
   int cursor = m_table.FirstSelectedCursor();
   dlg.m_packet = m_table.Row(m_table.NextSelected(cursor)).packet;
-  if (m_dialogs.RunMacChange(dlg) == DialogAnswer::kCancel) {
+  if (m_dialogs.RunMacChange(dlg) == DialogAnswer::kCancel || !ConfirmClones(ClonedCommand::kMacChange)) {
     EnableCommandButtons(true);
     return;
   }
@@ -138,6 +154,18 @@ void CNorvaneDlg::ChangeMac() {
   // privileges on Linux, and nothing would use its result.
   EnableCommandButtons(false);
   if (const Status started = m_operations.StartMacChange(dlg.m_packet); !started) ShowError(started.GetError());
+}
+
+bool CNorvaneDlg::ConfirmClones(ClonedCommand command) {
+  const std::vector<CloneGroup> clones = FindSelectedClones(m_table);
+  if (clones.empty()) return true;
+  return m_dialogs.RunConfirm(kCloneConfirmTitle, CloneConfirmText(command, clones)) == DialogAnswer::kOk;
+}
+
+bool CNorvaneDlg::ConfirmIpChange(const IpChange& change) {
+  const std::vector<std::string> findings = CheckIpChange(m_table, change);
+  if (findings.empty()) return true;
+  return m_dialogs.RunConfirm(kIpChangeConfirmTitle, IpChangeConfirmText(findings)) == DialogAnswer::kOk;
 }
 
 void CNorvaneDlg::OnTableDoubleClick() { RunListOp(ListOp::kWebViewer); }
@@ -167,7 +195,10 @@ void CNorvaneDlg::RunContextMenuItem(int item) {
     case ID_MENU_DHCP: OnCommandButton(IDC_DHCP); break;
     case ID_MENU_REBOOT: OnCommandButton(IDC_REBOOT); break;
     case ID_MENU_AUTO_IP: OnCommandButton(IDC_AUTO_IP); break;
-    case ID_MENU_CLEAR: m_table.DeleteAll(); break;
+    case ID_MENU_CLEAR:
+      m_table.DeleteAll();
+      RequestStatusLine();
+      break;
     default: break;  // dismissed
   }
 }

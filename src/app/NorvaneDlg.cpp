@@ -25,19 +25,28 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
       m_batch(ports.loop, ports.updates, ports.transport, m_table),
       m_operations({ports.loop, m_table, m_scan, m_listOps, m_bursts, m_batch}) {
   auto showError = [this](const Error& error) { ShowError(error); };
-  m_scan.events.started = [this] { SwitchCommandButtons(false); };
+  m_scan.events.started = [this] {
+    SwitchCommandButtons(false);
+    m_droppedBeforeScan = m_scan.CamerasDropped();
+    m_lastScan = {};
+    if (searchedInterfaces) m_lastScan.interfaces = searchedInterfaces();
+    RequestStatusLine();
+  };
   // An update keeps the command group off until its last camera has ended.
   m_scan.events.ended = [this](bool replySeen) {
     if (replySeen && !IsUpdating()) SwitchCommandButtons(true);
+    NoteScanEnd(replySeen, {});
   };
   m_scan.events.failed = showError;
   m_scan.events.listed = [this](const CameraPacket& record) {
     // The camera listed last decides the mode dialogs' initial choice.
     m_bursts.Choices() = {record.HasFlag(FLAG_DHCP), record.HasFlag(FLAG_AUTO_IP)};
+    RequestStatusLine();
   };
   m_scan.events.replyReceived = [this](const CameraPacket& reply) {
     if (onReplyReceived) onReplyReceived(reply);
     m_operations.OnReplyReceived(reply);
+    RequestStatusLine();  // a refreshed row may change its flags, a full table drops the camera
   };
   m_listOps.failed = showError;
   m_bursts.failed = showError;
@@ -71,6 +80,7 @@ bool CNorvaneDlg::OnInitDialog() {
   m_view.SetProgress(0, SCAN_TICKS);
   SwitchCommandButtons(false);
   m_view.SetControlText(IDC_MODE_LABEL, m_adminMode ? "ADMIN MODE" : "NORMAL MODE");
+  ShowStatusLine();
   return true;
 }
 
@@ -100,7 +110,34 @@ void CNorvaneDlg::SetAdminMode(bool on) {
 }
 
 void CNorvaneDlg::StartScan() {
-  if (const Status started = m_scan.Start(IsUpdating()); !started) ShowError(started.GetError());
+  if (const Status started = m_scan.Start(IsUpdating()); !started) {
+    NoteScanEnd(false, started);  // after the scan's own end, which took it for a silent one
+    ShowError(started.GetError());
+  }
+}
+
+void CNorvaneDlg::NoteScanEnd(bool replySeen, const Status& started) {
+  if (m_destroyed) return;
+  m_lastScan.camerasDropped = m_scan.CamerasDropped() - m_droppedBeforeScan;
+  m_lastScan.diagnosis = diagnoseScan ? diagnoseScan(replySeen, started) : ScanDiagnosis{};
+  RequestStatusLine();
+}
+
+void CNorvaneDlg::RequestStatusLine() {
+  if (m_statusLinePending || m_destroyed) return;
+  m_statusLinePending = true;
+  m_loop.Post([this, alive = std::weak_ptr<int>(m_alive)] {
+    if (alive.expired()) return;
+    m_statusLinePending = false;
+    ShowStatusLine();
+  });
+}
+
+void CNorvaneDlg::ShowStatusLine() {
+  if (m_destroyed) return;
+  const StatusLine line = MakeStatusLine(m_table, m_lastScan);
+  m_view.SetControlText(IDC_STATUS_LINE, line.text);
+  m_view.SetToolTip(IDC_STATUS_LINE, line.toolTip);
 }
 void CNorvaneDlg::StopScan() { m_scan.Stop(); }
 void CNorvaneDlg::FinishScan() { m_scan.Finish(); }

@@ -15,6 +15,7 @@
 
 #include "app/CameraOperations.h"
 #include "commands/CommandBursts.h"
+#include "commands/CommandConfirmations.h"
 #include "commands/ListOperations.h"
 #include "dialogs/NotifyDlg.h"
 #include "dialogs/SelectDlg.h"
@@ -22,6 +23,8 @@
 #include "discovery/CameraTransport.h"
 #include "discovery/ColumnSorting.h"
 #include "discovery/ScanCycle.h"
+#include "discovery/ScanDiagnosis.h"
+#include "discovery/StatusLine.h"
 #include "ports/DesktopServices.h"
 #include "ports/EventLoop.h"
 #include "ports/MainView.h"
@@ -107,6 +110,13 @@ class CNorvaneDlg {
   // Told about each progress message of a batch camera, with that camera's
   // record from the batch's start: for front ends that follow cameras, not rows.
   std::function<void(const CameraPacket& camera, const UpdateProgressMsg& msg)> onUpdateProgress;
+  // For the status line, set by the front end: the interfaces a scan searches
+  // on (read as it starts), and why a scan found nobody or could not start
+  // (asked once its receive side has closed). Either may be empty.
+  std::function<std::vector<SearchedInterface>()> searchedInterfaces;
+  std::function<ScanDiagnosis(bool replySeen, const Status& started)> diagnoseScan;
+  // What the status line last showed of the scan.
+  const ScanReport& LastScan() const { return m_lastScan; }
 
   CameraTable& Table() { return m_table; }
   const CameraTable& Table() const { return m_table; }
@@ -134,9 +144,19 @@ class CNorvaneDlg {
   void ChangeMode(SelectMode mode);
   void ConfirmAndRun(NotifyMode mode, ListOp op);
   void ChangeMac();
+  // Asks the operator to agree when a selected camera's MAC address is
+  // answered by more than one listed camera; true when there is none, or Yes.
+  bool ConfirmClones(ClonedCommand command);
+  // Asks the operator to agree to what CheckIpChange finds; true when nothing, or Yes.
+  bool ConfirmIpChange(const IpChange& change);
   void RunContextMenuItem(int item);
   bool NeedsSelection() const { return m_table.FirstSelectedCursor() != 0; }
   void UpdateCommand();
+  // Shows the status line again once the work queued now has run, so that a
+  // burst of new rows makes one new line, not one each.
+  void RequestStatusLine();
+  void ShowStatusLine();
+  void NoteScanEnd(bool replySeen, const Status& started);
 
   EventLoop& m_loop;
   CameraTransport& m_transport;
@@ -157,6 +177,11 @@ class CNorvaneDlg {
   bool m_destroyed = false;
   int m_selectedCount = 0;
   std::string m_updatePath;  // the path field's text when UPDATE was pressed
+  ScanReport m_lastScan;
+  long m_droppedBeforeScan = 0;  // ScanCycle::CamerasDropped() when the last scan started
+  bool m_statusLinePending = false;
+  // Queued status-line work finds the window gone through this.
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 }  // namespace norvane

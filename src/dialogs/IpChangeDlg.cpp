@@ -13,6 +13,10 @@ bool CIpChangeDlg::OnInitDialog(DialogControls& controls) {
   controls.SetText(IDC_DNS1, FormatIpAddr(m_packet.Get(fields::dns1)));
   controls.SetText(IDC_DNS2, FormatIpAddr(m_packet.Get(fields::dns2)));
   controls.Show(IDC_MODE_LIST, false);
+  const bool suggest = m_suggestion && m_nSelectedCount <= 1;
+  controls.SetText(IDC_SUGGESTION, suggest ? m_suggestion->text : std::string());
+  controls.Show(IDC_SUGGESTION, suggest);
+  controls.Show(IDC_USE_SUGGESTION, suggest);
   if (m_nSelectedCount <= 1) {
     m_modeEntries = {"Set Just One Ip"};
     controls.Enable(IDC_MODE_LIST, false);
@@ -33,6 +37,12 @@ void CIpChangeDlg::OnApply(const DialogControls& controls) {
   m_packet.Set(fields::netMask, IpTextToAddr(controls.GetText(IDC_NET_MASK)));
   m_packet.Set(fields::dns1, IpTextToAddr(controls.GetText(IDC_DNS1)));
   m_packet.Set(fields::dns2, IpTextToAddr(controls.GetText(IDC_DNS2)));
+}
+
+void CIpChangeDlg::OnUseSuggestion(DialogControls& controls) const {
+  if (!m_suggestion) return;
+  controls.SetText(IDC_IP_ADDR, FormatIpAddr(m_suggestion->address));
+  controls.SetText(IDC_NET_MASK, FormatIpAddr(m_suggestion->mask));
 }
 
 Ipv4Octets CIpChangeDlg::IpTextToAddr(std::string_view text) {

@@ -4,6 +4,7 @@
 // only) and asks for consecutive addresses.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,9 @@ class CIpChangeDlg {
   static constexpr int IDC_NET_MASK_LABEL = 1035;
   static constexpr int IDC_DNS1_LABEL = 1036;
   static constexpr int IDC_DNS2_LABEL = 1037;
+  // Under the address rows: a suggested free address and the button that takes it.
+  static constexpr int IDC_SUGGESTION = 1070;
+  static constexpr int IDC_USE_SUGGESTION = 1071;
   // Height of the window in its compact form.
   static constexpr int kCompactHeightPx = 175;
 
@@ -43,10 +47,21 @@ class CIpChangeDlg {
   // Entries of the address-mode list, which stays hidden.
   std::vector<std::string> m_modeEntries;
 
+  // A free address in the subnet of the interface the camera was seen on,
+  // offered when the one camera is outside that subnet; taken only by a click.
+  struct Suggestion {
+    std::string text;  // "Free in eth0's subnet: 10.0.0.7"
+    Ipv4Octets address{};
+    Ipv4Octets mask{};  // the interface's
+  };
+  std::optional<Suggestion> m_suggestion;
+
   // Fills the controls; true when the compact form applies (two or more cameras).
   bool OnInitDialog(DialogControls& controls);
   // Writes the five address controls into m_packet.
   void OnApply(const DialogControls& controls);
+  // The "Use" button: puts the suggested address and the interface's mask in their fields.
+  void OnUseSuggestion(DialogControls& controls) const;
 
   // Dotted text to address bytes: up to four parts, each converted like a
   // decimal integer (blanks and a sign allowed, 0 without digits), the first

@@ -18,6 +18,8 @@ class MainView {
   // The camera table's column header: clickable for sorting only when enabled.
   virtual void EnableHeader(bool enable) = 0;
   virtual void SetColumnTitle(int column, std::string_view title) = 0;
+  // The text shown while the pointer rests on a control; empty for none.
+  virtual void SetToolTip(int id, std::string_view text) = 0;
 };
 
 }  // namespace norvane

@@ -3,6 +3,8 @@
 // running while a dialog is open.
 #pragma once
 
+#include <string_view>
+
 namespace norvane {
 
 class CIpChangeDlg;
@@ -20,6 +22,9 @@ class ModalDialogs {
   virtual DialogAnswer RunMacChange(CMacChangeDlg& dlg) = 0;
   virtual DialogAnswer RunSelect(CSelectDlg& dlg) = 0;
   virtual DialogAnswer RunNotify(CNotifyDlg& dlg) = 0;
+  // A warning the operator must agree to before a command goes out: Yes is
+  // kOk, No (the default, and closing the box) is kCancel.
+  virtual DialogAnswer RunConfirm(std::string_view title, std::string_view text) = 0;
 };
 
 }  // namespace norvane

@@ -18,6 +18,7 @@ class NullView final : public MainView {
   void SetProgress(int, int) override {}
   void EnableHeader(bool) override {}
   void SetColumnTitle(int, std::string_view) override {}
+  void SetToolTip(int, std::string_view) override {}
 };
 
 // Nobody to ask: every question is answered "Cancel".
@@ -27,6 +28,7 @@ class NoDialogs final : public ModalDialogs {
   DialogAnswer RunMacChange(CMacChangeDlg&) override { return DialogAnswer::kCancel; }
   DialogAnswer RunSelect(CSelectDlg&) override { return DialogAnswer::kCancel; }
   DialogAnswer RunNotify(CNotifyDlg&) override { return DialogAnswer::kCancel; }
+  DialogAnswer RunConfirm(std::string_view, std::string_view) override { return DialogAnswer::kCancel; }
 };
 
 class NoDesktop final : public DesktopServices {

@@ -5,7 +5,10 @@
 
 #include <QObject>
 
+#include "discovery/ScanDiagnosis.h"
+#include "discovery/StatusLine.h"
 #include "discovery/UdpCameraTransport.h"
+#include "net/LocalInterfaces.h"
 #include "qt/MainWindow.h"
 #include "qt/QtEventLoop.h"
 #include "update/DebugOutput.h"
@@ -15,7 +18,17 @@ namespace norvane::qt {
 
 class DesktopProgram {
  public:
-  DesktopProgram() = default;
+  DesktopProgram() {
+    // The status line tells where the scan searched and why it found nobody.
+    CNorvaneDlg& dlg = m_window.Dialog();
+    dlg.searchedInterfaces = [this] {
+      return SearchedInterfacesOf(ListLocalInterfaces().value_or(std::vector<LocalInterface>{}),
+                                  m_transport.Settings());
+    };
+    dlg.diagnoseScan = [this](bool replySeen, const Status& started) {
+      return DiagnoseScan(replySeen, started, m_transport.Settings());
+    };
+  }
   DesktopProgram(const DesktopProgram&) = delete;
   DesktopProgram& operator=(const DesktopProgram&) = delete;
 

@@ -169,7 +169,25 @@ void MainWindow::EnableControl(int id, bool enable) {
 }
 
 void MainWindow::SetControlText(int id, std::string_view text) {
-  if (QWidget* widget = Control(id)) qt::SetControlText(*widget, ToQString(text));
+  if (id == IDC_STATUS_LINE) {
+    SetStatusLine(text);
+  } else if (QWidget* widget = Control(id)) {
+    qt::SetControlText(*widget, ToQString(text));
+  }
+}
+
+void MainWindow::SetStatusLine(std::string_view text) {
+  m_statusText = ToQString(text);
+  ShowStatusLine();
+}
+
+void MainWindow::ShowStatusLine() {
+  // Cut to the label's width when the font makes the line wider; the whole
+  // line is then its tip, unless the core gave a fuller one.
+  auto* label = static_cast<QLabel*>(Control(IDC_STATUS_LINE));
+  const QString shown = label->fontMetrics().elidedText(m_statusText, Qt::ElideRight, label->width());
+  label->setText(shown);
+  label->setToolTip(!m_statusToolTip.isEmpty() ? m_statusToolTip : shown != m_statusText ? m_statusText : QString());
 }
 
 std::string MainWindow::GetControlText(int id) const {
@@ -191,6 +209,15 @@ void MainWindow::SetProgress(int position, int maximum) {
 void MainWindow::EnableHeader(bool enable) { m_table->horizontalHeader()->setEnabled(enable); }
 
 void MainWindow::SetColumnTitle(int column, std::string_view title) { m_model->SetTitle(column, ToQString(title)); }
+
+void MainWindow::SetToolTip(int id, std::string_view text) {
+  if (id == IDC_STATUS_LINE) {
+    m_statusToolTip = ToQString(text);
+    ShowStatusLine();
+  } else if (QWidget* widget = Control(id)) {
+    widget->setToolTip(ToQString(text));
+  }
+}
 
 void MainWindow::ShowMessage(std::string_view text) {
   QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), ToQString(text), QMessageBox::Ok, this);

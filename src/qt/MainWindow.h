@@ -41,6 +41,7 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   void SetProgress(int position, int maximum) override;
   void EnableHeader(bool enable) override;
   void SetColumnTitle(int column, std::string_view title) override;
+  void SetToolTip(int id, std::string_view text) override;
 
   // MessagePresenter: a modal message box with an OK button.
   void ShowMessage(std::string_view text) override;
@@ -59,6 +60,8 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   QTableView* BuildTable(const QRect& geometry);
   void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
   void RestoreSelection();
+  void SetStatusLine(std::string_view text);
+  void ShowStatusLine();
 
   QtModalDialogs m_dialogs{this};
   std::unique_ptr<CNorvaneDlg> m_dlg;
@@ -67,6 +70,7 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   std::map<int, QWidget*> m_controls;
   QTableView* m_table = nullptr;
   bool m_restoringSelection = false;
+  QString m_statusText, m_statusToolTip;  // as the core gave them
 };
 
 }  // namespace norvane::qt

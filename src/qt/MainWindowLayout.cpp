@@ -45,6 +45,8 @@ constexpr std::array kControls = {
     ControlSpec{IDC_FOCUS_FRAME, K::Frame, "", 396, 214, 228, 107, kOff},
     ControlSpec{IDC_VERSION_LABEL, K::Label, "VERSION", 4, 331, 85, 8},
     ControlSpec{IDC_MODE_LABEL, K::Label, "Mode", 571, 331, 53, 8},
+    // Added between the version and mode labels, clear of every classic control.
+    ControlSpec{IDC_STATUS_LINE, K::Label, "", 92, 331, 476, 8},
 };
 
 }  // namespace

@@ -22,7 +22,8 @@ QWidget* CreatePopupControl(const PopupControlSpec& spec, QWidget* parent) {
       return label;
     }
     case PopupControlKind::GroupBox: return new QGroupBox(text, parent);
-    case PopupControlKind::AnswerButton: {
+    case PopupControlKind::AnswerButton:
+    case PopupControlKind::PushButton: {
       auto* button = new QPushButton(text, parent);
       // Return must not press a button: the dialog answers only to clicks.
       button->setAutoDefault(false);

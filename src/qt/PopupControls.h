@@ -14,6 +14,7 @@ enum class PopupControlKind {
   CentredLabel,  // static text, centred
   GroupBox,      // a titled frame around other controls
   AnswerButton,  // a push button whose id is the answer it gives the dialog
+  PushButton,    // a push button the dialog connects itself
   CountField,    // a disabled field with centred text: how many cameras are selected
   Edit,          // a one-line edit field
   RadioButton,   // one of the dialog's exclusive choices

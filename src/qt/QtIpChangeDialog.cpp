@@ -1,6 +1,7 @@
 #include "qt/QtIpChangeDialog.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <array>
 
 #include "res/ControlIds.h"
@@ -18,6 +19,8 @@ constexpr int kGatewayLabel = 1034;
 constexpr bool kHidden = false;
 // Space between the last row shown and the bottom of the frame, in dialog units.
 constexpr int kFramePaddingDu = 6;
+// How much lower the answers and the window's bottom go when the suggestion row shows.
+constexpr int kSuggestionRowDu = 18;
 
 // The picture top-left, the count top-right, the address rows in their frame,
 // the answers centred at the bottom. The address-mode list is never shown.
@@ -38,6 +41,9 @@ constexpr std::array kControls = {
     PopupControlSpec{L::IDC_DNS1, K::IpAddress, "", 58, 87, 88, 14},
     PopupControlSpec{L::IDC_DNS2_LABEL, K::Label, "DDNS 2 :", 16, 104, 40, 14},
     PopupControlSpec{L::IDC_DNS2, K::IpAddress, "", 58, 104, 88, 14},
+    // Shown only with a suggested address; the answers then move down to make room.
+    PopupControlSpec{L::IDC_SUGGESTION, K::Label, "", 9, 130, 112, 14, kHidden},
+    PopupControlSpec{L::IDC_USE_SUGGESTION, K::PushButton, "Use", 122, 130, 31, 14, kHidden},
 };
 
 constexpr PopupTemplate kTemplate{160, 150, DialogPicture::IpMonitor, kControls};
@@ -53,6 +59,15 @@ void QtIpChangeDialog::InitDialog() {
   const bool compact = m_logic.OnInitDialog(*this);
   FillModeList();
   if (compact) ShowCompactForm();
+  if (!compact && m_logic.m_suggestion) ShowSuggestionRow();
+}
+
+void QtIpChangeDialog::ShowSuggestionRow() {
+  const int shift = Units().Y(kSuggestionRowDu);
+  resize(width(), height() + shift);
+  for (int id : {kOkButtonId, kCancelButtonId}) Control(id)->move(Control(id)->x(), Control(id)->y() + shift);
+  connect(static_cast<QPushButton*>(Control(L::IDC_USE_SUGGESTION)), &QPushButton::clicked, this,
+          [this] { m_logic.OnUseSuggestion(*this); });
 }
 
 void QtIpChangeDialog::FillModeList() {

@@ -1,6 +1,8 @@
 // The IP change, over the core's CIpChangeDlg: five address rows in an
 // "IP Setup" frame. With several cameras it takes the compact form: only the
-// address and gateway rows, and a lower window with the answers moved up.
+// address and gateway rows, and a lower window with the answers moved up. For
+// one camera outside its interface's subnet, a line under the rows offers a
+// free address and a "Use" button that puts it in the fields.
 #pragma once
 
 #include "dialogs/IpChangeDlg.h"
@@ -19,6 +21,8 @@ class QtIpChangeDialog final : public PopupDialog {
  private:
   void FillModeList();
   void ShowCompactForm();
+  // Makes room under the address rows for the suggested address and its "Use" button.
+  void ShowSuggestionRow();
 
   CIpChangeDlg& m_logic;
 };

@@ -1,9 +1,12 @@
 #include "qt/QtModalDialogs.h"
 
+#include <QMessageBox>
+
 #include "qt/QtIpChangeDialog.h"
 #include "qt/QtMacChangeDialog.h"
 #include "qt/QtNotifyDialog.h"
 #include "qt/QtSelectDialog.h"
+#include "qt/QtText.h"
 
 namespace norvane::qt {
 
@@ -44,6 +47,18 @@ DialogAnswer QtModalDialogs::RunSelect(CSelectDlg& dlg) {
 
 DialogAnswer QtModalDialogs::RunNotify(CNotifyDlg& dlg) {
   return RunModal<QtNotifyDialog>(m_parent, dlg, NothingToRead);
+}
+
+DialogAnswer QtModalDialogs::RunConfirm(std::string_view title, std::string_view text) {
+  // On the heap and watched, like the dialogs above: the parent may go during the nested loop.
+  QPointer<QMessageBox> box = new QMessageBox(QMessageBox::Warning, ToQString(title), ToQString(text),
+                                              QMessageBox::Yes | QMessageBox::No, m_parent);
+  box->setDefaultButton(QMessageBox::No);
+  box->setEscapeButton(QMessageBox::No);
+  const int answer = box->exec();
+  if (box.isNull()) return DialogAnswer::kCancel;
+  delete box;
+  return answer == QMessageBox::Yes ? DialogAnswer::kOk : DialogAnswer::kCancel;
 }
 
 }  // namespace norvane::qt

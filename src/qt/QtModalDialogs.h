@@ -20,6 +20,8 @@ class QtModalDialogs final : public ModalDialogs {
   DialogAnswer RunMacChange(CMacChangeDlg& dlg) override;
   DialogAnswer RunSelect(CSelectDlg& dlg) override;
   DialogAnswer RunNotify(CNotifyDlg& dlg) override;
+  // A warning message box with Yes and No; No is the default button.
+  DialogAnswer RunConfirm(std::string_view title, std::string_view text) override;
 
  private:
   QPointer<QWidget> m_parent;

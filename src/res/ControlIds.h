@@ -35,6 +35,8 @@ inline constexpr int IDC_KEY_DOWN = 1064;
 inline constexpr int IDC_KEY_RIGHT = 1065;
 inline constexpr int IDC_KEY_LEFT = 1066;
 inline constexpr int IDC_KEY_CENTER = 1067;
+// Below the classic controls: the status line (cameras, flags, interfaces, why a scan found nobody).
+inline constexpr int IDC_STATUS_LINE = 1100;
 
 // The buttons that are switched together: on after a scan that saw a reply,
 // off during scans, bursts and updates.

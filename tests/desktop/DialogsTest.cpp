@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -628,6 +630,80 @@ class DialogsTest : public QObject {
     } else {
       QCOMPARE(dialog->geometry(), before.translated(delta));
     }
+  }
+
+  void confirmIsAWarningWhoseDefaultIsNo_data() {
+    QTest::addColumn<int>("press");  // a button, or 0 for the Return key
+    QTest::addColumn<int>("answer");
+    QTest::newRow("Yes") << int(QMessageBox::Yes) << int(DialogAnswer::kOk);
+    QTest::newRow("No") << int(QMessageBox::No) << int(DialogAnswer::kCancel);
+    QTest::newRow("Return takes the default, No") << 0 << int(DialogAnswer::kCancel);
+  }
+  void confirmIsAWarningWhoseDefaultIsNo() {
+    QFETCH(int, press);
+    QFETCH(int, answer);
+    QtModalDialogs dialogs(nullptr);
+    QString shownText, shownTitle;
+    bool warning = false, noIsDefault = false;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* window : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(window);
+        if (box == nullptr || !box->isVisible()) continue;
+        shownTitle = box->windowTitle();
+        shownText = box->text();
+        warning = box->icon() == QMessageBox::Warning;
+        noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+        if (press != 0) {
+          box->button(static_cast<QMessageBox::StandardButton>(press))->click();
+        } else {
+          QTest::keyClick(box, Qt::Key_Return);
+        }
+        if (box->isVisible()) box->done(-1);  // never hang
+      }
+    });
+    const DialogAnswer got = dialogs.RunConfirm("Cameras share a MAC address", "Send it to all of these cameras?");
+    QCOMPARE(int(got), answer);
+    QCOMPARE(shownTitle, QStringLiteral("Cameras share a MAC address"));
+    QCOMPARE(shownText, QStringLiteral("Send it to all of these cameras?"));
+    QVERIFY(warning);
+    QVERIFY(noIsDefault);
+  }
+
+  void ipDialogOffersASuggestedAddressOnlyWhenGivenAndUsesItOnClick() {
+    CIpChangeDlg plain;
+    plain.m_nSelectedCount = 1;
+    plain.m_packet = testing::MakeReply(kCamera);
+    QtIpChangeDialog without(plain);
+    const QSize classicSize = without.size();
+    without.InitDialog();
+    QCOMPARE(without.size(), classicSize);
+    QVERIFY(without.Control(CIpChangeDlg::IDC_SUGGESTION)->isHidden());
+    QVERIFY(without.Control(CIpChangeDlg::IDC_USE_SUGGESTION)->isHidden());
+
+    CIpChangeDlg logic = plain;
+    logic.m_suggestion = CIpChangeDlg::Suggestion{"Free in eth0's subnet: 10.0.0.7", {10, 0, 0, 7}, {255, 255, 0, 0}};
+    QtIpChangeDialog dialog(logic);
+    dialog.InitDialog();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto* line = qobject_cast<QLabel*>(dialog.Control(CIpChangeDlg::IDC_SUGGESTION));
+    auto* use = qobject_cast<QPushButton*>(dialog.Control(CIpChangeDlg::IDC_USE_SUGGESTION));
+    QVERIFY(line->isVisible() && use->isVisible());
+    QCOMPARE(line->text(), QStringLiteral("Free in eth0's subnet: 10.0.0.7"));
+    QCOMPARE(use->text(), QStringLiteral("Use"));
+    QVERIFY(dialog.height() > classicSize.height());
+    // Under the address rows and their frame, above the answers.
+    QVERIFY(line->geometry().top() > dialog.Control(1029)->geometry().bottom());
+    QVERIFY(dialog.Control(kOkButtonId)->geometry().top() > use->geometry().bottom());
+    QVERIFY(dialog.Control(kOkButtonId)->geometry().bottom() < dialog.height());
+
+    const auto rows = AddressRows(dialog);
+    QCOMPARE(rows[0].second->Text(), QStringLiteral("10.0.0.95"));
+    QCOMPARE(rows[2].second->Text(), QStringLiteral("255.255.255.0"));
+    QTest::mouseClick(use, Qt::LeftButton);
+    QCOMPARE(rows[0].second->Text(), QStringLiteral("10.0.0.7"));
+    QCOMPARE(rows[2].second->Text(), QStringLiteral("255.255.0.0"));
+    QVERIFY2(dialog.isVisible(), "Use only fills the fields");
   }
 
   void aPressOnAControlDoesNotDragTheWindow() {

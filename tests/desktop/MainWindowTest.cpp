@@ -188,6 +188,53 @@ class MainWindowTest : public QObject {
     QVERIFY(!window.Dialog().IsScanning());
   }
 
+  void statusLineSitsAlongTheBottomClearOfTheClassicControls() {
+    DesktopProgram program;
+    MainWindow& window = program.Window();
+    auto* line = qobject_cast<QLabel*>(window.Control(IDC_STATUS_LINE));
+    QVERIFY(line != nullptr);
+    QCOMPARE(line->text(), QStringLiteral("No camera listed"));
+    QVERIFY(line->geometry().bottom() < window.height());
+    for (const ControlSpec& spec : MainWindowControls()) {
+      if (spec.id < 0 || spec.id == IDC_STATUS_LINE) continue;
+      QVERIFY2(!line->geometry().intersects(window.Control(spec.id)->geometry()), qPrintable(QString::number(spec.id)));
+    }
+  }
+
+  // A fleet with a clone and a camera in another subnet: the Flags and Seen via
+  // columns and the status line say so. With NORVANE_SCREENSHOT set, the window
+  // is saved there as a picture.
+  void fleetHealthShowsInTheColumnsAndTheStatusLine() {
+    testing::CamsimProcess sim({"--cameras", "6", "--duplicate-mac", "2", "--other-subnet", "3"});
+    QCOMPARE(QString::fromStdString(sim.Error()), QString());
+    DesktopProgram program;
+    MainWindow& window = program.Window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(window.Control(IDC_START_SCAN), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(window.Table()->model()->rowCount(), 6, 10000);
+    window.Dialog().StopScan();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().IsScanning(), 10000);
+
+    QTableView* table = window.Table();
+    QStringList flags;
+    for (int row = 0; row < 6; ++row) {
+      flags << Cell(table, row, COL_FLAGS);
+      QVERIFY2(!Cell(table, row, COL_SEEN_VIA).isEmpty(), qPrintable(QString::number(row)));
+    }
+    QCOMPARE(flags.count(QStringLiteral("duplicate MAC")), 2);
+    QCOMPARE(flags.count(QStringLiteral("subnet mismatch")), 1);
+    auto* line = qobject_cast<QLabel*>(window.Control(IDC_STATUS_LINE));
+    QTRY_VERIFY_WITH_TIMEOUT(line->text().startsWith(QStringLiteral(
+                                 "6 cameras listed  |  2 duplicate MAC, 1 subnet mismatch  |  searched on ")),
+                             5000);
+
+    if (const QByteArray path = qgetenv("NORVANE_SCREENSHOT"); !path.isEmpty()) {
+      table->scrollTo(table->model()->index(0, COL_FLAGS));
+      QVERIFY(window.grab().save(QString::fromLocal8Bit(path)));
+    }
+  }
+
   void updateRunsFromTheButtonToFinish() {
     testing::CamsimProcess sim({"--cameras", "2", "--write-ms", "300"});
     QCOMPARE(QString::fromStdString(sim.Error()), QString());

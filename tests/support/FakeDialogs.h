@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "dialogs/IpChangeDlg.h"
 #include "dialogs/MacChangeDlg.h"
@@ -62,11 +64,22 @@ class FakeDialogs final : public ModalDialogs {
     return Run(dlg, notify, [](FakeDialogControls&) {});
   }
 
+  // A warning to agree to: the title and text are kept, `confirm` answers.
+  struct Confirmation {
+    std::string title, text;
+  };
+  DialogAnswer RunConfirm(std::string_view title, std::string_view text) override {
+    confirmations.push_back({std::string(title), std::string(text)});
+    return confirm(confirmations.back());
+  }
+
   Operator<CIpChangeDlg> ipChange = [](auto&, auto&) { return DialogAnswer::kOk; };
   Operator<CMacChangeDlg> macChange = [](auto&, auto&) { return DialogAnswer::kOk; };
   Operator<CSelectDlg> select = [](auto&, auto&) { return DialogAnswer::kOk; };
   Operator<CNotifyDlg> notify = [](auto&, auto&) { return DialogAnswer::kOk; };
+  std::function<DialogAnswer(const Confirmation&)> confirm = [](const Confirmation&) { return DialogAnswer::kOk; };
   int ipChangeRuns = 0, macChangeRuns = 0, selectRuns = 0, notifyRuns = 0;
+  std::vector<Confirmation> confirmations;  // every warning shown, in order
   CNotifyDlg lastNotify;
 
  private:

@@ -14,6 +14,7 @@ class FakeMainView final : public MainView {
     bool enabled = true;
     bool visible = true;
     std::string text;
+    std::string toolTip;
   };
 
   void EnableControl(int id, bool enable) override { controls[id].enabled = enable; }
@@ -29,6 +30,7 @@ class FakeMainView final : public MainView {
   }
   void EnableHeader(bool enable) override { headerEnabled = enable; }
   void SetColumnTitle(int column, std::string_view title) override { columnTitles[column] = title; }
+  void SetToolTip(int id, std::string_view text) override { controls[id].toolTip = text; }
 
   bool Enabled(int id) { return controls[id].enabled; }
   const std::string& Text(int id) { return controls[id].text; }

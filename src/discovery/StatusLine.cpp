@@ -1,0 +1,81 @@
+#include "discovery/StatusLine.h"
+
+#include "discovery/CameraText.h"
+#include "discovery/ScanCycle.h"
+
+namespace norvane {
+
+namespace {
+
+std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
+  std::string text;
+  for (const std::string& part : parts) {
+    if (!text.empty()) text += separator;
+    text += part;
+  }
+  return text;
+}
+
+std::string CamerasListed(int rows) {
+  if (rows == 0) return "No camera listed";
+  return std::to_string(rows) + (rows == 1 ? " camera listed" : " cameras listed");
+}
+
+// "2 duplicate MAC, 1 subnet mismatch"; empty when no row is flagged.
+std::string FlagCounts(const CameraTable& table) {
+  std::vector<std::string> counts;
+  for (HealthFlag flag : kHealthFlags) {
+    if (const int n = table.CountFlagged(flag); n > 0)
+      counts.push_back(std::to_string(n) + " " + std::string(ToString(flag)));
+  }
+  return Join(counts, ", ");
+}
+
+std::string Interfaces(const std::vector<SearchedInterface>& interfaces) {
+  std::vector<std::string> names;
+  for (const SearchedInterface& i : interfaces) names.push_back(i.name + " " + FormatIpAddr(i.address));
+  return "searched on " + Join(names, ", ");
+}
+
+std::string Dropped(long dropped) {
+  return std::to_string(dropped) + (dropped == 1 ? " camera" : " cameras") + " not listed: the table holds " +
+         std::to_string(kMaxCameraRows) + " rows";
+}
+
+}  // namespace
+
+StatusLine MakeStatusLine(const CameraTable& table, const ScanReport& scan) {
+  std::vector<std::string> parts{CamerasListed(table.RowCount())};
+  if (std::string flags = FlagCounts(table); !flags.empty()) parts.push_back(std::move(flags));
+  if (!scan.interfaces.empty()) parts.push_back(Interfaces(scan.interfaces));
+  if (scan.camerasDropped > 0) parts.push_back(Dropped(scan.camerasDropped));
+
+  StatusLine line;
+  std::vector<std::string> lineParts = parts;
+  if (!scan.diagnosis.Empty()) {
+    lineParts.push_back(scan.diagnosis.headline);
+    for (const std::string& reason : scan.diagnosis.reasons) lineParts.back() += " " + reason;
+  }
+  line.text = Join(lineParts, "  |  ");
+  if (line.text.size() > kStatusLineMaxChars) {
+    std::size_t cut = kStatusLineMaxChars - 3;
+    while (cut > 0 && (static_cast<unsigned char>(line.text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
+    line.text.resize(cut);
+    line.text += "...";
+    if (!scan.diagnosis.Empty()) parts.push_back(scan.diagnosis.Text());
+    line.toolTip = Join(parts, "\n");
+  }
+  return line;
+}
+
+std::vector<SearchedInterface> SearchedInterfacesOf(const std::vector<LocalInterface>& interfaces,
+                                                    const NetworkSettings& settings) {
+  std::vector<SearchedInterface> searched;
+  for (const LocalInterface& i : interfaces) {
+    const bool used = settings.onlyInterface ? i.address == *settings.onlyInterface : i.up && i.multicast;
+    if (used) searched.push_back({i.name, i.address});
+  }
+  return searched;
+}
+
+}  // namespace norvane
