@@ -135,9 +135,12 @@ void CNorvaneDlg::RequestStatusLine() {
 
 void CNorvaneDlg::ShowStatusLine() {
   if (m_destroyed) return;
-  const StatusLine line = MakeStatusLine(m_table, m_lastScan);
+  StatusLine line = MakeStatusLine(m_table, m_lastScan);
+  // Asked for after every batch of replies; the view hears only of a change.
+  if (line.text == m_statusLineShown.text && line.toolTip == m_statusLineShown.toolTip) return;
   m_view.SetControlText(IDC_STATUS_LINE, line.text);
   m_view.SetToolTip(IDC_STATUS_LINE, line.toolTip);
+  m_statusLineShown = std::move(line);
 }
 void CNorvaneDlg::StopScan() { m_scan.Stop(); }
 void CNorvaneDlg::FinishScan() { m_scan.Finish(); }

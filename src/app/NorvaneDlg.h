@@ -180,6 +180,7 @@ class CNorvaneDlg {
   ScanReport m_lastScan;
   long m_droppedBeforeScan = 0;  // ScanCycle::CamerasDropped() when the last scan started
   bool m_statusLinePending = false;
+  StatusLine m_statusLineShown;  // what the view shows now
   // Queued status-line work finds the window gone through this.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

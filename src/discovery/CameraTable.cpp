@@ -106,7 +106,7 @@ void CameraTable::Reflag(const std::vector<CameraRow*>& touched) {
   for (CameraRow* row : touched) {
     const HealthFlags flags = FlagsOf(*row);
     std::string text = HealthText(flags);
-    row->health = flags;
+    SetHealth(*row, flags);
     if (row->texts[COL_FLAGS] == text) continue;
     row->texts[COL_FLAGS] = std::move(text);
     const auto index = m_byIdentity.find(IdentityOf(*row));
@@ -122,7 +122,7 @@ int CameraTable::AppendRow(const CameraPacket& packet, std::array<std::string, k
   row.texts[COL_SEEN_VIA] = SeenViaText(row.origin);
   std::vector<CameraRow*> touched;
   Join(row, touched);
-  row.health = FlagsOf(row);
+  SetHealth(row, FlagsOf(row));
   row.texts[COL_FLAGS] = HealthText(row.health);
   if (m_observer) m_observer->BeginInsertRows(index, index);
   m_byIdentity[IdentityOf(row)] = index;
@@ -160,9 +160,17 @@ std::vector<int> CameraTable::RowsWithMac(const MacBytes& mac) const {
   return rows;
 }
 
-int CameraTable::CountFlagged(HealthFlag flag) const {
-  return static_cast<int>(
-      std::count_if(m_rows.begin(), m_rows.end(), [flag](const auto& row) { return row->health.Has(flag); }));
+int CameraTable::CountFlagged(HealthFlag flag) const { return m_flagged[FlagSlot(flag)]; }
+
+std::size_t CameraTable::FlagSlot(HealthFlag flag) {
+  return static_cast<std::size_t>(std::find(std::begin(kHealthFlags), std::end(kHealthFlags), flag) -
+                                  std::begin(kHealthFlags));
+}
+
+void CameraTable::SetHealth(CameraRow& row, HealthFlags flags) {
+  // The counts follow every change, so a status line can ask for them at any moment.
+  for (HealthFlag flag : kHealthFlags) m_flagged[FlagSlot(flag)] += int{flags.Has(flag)} - int{row.health.Has(flag)};
+  row.health = flags;
 }
 
 void CameraTable::ReindexFrom(int first) {
@@ -175,6 +183,7 @@ void CameraTable::DeleteRow(int index) {
   const auto at = m_rows.begin() + index;
   std::vector<CameraRow*> touched;
   Leave(**at, touched);
+  SetHealth(**at, {});
   auto indexed = m_byIdentity.find(IdentityOf(**at));
   if (indexed != m_byIdentity.end() && indexed->second == index) m_byIdentity.erase(indexed);
   std::erase(touched, at->get());
@@ -190,6 +199,7 @@ void CameraTable::DeleteAll() {
   m_byIdentity.clear();
   m_byMac.clear();
   m_byAddress.clear();
+  m_flagged = {};
   if (m_observer) m_observer->EndReset();
 }
 

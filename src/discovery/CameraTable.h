@@ -147,11 +147,14 @@ class CameraTable {
   // Works out the flags of the touched rows again and tells the view of each change.
   void Reflag(const std::vector<CameraRow*>& touched);
   HealthFlags FlagsOf(const CameraRow& row) const;
+  static std::size_t FlagSlot(HealthFlag flag);
+  void SetHealth(CameraRow& row, HealthFlags flags);
 
   std::vector<std::unique_ptr<CameraRow>> m_rows;
   std::unordered_map<Identity, int, IdentityHash> m_byIdentity;        // camera -> row index
   std::unordered_map<std::uint64_t, std::vector<CameraRow*>> m_byMac;  // in row order of joining
   std::unordered_map<std::uint32_t, Group> m_byAddress;
+  std::array<int, std::size(kHealthFlags)> m_flagged{};  // rows carrying each flag, in kHealthFlags order
   TableObserver* m_observer = nullptr;
 };
 

@@ -105,6 +105,11 @@ TEST_F(HealthTable, ClonesAreFlaggedTogetherAndTheSurvivorIsClearedWhenOneGoes) 
   table.DeleteRow(0);
   EXPECT_EQ(Flags(0), "") << "the one left is no longer a clone";
   EXPECT_FALSE(table.Row(0).health.Has(HealthFlag::kDuplicateMac));
+  EXPECT_EQ(table.CountFlagged(HealthFlag::kDuplicateMac), 0) << "the count follows a deleted row";
+  Add(Camera(1, {10, 0, 0, 2}), SeenOn({10, 0, 0, 2}));
+  EXPECT_EQ(table.CountFlagged(HealthFlag::kDuplicateMac), 2);
+  table.DeleteAll();
+  EXPECT_EQ(table.CountFlagged(HealthFlag::kDuplicateMac), 0);
 }
 
 TEST_F(HealthTable, TwoMacsOnOneAddressAreFlaggedWhetherConfiguredOrAnswering) {
