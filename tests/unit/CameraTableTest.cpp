@@ -5,23 +5,12 @@
 #include <vector>
 
 #include "CameraRecords.h"
+#include "RecordingTableObserver.h"
 #include "discovery/CameraTable.h"
 #include "discovery/RowTexts.h"
 
 namespace norvane::testing {
 namespace {
-
-class RecordingObserver final : public TableObserver {
- public:
-  void BeginInsertRows(int, int) override {}
-  void EndInsertRows() override {}
-  void BeginRemoveRows(int, int) override {}
-  void EndRemoveRows() override {}
-  void BeginReset() override {}
-  void EndReset() override {}
-  void CellChanged(int row, int column) override { changed.push_back({row, column}); }
-  std::vector<std::pair<int, int>> changed;
-};
 
 MacBytes MacOf(std::uint8_t n) { return MakeReply(n).Get(fields::macAddr); }
 
@@ -55,7 +44,7 @@ TEST_F(CameraTableTest, TheIndexFollowsDeletesAndSorts) {
 }
 
 TEST_F(CameraTableTest, ARefreshedRowReportsOnlyTheCellsThatChanged) {
-  RecordingObserver observer;
+  RecordingTableObserver observer;
   table.SetObserver(&observer);
   CameraPacket newer = MakeReply(3);
   newer.Set(fields::runTime, 5);

@@ -8,6 +8,7 @@
 
 #include "CameraRecords.h"
 #include "DialogHarness.h"
+#include "RecordingTableObserver.h"
 #include "commands/CloneCheck.h"
 #include "commands/IpChangeChecks.h"
 #include "discovery/CameraTable.h"
@@ -131,20 +132,11 @@ TEST_F(HealthTable, TwoMacsOnOneAddressAreFlaggedWhetherConfiguredOrAnswering) {
 }
 
 TEST_F(HealthTable, TheViewHearsOfEveryFlagThatChanges) {
-  struct Changes final : TableObserver {
-    void BeginInsertRows(int, int) override {}
-    void EndInsertRows() override {}
-    void BeginRemoveRows(int, int) override {}
-    void EndRemoveRows() override {}
-    void BeginReset() override {}
-    void EndReset() override {}
-    void CellChanged(int row, int column) override { cells.push_back({row, column}); }
-    std::vector<std::pair<int, int>> cells;
-  } changes;
+  RecordingTableObserver changes;
   Add(Camera(1, {10, 0, 0, 1}), SeenOn({10, 0, 0, 1}));
   table.SetObserver(&changes);
   Add(Camera(1, {10, 0, 0, 2}), SeenOn({10, 0, 0, 2}));
-  EXPECT_EQ(changes.cells, (std::vector<std::pair<int, int>>{{0, COL_FLAGS}})) << "the first clone's flag changed";
+  EXPECT_EQ(changes.changed, (std::vector<std::pair<int, int>>{{0, COL_FLAGS}})) << "the first clone's flag changed";
   table.SetObserver(nullptr);
 }
 
