@@ -21,8 +21,19 @@ namespace norvane::testing {
 enum class RunningWhenClosed { Scan, Burst, Update };
 
 // Threads of this process, from the kernel's list.
-inline int ThreadCount() {
-  return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+// The names of the process's threads, sorted, so a failure shows which one is
+// left. Threads of Qt's global pool are not counted: Qt starts them for its own
+// work, as many as it sees fit under load, and ends them after they idle.
+inline QStringList ThreadNames() {
+  QStringList names;
+  const QDir tasks(QStringLiteral("/proc/self/task"));
+  for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile comm(tasks.filePath(task) + QStringLiteral("/comm"));
+    const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : task;
+    if (name != QStringLiteral("Thread (pooled)")) names << name;
+  }
+  names.sort();
+  return names;
 }
 
 // Answers the next modal dialog with its first button ("Apply" / "Yes") once it is up.

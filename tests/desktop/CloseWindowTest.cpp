@@ -18,12 +18,15 @@ class CloseWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(sim.Error()), QString());
     QTemporaryDir folder;
     const QString image = WriteImage(folder.path(), 2 << 20);
-    CloseWhileRunning(RunningWhenClosed::Scan, 3, image, 50);  // lets Qt start what it keeps
-    const int before = ThreadCount();
-    for (auto what : {RunningWhenClosed::Scan, RunningWhenClosed::Burst, RunningWhenClosed::Update}) {
+    const auto everyOperation = {RunningWhenClosed::Scan, RunningWhenClosed::Burst, RunningWhenClosed::Update};
+    // A first round lets Qt start the threads it keeps for the program's life
+    // (a confirmation box, for one, may open the accessibility bus).
+    for (auto what : everyOperation) CloseWhileRunning(what, 3, image, 50);
+    const QStringList before = ThreadNames();
+    for (auto what : everyOperation) {
       const qint64 closingUs = CloseWhileRunning(what, 3, image, 600);
       QVERIFY2(closingUs >= 0, "the operation could not be started");
-      QCOMPARE(ThreadCount(), before);
+      QCOMPARE(ThreadNames(), before);
     }
   }
 };
