@@ -57,10 +57,16 @@ int main(int argc, char** argv) {
 
   std::chrono::nanoseconds replyTime{0}, longestHandOver{0};
   long handOvers = 0;
+  // What the hand-overs took between two heartbeats: tells a stall made of
+  // many queued hand-overs from one of the view's own work.
+  std::chrono::nanoseconds handOverTimeSinceBeat{0}, handOverTimeInLongestStall{0};
+  long handOversSinceBeat = 0, handOversInLongestStall = 0;
   program.Loop().onPostedTaskDone = [&](std::chrono::nanoseconds spent) {
     replyTime += spent;
     longestHandOver = std::max(longestHandOver, spent);
     ++handOvers;
+    handOverTimeSinceBeat += spent;
+    ++handOversSinceBeat;
   };
 
   // A 1 ms heartbeat: the longest gap between beats is the longest stall.
@@ -73,7 +79,11 @@ int main(int argc, char** argv) {
     if (beat.nsecsElapsed() / 1000 > longestStallUs) {
       longestStallUs = beat.nsecsElapsed() / 1000;
       longestStallAtMs = scan.isValid() ? scan.elapsed() : -1;
+      handOverTimeInLongestStall = handOverTimeSinceBeat;
+      handOversInLongestStall = handOversSinceBeat;
     }
+    handOverTimeSinceBeat = {};
+    handOversSinceBeat = 0;
     beat.restart();
   });
   beat.start();
@@ -121,6 +131,8 @@ int main(int argc, char** argv) {
   std::printf("longest single hand-over: %.1f ms\n", static_cast<double>(longestHandOver.count()) / 1e6);
   std::printf("longest event-loop stall during the scan: %.1f ms (%lld ms after START SCAN)\n",
               static_cast<double>(longestStallUs) / 1e3, static_cast<long long>(longestStallAtMs));
+  std::printf("  of which hand-overs: %.1f ms in %ld\n", static_cast<double>(handOverTimeInLongestStall.count()) / 1e6,
+              handOversInLongestStall);
   std::printf("start-up to window shown: %lld ms\n", static_cast<long long>(shownMs));
   std::printf("memory with an empty table: peak %ld KiB, resident %ld KiB\n", peakEmpty, rssEmpty);
   std::printf("memory with %d table rows: peak %ld KiB, resident %ld KiB\n", window.Table()->model()->rowCount(),

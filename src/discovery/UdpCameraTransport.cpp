@@ -108,8 +108,10 @@ Status UdpCameraTransport::StartReceiveThread(ReplyHandler onReplies) {
   m_replySeen = false;
   m_scanning = true;
   try {
-    m_receiveThread = std::jthread(
-        [this, handler = std::move(onReplies)](const std::stop_token& stop) { RecvThreadProc(stop, handler); });
+    // Replies of this scan still queued when the next starts are handed to this
+    // scan's handler; the inbox lives until its last turn has run.
+    m_receiveThread = std::jthread([this, inbox = ReplyInbox::Make(m_loop, std::move(onReplies), m_maxBatch, m_alive)](
+                                       const std::stop_token& stop) { RecvThreadProc(stop, *inbox); });
   } catch (const std::system_error& e) {
     m_scanning = false;
     m_replySeen = replySeenBefore;
@@ -130,12 +132,10 @@ void UdpCameraTransport::StopReceive() {
   m_receiveSocket.Reset();
 }
 
-void UdpCameraTransport::PostBatch(const ReplyHandler& onReplies, ReplyBatch& batch) {
+void UdpCameraTransport::PostBatch(ReplyInbox& inbox, ReplyBatch& batch) {
   if (batch.empty()) return;
   m_replySeen = true;
-  m_loop.Post([alive = std::weak_ptr<int>(m_alive), onReplies, records = std::move(batch)]() mutable {
-    if (alive.lock()) onReplies(std::move(records));
-  });
+  inbox.Add(std::move(batch));
   batch = {};
 }
 
@@ -156,7 +156,7 @@ void UdpCameraTransport::DescribeArrival(unsigned index, const Ipv4Octets& addre
   origin.interfaceMask = entry->mask;
 }
 
-void UdpCameraTransport::RecvThreadProc(const std::stop_token& stop, const ReplyHandler& onReplies) {
+void UdpCameraTransport::RecvThreadProc(const std::stop_token& stop, ReplyInbox& inbox) {
   // A stop request wakes the wait below through the stop event.
   const std::stop_callback wake(stop, [this] {
     const std::uint64_t one = 1;
@@ -206,11 +206,11 @@ void UdpCameraTransport::RecvThreadProc(const std::stop_token& stop, const Reply
         std::memcpy(&info, CMSG_DATA(c), sizeof info);
         DescribeArrival(static_cast<unsigned>(info.ipi_ifindex), ToOctets(info.ipi_spec_dst), reply.origin);
       }
-      if (batch.size() >= m_maxBatch) PostBatch(onReplies, batch);
+      if (batch.size() >= m_maxBatch) PostBatch(inbox, batch);
     }
-    PostBatch(onReplies, batch);
+    PostBatch(inbox, batch);
   }
-  PostBatch(onReplies, batch);
+  PostBatch(inbox, batch);
 }
 
 }  // namespace norvane

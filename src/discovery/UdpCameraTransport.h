@@ -12,6 +12,7 @@
 
 #include "discovery/CameraTransport.h"
 #include "discovery/NetworkSettings.h"
+#include "discovery/ReplyInbox.h"
 #include "net/LocalInterfaces.h"
 #include "net/UniqueFd.h"
 #include "ports/EventLoop.h"
@@ -23,8 +24,9 @@ class UdpCameraTransport final : public CameraTransport {
   // Receive buffer asked of the kernel, so that a thousand cameras answering one
   // search at the same moment are not dropped before the thread drains them.
   static constexpr int kReceiveBufferBytes = 4 << 20;
-  // Records handed over per posted task at most; a burst of replies reaches the
-  // user-interface thread in a few tasks instead of one per datagram.
+  // Replies handed to the user-interface thread per turn of its event loop at
+  // most (see ReplyInbox): a burst of replies reaches it in a few turns instead
+  // of one per datagram, and no turn holds the loop for long.
   static constexpr std::size_t kMaxBatch = 64;
   // Reading the interface list costs tens of microseconds; a scan that lists a
   // thousand new cameras sends a thousand datagrams in a moment, so the list is
@@ -44,8 +46,8 @@ class UdpCameraTransport final : public CameraTransport {
   const NetworkSettings& Settings() const { return m_settings; }
 
  private:
-  void RecvThreadProc(const std::stop_token& stop, const ReplyHandler& onReplies);
-  void PostBatch(const ReplyHandler& onReplies, ReplyBatch& batch);
+  void RecvThreadProc(const std::stop_token& stop, ReplyInbox& inbox);
+  void PostBatch(ReplyInbox& inbox, ReplyBatch& batch);
   // Where a datagram that reached local `address` through interface `index`
   // came in; the interface list is read again (at most once a second) when it
   // does not know the interface. Receive thread only.
