@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "discovery/RowFilter.h"
 #include "res/Strings.h"
 
 namespace norvane {
@@ -109,6 +110,7 @@ void CameraTable::Reflag(const std::vector<CameraRow*>& touched) {
     SetHealth(*row, flags);
     if (row->texts[COL_FLAGS] == text) continue;
     row->texts[COL_FLAGS] = std::move(text);
+    Refilter(*row);
     const auto index = m_byIdentity.find(IdentityOf(*row));
     if (m_observer && index != m_byIdentity.end()) m_observer->CellChanged(index->second, COL_FLAGS);
   }
@@ -124,6 +126,8 @@ int CameraTable::AppendRow(const CameraPacket& packet, std::array<std::string, k
   Join(row, touched);
   SetHealth(row, FlagsOf(row));
   row.texts[COL_FLAGS] = HealthText(row.health);
+  row.shown = RowMatchesFilter(row, m_filter);
+  m_shownCount += row.shown ? 1 : 0;
   if (m_observer) m_observer->BeginInsertRows(index, index);
   m_byIdentity[IdentityOf(row)] = index;
   m_rows.push_back(std::move(owned));
@@ -187,6 +191,7 @@ void CameraTable::DeleteRow(int index) {
   auto indexed = m_byIdentity.find(IdentityOf(**at));
   if (indexed != m_byIdentity.end() && indexed->second == index) m_byIdentity.erase(indexed);
   std::erase(touched, at->get());
+  m_shownCount -= (*at)->shown ? 1 : 0;
   m_rows.erase(at);
   ReindexFrom(index);
   if (m_observer) m_observer->EndRemoveRows();
@@ -200,12 +205,14 @@ void CameraTable::DeleteAll() {
   m_byMac.clear();
   m_byAddress.clear();
   m_flagged = {};
+  m_shownCount = 0;
   if (m_observer) m_observer->EndReset();
 }
 
 void CameraTable::SetText(int row, int column, std::string text) {
   if (row < 0 || row >= RowCount() || column < 0 || column >= kColumnCount) return;
   Row(row).texts[static_cast<std::size_t>(column)] = std::move(text);
+  Refilter(Row(row));
   if (m_observer) m_observer->CellChanged(row, column);
 }
 
@@ -223,11 +230,17 @@ void CameraTable::ReplaceRow(int index, const CameraPacket& packet, std::array<s
   Join(row, touched);
   texts[COL_SEEN_VIA] = SeenViaText(row.origin);
   texts[COL_FLAGS] = row.texts[COL_FLAGS];  // the flags follow below
+  std::array<bool, kColumnCount> changed{};
   for (int column = 0; column < kColumnCount; ++column) {
     std::string& text = texts[static_cast<std::size_t>(column)];
     if (row.texts[static_cast<std::size_t>(column)] == text) continue;
     row.texts[static_cast<std::size_t>(column)] = std::move(text);
-    if (m_observer) m_observer->CellChanged(index, column);
+    changed[static_cast<std::size_t>(column)] = true;
+  }
+  // Shown or hidden by its new texts before the view hears of them.
+  Refilter(row);
+  for (int column = 0; column < kColumnCount; ++column) {
+    if (m_observer && changed[static_cast<std::size_t>(column)]) m_observer->CellChanged(index, column);
   }
   Reflag(touched);
 }
@@ -238,6 +251,21 @@ void CameraTable::Sort(const std::function<bool(const CameraRow&, const CameraRo
   m_byIdentity.clear();
   ReindexFrom(0);
   if (m_observer) m_observer->EndReset();
+}
+
+void CameraTable::SetFilter(std::string_view text) {
+  if (text == m_filter) return;
+  m_filter = text;
+  for (const auto& row : m_rows) Refilter(*row);
+  if (m_observer) m_observer->FilterChanged();
+}
+
+void CameraTable::Refilter(CameraRow& row) {
+  const bool shown = RowMatchesFilter(row, m_filter);
+  if (!shown) row.selected = false;
+  if (shown == row.shown) return;
+  row.shown = shown;
+  m_shownCount += shown ? 1 : -1;
 }
 
 int CameraTable::SelectedCount() const {

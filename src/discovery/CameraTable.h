@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -52,6 +53,8 @@ struct CameraRow {
   bool selected = false;
   ReplyOrigin origin;
   HealthFlags health;
+  // Whether the table's filter shows the row; a hidden row is never selected.
+  bool shown = true;
 };
 
 // Told about every change of the rows, before and after, so a view can follow.
@@ -66,6 +69,8 @@ class TableObserver {
   virtual void BeginReset() = 0;
   virtual void EndReset() = 0;
   virtual void CellChanged(int row, int column) = 0;
+  // The filter text changed: rows may have been shown or hidden.
+  virtual void FilterChanged() {}
 };
 
 class CameraTable {
@@ -102,9 +107,18 @@ class CameraTable {
   // Reorders the rows by `less`; rows that compare equal keep their order.
   void Sort(const std::function<bool(const CameraRow&, const CameraRow&)>& less);
 
-  // Selection, as the view reports it. Walks visit selected rows in index order
-  // through a cursor that holds the row index + 1, 0 meaning "no more".
-  void SetSelected(int row, bool selected) { Row(row).selected = selected; }
+  // Shows only the rows with a text that contains `text` (case aside), all
+  // rows when it is empty. Rows it hides lose their selection, and stay hidden
+  // or come back as their texts change, so a command never reaches a row the
+  // operator cannot see.
+  void SetFilter(std::string_view text);
+  const std::string& Filter() const { return m_filter; }
+  int ShownCount() const { return m_shownCount; }
+
+  // Selection, as the view reports it; a hidden row cannot be selected. Walks
+  // visit selected rows in index order through a cursor that holds the row
+  // index + 1, 0 meaning "no more".
+  void SetSelected(int row, bool selected) { Row(row).selected = selected && Row(row).shown; }
   int SelectedCount() const;
   int FirstSelectedCursor() const { return NextCursorFrom(0); }
   // Returns the row at `cursor` and moves the cursor to the next selected row.
@@ -149,6 +163,8 @@ class CameraTable {
   HealthFlags FlagsOf(const CameraRow& row) const;
   static std::size_t FlagSlot(HealthFlag flag);
   void SetHealth(CameraRow& row, HealthFlags flags);
+  // Shows or hides `row` by the filter, after its texts changed.
+  void Refilter(CameraRow& row);
 
   std::vector<std::unique_ptr<CameraRow>> m_rows;
   std::unordered_map<Identity, int, IdentityHash> m_byIdentity;        // camera -> row index
@@ -156,6 +172,8 @@ class CameraTable {
   std::unordered_map<std::uint32_t, Group> m_byAddress;
   std::array<int, std::size(kHealthFlags)> m_flagged{};  // rows carrying each flag, in kHealthFlags order
   TableObserver* m_observer = nullptr;
+  std::string m_filter;
+  int m_shownCount = 0;
 };
 
 }  // namespace norvane

@@ -1,5 +1,6 @@
 // The camera table's index by MAC address follows its rows through deletes and
-// sorts, and a refreshed row tells the view only what changed.
+// sorts, a refreshed row tells the view only what changed, and the filter
+// hides rows, which then cannot be selected.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -53,6 +54,70 @@ TEST_F(CameraTableTest, ARefreshedRowReportsOnlyTheCellsThatChanged) {
   EXPECT_EQ(observer.changed, (std::vector<std::pair<int, int>>{{2, COL_RUN_TIME}}));
   EXPECT_EQ(table.Row(2).packet, newer);
   EXPECT_EQ(table.Row(2).texts, texts);
+  table.SetObserver(nullptr);
+}
+
+// The cameras (1..5) the table shows.
+std::vector<int> ShownCameras(const CameraTable& table) {
+  std::vector<int> shown;
+  for (int row = 0; row < table.RowCount(); ++row) {
+    if (table.Row(row).shown) shown.push_back(table.Row(row).packet.Get(fields::macAddr)[5]);
+  }
+  return shown;
+}
+
+TEST_F(CameraTableTest, TheFilterShowsRowsWithATextThatContainsItWhateverTheCase) {
+  const struct {
+    const char* filter;
+    std::vector<int> shown;
+  } cases[] = {
+      {"", {1, 2, 3, 4, 5}},  {"00:1a:2b:00:00:03", {3}},  // the MAC column shows capitals
+      {"10.0.0.4", {4}},      {"10.0.0.", {1, 2, 3, 4, 5}}, {"ADMIN", {1, 2, 3, 4, 5}},  // the user id
+      {"no such camera", {}},
+  };
+  for (const auto& c : cases) {
+    table.SetFilter(c.filter);
+    EXPECT_EQ(ShownCameras(table), c.shown) << c.filter;
+    EXPECT_EQ(table.ShownCount(), static_cast<int>(c.shown.size())) << c.filter;
+  }
+}
+
+TEST_F(CameraTableTest, AHiddenRowLosesItsSelectionAndCannotBeSelected) {
+  RecordingTableObserver observer;
+  table.SetObserver(&observer);
+  for (int row = 0; row < table.RowCount(); ++row) table.SetSelected(row, true);
+  table.SetFilter("10.0.0.3");  // not "10.0.0.2": every gateway is 10.0.0.254
+  EXPECT_EQ(observer.filterChanges, 1);
+  EXPECT_EQ(table.SelectedCount(), 1);
+  EXPECT_TRUE(table.Row(2).selected);
+  table.SetSelected(0, true);  // hidden
+  EXPECT_EQ(table.SelectedCount(), 1);
+  table.SetFilter("");
+  EXPECT_EQ(table.SelectedCount(), 1);  // what was hidden comes back unselected
+  table.SetObserver(nullptr);
+}
+
+TEST_F(CameraTableTest, ARowIsShownOrHiddenByItsNewTextsBeforeTheViewHearsOfThem) {
+  RecordingTableObserver observer(&table);
+  table.SetObserver(&observer);
+  table.SetFilter("10.0.0.9");
+  EXPECT_EQ(table.ShownCount(), 0);
+  CameraPacket moved = MakeReply(3);
+  moved.Set(fields::ipAddr, {10, 0, 0, 9});
+  table.ReplaceRow(2, moved, MakeRowTexts(moved, 2));
+  EXPECT_EQ(ShownCameras(table), (std::vector<int>{3}));
+  EXPECT_EQ(table.ShownCount(), 1);
+  ASSERT_FALSE(observer.shownWhenChanged.empty());
+  EXPECT_TRUE(observer.shownWhenChanged.front());
+  table.SetSelected(2, true);
+  table.ReplaceRow(2, MakeReply(3), MakeRowTexts(MakeReply(3), 2));  // back at 10.0.0.3
+  EXPECT_EQ(table.ShownCount(), 0);
+  EXPECT_EQ(table.SelectedCount(), 0);
+  table.SetFilter("10.0.0.");
+  table.DeleteRow(0);
+  EXPECT_EQ(table.ShownCount(), 4);
+  table.DeleteAll();
+  EXPECT_EQ(table.ShownCount(), 0);
   table.SetObserver(nullptr);
 }
 
