@@ -27,12 +27,12 @@ int main(int argc, char** argv) {
   } cases[] = {{RunningWhenClosed::Scan, "scan"},
                {RunningWhenClosed::Burst, "settings burst (DHCP)"},
                {RunningWhenClosed::Update, "firmware update of 20 cameras, 64 MiB"}};
-  const int baseline = ThreadCount();
+  const int baseline = static_cast<int>(ThreadNames().size());
   for (const auto& c : cases) {
     qint64 worst = 0;
     for (int run = 0; run < 5; ++run) worst = std::max(worst, CloseWhileRunning(c.what, 20, image, 800));
     std::printf("closing during a %s: at most %.1f ms over 5 runs; threads left over: %d\n", c.name,
-                static_cast<double>(worst) / 1000.0, ThreadCount() - baseline);
+                static_cast<double>(worst) / 1000.0, static_cast<int>(ThreadNames().size()) - baseline);
   }
   return 0;
 }
