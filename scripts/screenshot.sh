@@ -13,7 +13,7 @@ cmake --build build --target norvane-camsim norvane-screenshot >/dev/null
 mkdir -p "$(dirname "$out")"
 exec scripts/in-private-netns bash -c '
   set -e
-  Xvfb :93 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
+  Xvfb :93 -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 & xvfb=$!
   build/tools/camsim/norvane-camsim --cameras 12 --short-replies 1 >/dev/null & sim=$!
   trap "kill $xvfb $sim 2>/dev/null" EXIT
   sleep 1

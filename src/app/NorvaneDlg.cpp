@@ -123,6 +123,11 @@ void CNorvaneDlg::NoteScanEnd(bool replySeen, const Status& started) {
   RequestStatusLine();
 }
 
+void CNorvaneDlg::InterfaceChosen() {
+  if (searchedInterfaces) m_lastScan.interfaces = searchedInterfaces();
+  RequestStatusLine();
+}
+
 void CNorvaneDlg::RequestStatusLine() {
   if (m_statusLinePending || m_destroyed) return;
   m_statusLinePending = true;

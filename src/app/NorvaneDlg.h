@@ -115,6 +115,8 @@ class CNorvaneDlg {
   // (asked once its receive side has closed). Either may be empty.
   std::function<std::vector<SearchedInterface>()> searchedInterfaces;
   std::function<ScanDiagnosis(bool replySeen, const Status& started)> diagnoseScan;
+  // The operator chose another interface to search on: the status line tells it.
+  void InterfaceChosen();
   // What the status line last showed of the scan.
   const ScanReport& LastScan() const { return m_lastScan; }
 

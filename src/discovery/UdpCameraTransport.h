@@ -44,6 +44,9 @@ class UdpCameraTransport final : public CameraTransport {
   void StopReceive() override;
 
   const NetworkSettings& Settings() const { return m_settings; }
+  // Sends through `address` only from the next datagram on; through every
+  // interface that can multicast when empty. User-interface thread.
+  void SetOnlyInterface(std::optional<Ipv4Octets> address) { m_settings.onlyInterface = address; }
 
  private:
   void RecvThreadProc(const std::stop_token& stop, ReplyInbox& inbox);

@@ -29,8 +29,11 @@ class CameraTableModel final : public QAbstractTableModel, public TableObserver 
   void BeginReset() override { beginResetModel(); }
   void EndReset() override;
   void CellChanged(int row, int column) override;
+  void FilterChanged() override { emit filterChanged(); }
 
  signals:
+  // The table's filter text changed.
+  void filterChanged();
   // After a reset: the view re-selects the rows the core has marked.
   void selectionToRestore();
 

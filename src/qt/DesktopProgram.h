@@ -9,6 +9,7 @@
 #include "discovery/StatusLine.h"
 #include "discovery/UdpCameraTransport.h"
 #include "net/LocalInterfaces.h"
+#include "qt/InterfaceChooser.h"
 #include "qt/MainWindow.h"
 #include "qt/QtEventLoop.h"
 #include "update/DebugOutput.h"
@@ -28,11 +29,18 @@ class DesktopProgram {
     dlg.diagnoseScan = [this](bool replySeen, const Status& started) {
       return DiagnoseScan(replySeen, started, m_transport.Settings());
     };
+    // The interface chosen next to START SCAN carries the searches and every command.
+    InterfaceChooser* chooser = m_window.Interfaces();
+    QObject::connect(chooser, &InterfaceChooser::chosen, &m_context, [this, chooser] {
+      m_transport.SetOnlyInterface(chooser->Chosen());
+      m_window.Dialog().InterfaceChosen();
+    });
   }
   DesktopProgram(const DesktopProgram&) = delete;
   DesktopProgram& operator=(const DesktopProgram&) = delete;
 
   QtEventLoop& Loop() { return m_loop; }
+  const UdpCameraTransport& Transport() const { return m_transport; }
   MainWindow& Window() { return m_window; }
 
  private:

@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,23 +14,28 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
+#include <QStyle>
 #include <QTableView>
 #include <QUrl>
 
 #include "qt/AppIcon.h"
 #include "qt/CameraTableModel.h"
+#include "qt/ColumnFitter.h"
 #include "qt/DialogUnits.h"
+#include "qt/InterfaceChooser.h"
 #include "qt/MainWindowLayout.h"
 #include "qt/PopupControls.h"
 #include "qt/QtText.h"
+#include "qt/ShownRowsModel.h"
 #include "res/ControlIds.h"
 
 namespace norvane::qt {
 
 MainWindow::MainWindow(EventLoop& loop, CameraTransport& transport, UpdateBackend& updates, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowCloseButtonHint),
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_dlg(
           std::make_unique<CNorvaneDlg>(CNorvaneDlg::Ports{loop, transport, *this, *this, m_dialogs, *this, updates})) {
   setWindowTitle(QString::fromLatin1(kWindowTitle));
@@ -37,8 +43,14 @@ MainWindow::MainWindow(EventLoop& loop, CameraTransport& transport, UpdateBacken
   const QFont font = DialogFont();
   setFont(font);
   BuildControls();
+  BuildFilterBar();
   const DialogUnits du(font);
-  setFixedSize(du.X(kWindowWidthDu), du.Y(kWindowHeightDu));
+  m_classicSize = QSize(du.X(kWindowWidthDu), du.Y(kWindowHeightDu));
+  setMinimumSize(m_classicSize);
+  resize(OpeningSize());
+
+  auto* findChord = new QShortcut(QKeySequence::Find, this);
+  connect(findChord, &QShortcut::activated, this, &MainWindow::ShowFilter);
 
   // Admin mode: shows the MAC button.
   auto* adminChord = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+A")), this);
@@ -86,8 +98,10 @@ void MainWindow::BuildControls() {
         break;
       }
       case ControlKind::Table: widget = BuildTable(geometry); break;
+      case ControlKind::InterfaceChoice: widget = new InterfaceChooser(this); break;
     }
     widget->setGeometry(geometry);
+    m_placed.push_back({widget, geometry, AnchorOf(spec)});
     widget->setEnabled(spec.enabled);
     widget->setVisible(spec.visible);
     if (spec.id >= 0) {
@@ -100,7 +114,8 @@ void MainWindow::BuildControls() {
 QTableView* MainWindow::BuildTable(const QRect& geometry) {
   m_table = new QTableView(this);
   m_model = std::make_unique<CameraTableModel>(m_dlg->Table());
-  m_table->setModel(m_model.get());
+  m_shown = new ShownRowsModel(m_dlg->Table(), *m_model, m_table);
+  m_table->setModel(m_shown);
   m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_table->setShowGrid(true);
@@ -111,9 +126,11 @@ QTableView* MainWindow::BuildTable(const QRect& geometry) {
   m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
   m_table->horizontalHeader()->setHighlightSections(false);
   m_table->horizontalHeader()->setSectionsClickable(true);
+  m_table->horizontalHeader()->setSectionsMovable(true);  // clicks still sort by the column's own index
   for (int column = 0; column < kColumnCount; ++column) {
     m_table->setColumnWidth(column, kCameraColumns[static_cast<std::size_t>(column)].widthPx);
   }
+  m_fitter = new ColumnFitter(*m_table, *m_model);
   m_table->setGeometry(geometry);
   connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { m_dlg->OnColumnClick(column); });
@@ -122,16 +139,107 @@ QTableView* MainWindow::BuildTable(const QRect& geometry) {
   connect(m_table, &QTableView::customContextMenuRequested, this, [this] { m_dlg->OnTableRightClick(); });
   connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::OnSelectionChanged);
   connect(m_model.get(), &CameraTableModel::selectionToRestore, this, &MainWindow::RestoreSelection);
+  // Selection follows the filter: the table drops the selection of rows it hides.
+  connect(m_shown, &ShownRowsModel::layoutChanged, this, &MainWindow::RestoreSelection);
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
+    connect(m_shown, signal, this, &MainWindow::ShowFilterCount);
+  }
+  connect(m_shown, &QAbstractItemModel::modelReset, this, &MainWindow::ShowFilterCount);
+  connect(m_shown, &QAbstractItemModel::layoutChanged, this, &MainWindow::ShowFilterCount);
   return m_table;
+}
+
+void MainWindow::BuildFilterBar() {
+  m_filterField = new QLineEdit(this);
+  m_filterField->setObjectName(QStringLiteral("filter"));
+  m_filterField->setPlaceholderText(QStringLiteral("Filter: any column"));
+  m_filterField->setClearButtonEnabled(true);
+  m_filterCount = new QLabel(this);
+  m_filterCount->setObjectName(QStringLiteral("filterCount"));
+  m_filterCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_filterField->hide();
+  m_filterCount->hide();
+  connect(m_filterField, &QLineEdit::textChanged, this, [this](const QString& text) {
+    m_dlg->Table().SetFilter(text.toStdString());
+    ShowFilterCount();
+  });
+}
+
+void MainWindow::ShowFilter() {
+  m_filterField->show();
+  m_filterCount->show();
+  PlaceControls();
+  ShowFilterCount();
+  m_filterField->setFocus(Qt::ShortcutFocusReason);
+  m_filterField->selectAll();
+}
+
+void MainWindow::HideFilter() {
+  m_filterField->clear();
+  m_filterField->hide();
+  m_filterCount->hide();
+  m_table->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::ShowFilterCount() {
+  if (!m_filterCount->isVisible()) return;
+  const CameraTable& table = m_dlg->Table();
+  m_filterCount->setText(QStringLiteral("%1 of %2 shown").arg(table.ShownCount()).arg(table.RowCount()));
+}
+
+QSize MainWindow::OpeningSize() const {
+  int columns = 0;
+  for (int column = 0; column < kColumnCount; ++column) columns += m_table->columnWidth(column);
+  const int tableNeeds = columns + 2 * m_table->frameWidth() +
+                         m_table->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  QSize size = m_classicSize;
+  size.rwidth() += std::max(0, tableNeeds - m_table->width());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    size.setWidth(std::max(m_classicSize.width(), std::min(size.width(), screen->availableGeometry().width())));
+  }
+  return size;
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  PlaceControls();
+}
+
+void MainWindow::PlaceControls() {
+  const int dx = width() - m_classicSize.width();
+  const int dy = height() - m_classicSize.height();
+  for (const Placed& placed : m_placed) {
+    QRect r = placed.classic;
+    switch (placed.anchor) {
+      case Anchor::Top: break;
+      case Anchor::TopWide: r.setWidth(r.width() + dx); break;
+      case Anchor::Grow: r.setSize(r.size() + QSize(dx, dy)); break;
+      case Anchor::Bottom: r.translate(0, dy); break;
+      case Anchor::BottomWide:
+        r.translate(0, dy);
+        r.setWidth(r.width() + dx);
+        break;
+      case Anchor::BottomRight: r.translate(dx, dy); break;
+    }
+    placed.widget->setGeometry(r);
+  }
+  // The filter bar sits above the table's right end, in the line of the list's title.
+  const DialogUnits du(font());
+  const QRect table = m_table->geometry();
+  const QRect field(table.right() - du.X(150) + 1, du.Y(8), du.X(150), du.Y(12));
+  m_filterField->setGeometry(field);
+  m_filterCount->setGeometry(field.left() - du.X(104), field.top(), du.X(100), field.height());
+  if (!m_statusText.isEmpty()) ShowStatusLine();  // elided anew to its new width
 }
 
 void MainWindow::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
   if (m_restoringSelection) return;
   CameraTable& table = m_dlg->Table();
-  auto mark = [&table](const QItemSelection& ranges, bool on) {
+  auto mark = [&](const QItemSelection& ranges, bool on) {
     for (const QItemSelectionRange& range : ranges) {
-      for (int row = range.top(); row <= range.bottom() && row < table.RowCount(); ++row) {
-        table.SetSelected(row, on);
+      for (int shown = range.top(); shown <= range.bottom(); ++shown) {
+        const int row = m_shown->TableRow(shown);
+        if (row >= 0 && row < table.RowCount()) table.SetSelected(row, on);
       }
     }
   };
@@ -143,9 +251,9 @@ void MainWindow::RestoreSelection() {
   const CameraTable& table = m_dlg->Table();
   QItemSelection selection;
   for (int row = 0; row < table.RowCount(); ++row) {
-    if (table.Row(row).selected) {
-      selection.select(m_model->index(row, 0), m_model->index(row, kColumnCount - 1));
-    }
+    if (!table.Row(row).selected) continue;
+    const int shown = m_shown->ShownRow(row);
+    if (shown >= 0) selection.select(m_shown->index(shown, 0), m_shown->index(shown, kColumnCount - 1));
   }
   m_restoringSelection = true;
   m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
@@ -155,6 +263,10 @@ void MainWindow::RestoreSelection() {
 QWidget* MainWindow::Control(int id) const {
   auto it = m_controls.find(id);
   return it == m_controls.end() ? nullptr : it->second;
+}
+
+InterfaceChooser* MainWindow::Interfaces() const {
+  return static_cast<InterfaceChooser*>(Control(IDC_INTERFACE_CHOICE));
 }
 
 void MainWindow::BringToFront() {
@@ -257,6 +369,11 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     const int key = static_cast<QKeyEvent*>(event)->key();
     const bool enterOrEscape = key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+    if (key == Qt::Key_Escape && watched == m_filterField) {
+      if (event->type() == QEvent::KeyPress) HideFilter();  // clears it: every row is shown again
+      event->accept();
+      return true;
+    }
     if (enterOrEscape && widget != nullptr && widget->window() == this) {
       event->accept();
       return true;

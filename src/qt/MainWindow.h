@@ -5,19 +5,26 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "app/NorvaneDlg.h"
 #include "ports/DesktopServices.h"
 #include "ports/MainView.h"
 #include "ports/MessagePresenter.h"
+#include "qt/MainWindowLayout.h"
 #include "qt/QtModalDialogs.h"
 
+class QLabel;
+class QLineEdit;
 class QTableView;
 class QItemSelection;
 
 namespace norvane::qt {
 
 class CameraTableModel;
+class ColumnFitter;
+class InterfaceChooser;
+class ShownRowsModel;
 
 class MainWindow final : public QWidget, public MainView, public MessagePresenter, public DesktopServices {
   Q_OBJECT
@@ -29,7 +36,12 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
 
   CNorvaneDlg& Dialog() { return *m_dlg; }
   QWidget* Control(int id) const;
+  // The view of the camera table; its model holds the rows the filter shows.
   QTableView* Table() const { return m_table; }
+  // The filter field above the table (Ctrl+F shows it) and its count of shown rows.
+  QLineEdit* FilterField() const { return m_filterField; }
+  QLabel* FilterCount() const { return m_filterCount; }
+  InterfaceChooser* Interfaces() const;
   // Shows the window, un-minimised, in front of the others.
   void BringToFront();
 
@@ -53,11 +65,19 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void BuildControls();
   QTableView* BuildTable(const QRect& geometry);
+  void BuildFilterBar();
+  // The classic size, or wider when that cannot show every column, as far as the screen allows.
+  QSize OpeningSize() const;
+  void PlaceControls();
+  void ShowFilter();
+  void HideFilter();
+  void ShowFilterCount();
   void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
   void RestoreSelection();
   void SetStatusLine(std::string_view text);
@@ -67,8 +87,20 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   std::unique_ptr<CNorvaneDlg> m_dlg;
   // Declared after the logic so it goes first: it observes the logic's table.
   std::unique_ptr<CameraTableModel> m_model;
+  ShownRowsModel* m_shown = nullptr;  // owned by the view
+  ColumnFitter* m_fitter = nullptr;   // owned by the view
   std::map<int, QWidget*> m_controls;
   QTableView* m_table = nullptr;
+  QLineEdit* m_filterField = nullptr;
+  QLabel* m_filterCount = nullptr;
+  // Every control with its place in the classic window and how it follows resizing.
+  struct Placed {
+    QWidget* widget;
+    QRect classic;
+    Anchor anchor;
+  };
+  std::vector<Placed> m_placed;
+  QSize m_classicSize;
   bool m_restoringSelection = false;
   QString m_statusText, m_statusToolTip;  // as the core gave them
 };

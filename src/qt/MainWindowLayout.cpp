@@ -9,12 +9,13 @@ namespace norvane::qt {
 namespace {
 
 using K = ControlKind;
+constexpr int kTableTopDu = 30;
 constexpr bool kOff = false;
 
 constexpr std::array kControls = {
     ControlSpec{-1, K::Label, "Camera List ", 4, 10, 127, 8},
     ControlSpec{IDC_SCAN_PROGRESS, K::Progress, "", 4, 23, 620, 6},
-    ControlSpec{IDC_CAMERA_LIST, K::Table, "", 4, 30, 620, 164},
+    ControlSpec{IDC_CAMERA_LIST, K::Table, "", 4, kTableTopDu, 620, 164},
     ControlSpec{IDC_BROWSE, K::Button, "...", 4, 196, 21, 14},
     ControlSpec{IDC_UPDATE, K::Button, "UPDATE", 30, 196, 46, 14},
     ControlSpec{IDC_UPDATE_PATH, K::Edit, "", 83, 197, 541, 12},
@@ -25,6 +26,8 @@ constexpr std::array kControls = {
     ControlSpec{IDC_WEB_VIEWER, K::Button, "Web Viewer", 155, 219, 48, 14},
     ControlSpec{IDC_FACTORY, K::Button, "FACTORY", 204, 219, 48, 14},
     ControlSpec{IDC_NTSC_PAL, K::Button, "NTSC/PAL", 253, 219, 48, 14, kOff, kOff},
+    // Added in the group's free end, clear of every classic control.
+    ControlSpec{IDC_INTERFACE_CHOICE, K::InterfaceChoice, "", 303, 219, 86, 14},
     ControlSpec{IDC_DHCP, K::Button, "DHCP", 6, 233, 48, 14},
     ControlSpec{IDC_DELETE, K::Button, "DELETE", 56, 233, 48, 14},
     ControlSpec{IDC_AUTO_IP, K::Button, "AUTO-IP", 105, 233, 48, 14},
@@ -52,5 +55,16 @@ constexpr std::array kControls = {
 }  // namespace
 
 std::span<const ControlSpec> MainWindowControls() { return kControls; }
+
+Anchor AnchorOf(const ControlSpec& spec) {
+  switch (spec.id) {
+    case IDC_CAMERA_LIST: return Anchor::Grow;
+    case IDC_SCAN_PROGRESS: return Anchor::TopWide;
+    case IDC_UPDATE_PATH:
+    case IDC_STATUS_LINE: return Anchor::BottomWide;
+    case IDC_MODE_LABEL: return Anchor::BottomRight;
+    default: return spec.y < kTableTopDu ? Anchor::Top : Anchor::Bottom;
+  }
+}
 
 }  // namespace norvane::qt

@@ -37,6 +37,8 @@ inline constexpr int IDC_KEY_LEFT = 1066;
 inline constexpr int IDC_KEY_CENTER = 1067;
 // Below the classic controls: the status line (cameras, flags, interfaces, why a scan found nobody).
 inline constexpr int IDC_STATUS_LINE = 1100;
+// In the Control group, after the classic buttons: the interface to search and send on.
+inline constexpr int IDC_INTERFACE_CHOICE = 1101;
 
 // The buttons that are switched together: on after a scan that saw a reply,
 // off during scans, bursts and updates.

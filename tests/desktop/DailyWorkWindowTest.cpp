@@ -1,0 +1,195 @@
+// The window at work over simulated cameras: it grows with the screen and
+// the table takes the growth, no column cuts its text short, the filter
+// narrows the rows and a command reaches only the rows it shows, and the
+// interface chosen next to START SCAN carries the searches.
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "CamsimProcess.h"
+#include "qt/DesktopProgram.h"
+#include "qt/InterfaceChooser.h"
+#include "qt/MainWindowLayout.h"
+#include "res/ControlIds.h"
+
+using namespace norvane;
+using namespace norvane::qt;
+
+namespace {
+
+// The camera numbers that took `action` ("set-dhcp"), from the simulator's log.
+std::set<int> CamerasThatTook(const QString& log, const std::string& action) {
+  std::set<int> cameras;
+  std::ifstream in(log.toStdString());
+  for (std::string line; std::getline(in, line);) {
+    const auto parsed = nlohmann::json::parse(line, nullptr, false);
+    if (parsed.is_discarded() || parsed.value("action", "") != action) continue;
+    for (int number : parsed["camera_numbers"]) cameras.insert(number);
+  }
+  return cameras;
+}
+
+QPushButton* Button(MainWindow& window, int id) { return qobject_cast<QPushButton*>(window.Control(id)); }
+
+// Starts a scan and stops it once `cameras` rows are listed.
+bool ScanFor(MainWindow& window, int cameras) {
+  Button(window, IDC_START_SCAN)->click();
+  if (!QTest::qWaitFor([&] { return window.Dialog().Table().RowCount() == cameras; }, 10000)) return false;
+  Button(window, IDC_START_SCAN)->click();  // STOP
+  return QTest::qWaitFor([&] { return window.Control(IDC_DHCP)->isEnabled(); }, 5000);
+}
+
+}  // namespace
+
+class DailyWorkWindowTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theWindowOpensWideEnoughAndTheTableTakesTheGrowth() {
+    DesktopProgram program;
+    MainWindow& window = program.Window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Every column's classic width does not fit the classic window: it opens
+    // as wide as they need, as far as the screen allows.
+    const QSize classic = window.minimumSize();
+    int columns = 0;
+    for (int c = 0; c < window.Table()->model()->columnCount(); ++c) columns += window.Table()->columnWidth(c);
+    QVERIFY(columns > window.Table()->width() - 2 * window.Table()->frameWidth() ||
+            window.width() == window.screen()->availableGeometry().width());
+    const int screenWidth = window.screen()->availableGeometry().width();
+    QVERIFY(window.width() >= classic.width());
+    QVERIFY(window.width() == classic.width() || window.width() <= screenWidth);
+    QVERIFY(screenWidth <= classic.width() || window.width() > classic.width());
+    QCOMPARE(window.height(), classic.height());
+
+    auto geo = [&](int id) { return window.Control(id)->geometry(); };
+    const QRect table = geo(IDC_CAMERA_LIST), update = geo(IDC_UPDATE), path = geo(IDC_UPDATE_PATH),
+                scan = geo(IDC_START_SCAN), mode = geo(IDC_MODE_LABEL), title = geo(IDC_SCAN_PROGRESS);
+    window.resize(window.width() + 120, window.height() + 200);
+    QTRY_COMPARE(geo(IDC_CAMERA_LIST).size(), table.size() + QSize(120, 200));
+    QCOMPARE(geo(IDC_CAMERA_LIST).topLeft(), table.topLeft());
+    QCOMPARE(geo(IDC_UPDATE), update.translated(0, 200));
+    QCOMPARE(geo(IDC_UPDATE_PATH), path.translated(0, 200).adjusted(0, 0, 120, 0));
+    QCOMPARE(geo(IDC_START_SCAN), scan.translated(0, 200));
+    QCOMPARE(geo(IDC_MODE_LABEL), mode.translated(120, 200));
+    QCOMPARE(geo(IDC_SCAN_PROGRESS), title.adjusted(0, 0, 120, 0));
+    QVERIFY(geo(IDC_INTERFACE_CHOICE).left() > geo(IDC_FACTORY).right());
+    QVERIFY(geo(IDC_INTERFACE_CHOICE).top() == geo(IDC_START_SCAN).top());
+
+    window.resize(classic - QSize(100, 100));  // no smaller than the classic window
+    QTRY_COMPARE(window.size(), classic);
+  }
+
+  void noColumnCutsItsTextShortAndTheOperatorsWidthsStay() {
+    testing::CamsimProcess sim({"--cameras", "6", "--duplicate-mac", "2"});
+    QCOMPARE(QString::fromStdString(sim.Error()), QString());
+    DesktopProgram program;
+    MainWindow& window = program.Window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTableView* table = window.Table();
+    table->horizontalHeader()->resizeSection(COL_USER_ID, 300);  // the operator's width
+    table->horizontalHeader()->moveSection(COL_FLAGS, 0);        // and order
+    QVERIFY(ScanFor(window, 6));
+    // The item view keeps this margin either side of a cell's text.
+    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+    QTRY_VERIFY(table->columnWidth(COL_MAC) < 300);  // fitted once the rows came
+    const QFontMetrics metrics(table->font());
+    for (int c = 0; c < table->model()->columnCount(); ++c) {
+      QVERIFY2(table->horizontalHeader()->sectionSizeHint(c) <= table->columnWidth(c), qPrintable(QString::number(c)));
+      for (int r = 0; r < table->model()->rowCount(); ++r) {
+        const QString text = table->model()->index(r, c).data().toString();
+        QVERIFY2(metrics.horizontalAdvance(text) <= table->columnWidth(c) - margins,
+                 qPrintable(QStringLiteral("column %1: %2").arg(c).arg(text)));
+      }
+    }
+    QCOMPARE(table->columnWidth(COL_USER_ID), 300);
+    QCOMPARE(table->horizontalHeader()->visualIndex(COL_FLAGS), 0);
+  }
+
+  void theFilterNarrowsTheRowsAndACommandReachesOnlyThoseShown() {
+    QTemporaryDir folder;
+    const QString log = folder.path() + QStringLiteral("/cameras.jsonl");
+    testing::CamsimProcess sim({"--cameras", "12", "--log", log.toStdString()});
+    QCOMPARE(QString::fromStdString(sim.Error()), QString());
+    DesktopProgram program;
+    MainWindow& window = program.Window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(ScanFor(window, 12));
+    QTableView* table = window.Table();
+    table->selectAll();  // a selection made before filtering does not reach hidden rows
+
+    QVERIFY(!window.FilterField()->isVisible());
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    QVERIFY(window.FilterField()->isVisible());
+    QVERIFY(window.FilterField()->hasFocus());
+    QTest::keyClicks(window.FilterField(), QStringLiteral("CAMERA-001"));  // the user ids of 10, 11 and 12
+    QCOMPARE(table->model()->rowCount(), 3);
+    QCOMPARE(window.FilterCount()->text(), QStringLiteral("3 of 12 shown"));
+    QCOMPARE(window.Dialog().Table().SelectedCount(), 3);
+
+    table->selectAll();
+    QTimer::singleShot(0, [] {
+      // The DHCP choice: "Apply".
+      if (QWidget* dialog = QApplication::activeModalWidget()) {
+        if (auto* apply = dialog->findChild<QPushButton*>(QStringLiteral("1"))) apply->click();
+      }
+    });
+    Button(window, IDC_DHCP)->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!CamerasThatTook(log, "set-dhcp").empty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(window.Dialog().IsScanning(), 5000);  // the burst has ended
+    const std::set<int> commanded = CamerasThatTook(log, "set-dhcp");
+    QString reached;
+    for (int camera : commanded) reached += QString::number(camera) + QLatin1Char(' ');
+    QCOMPARE(reached, QStringLiteral("10 11 12 "));
+
+    QTest::keyClick(window.FilterField(), Qt::Key_Escape);
+    QVERIFY(!window.FilterField()->isVisible());
+    QVERIFY(window.isVisible());  // Escape cleared the filter, it did not close the window
+    QCOMPARE(table->model()->rowCount(), window.Dialog().Table().RowCount());
+  }
+
+  void theChosenInterfaceCarriesTheSearchesAndTheStatusLineSaysSo() {
+    testing::CamsimProcess sim({"--cameras", "2"});
+    QCOMPARE(QString::fromStdString(sim.Error()), QString());
+    DesktopProgram program;
+    MainWindow& window = program.Window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    InterfaceChooser* chooser = window.Interfaces();
+    QVERIFY(chooser->count() >= 2);
+    QCOMPARE(chooser->itemText(0), QStringLiteral("All interfaces"));
+    const int loopback = chooser->findText(QStringLiteral("lo 127.0.0.1"));
+    QVERIFY(loopback > 0);
+    QVERIFY(!program.Transport().Settings().onlyInterface);
+
+    chooser->setFocus();
+    while (chooser->currentIndex() < loopback) QTest::keyClick(chooser, Qt::Key_Down);
+    QCOMPARE(program.Transport().Settings().onlyInterface, std::optional<Ipv4Octets>(Ipv4Octets{127, 0, 0, 1}));
+    auto status = [&] { return qobject_cast<QLabel*>(window.Control(IDC_STATUS_LINE))->text(); };
+    QTRY_VERIFY(status().contains(QStringLiteral("lo 127.0.0.1")));
+    QVERIFY(ScanFor(window, 2));
+
+    // An address that is gone (a plugged-out adapter) falls back to every interface.
+    chooser->listInterfaces = [] { return std::optional<std::vector<LocalInterface>>(std::vector<LocalInterface>{}); };
+    chooser->Refresh();
+    QCOMPARE(chooser->count(), 1);
+    QVERIFY(!program.Transport().Settings().onlyInterface);
+  }
+};
+
+QTEST_MAIN(DailyWorkWindowTest)
+#include "DailyWorkWindowTest.moc"
