@@ -80,7 +80,7 @@ int RunScan(CameraOperations& operations, const Request& request) {
     Explain(DiagnoseScan(false, searched, request.network));
     return kExitFailed;
   }
-  PrintCameras(operations.Table(), request.format, std::cout);
+  WriteCameraList(operations.Table(), request.format, std::cout);
   Explain(DiagnoseScan(operations.ReplySeen(), {}, request.network));
   if (const int found = operations.Table().RowCount(); found < request.expect) {
     std::cerr << "norvane-cli: expected at least " << request.expect << " cameras, found " << found << "\n";

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "CameraListing.h"
 #include "app/CameraOperations.h"
+#include "discovery/CameraListing.h"
 #include "discovery/NetworkSettings.h"
 
 namespace norvane::cli {
@@ -23,7 +23,7 @@ struct Request {
   NetworkSettings network;                       // to explain a search that nobody answered
   // scan
   std::chrono::milliseconds scanTime{15'000};
-  Format format = Format::Table;
+  ListingFormat format = ListingFormat::Table;
   int expect = 0;  // fewer cameras than this fail the scan
   // commands addressed by MAC: send even when several cameras answer with one MAC address
   bool allClones = false;

@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
     request.timeout = Seconds(timeout, "--timeout");
     request.verifyTime = request.timeout;
     request.scanTime = Seconds(scanSeconds, "--seconds");
-    request.format = format == "json" ? Format::Json : format == "csv" ? Format::Csv : Format::Table;
+    request.format = format == "json"  ? ListingFormat::Json
+                     : format == "csv" ? ListingFormat::Csv
+                                       : ListingFormat::Table;
     request.cameras = ParseMacs(macs);
     if (const auto only = ParseAddress(interface, "--interface")) {
       const auto locals = ListMulticastIpv4Addresses();

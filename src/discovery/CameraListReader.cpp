@@ -1,0 +1,90 @@
+#include "discovery/CameraListReader.h"
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+
+#include "base/CsvText.h"
+#include "discovery/ListingFields.h"
+
+namespace norvane {
+
+namespace {
+
+Error NotACameraList(std::string why) {
+  return Error{ErrorCode::kMalformedFile, "Not a camera list", 0, std::move(why)};
+}
+
+std::string CameraName(std::size_t index) { return "camera " + std::to_string(index + 1); }
+
+Result<std::string> ValueText(const nlohmann::json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_number_integer() || value.is_boolean()) return value.dump();
+  if (value.is_array() && std::all_of(value.begin(), value.end(), [](const auto& v) { return v.is_string(); })) {
+    std::string joined;
+    for (const auto& item : value) joined += (joined.empty() ? "" : ", ") + item.get<std::string>();
+    return joined;
+  }
+  return NotACameraList("a value that is not a text, a whole number, a truth value or a list of names");
+}
+
+Result<ListedCamera> JsonCamera(const nlohmann::json& object, std::size_t index) {
+  if (!object.is_object()) return NotACameraList(CameraName(index) + " is not an object");
+  ListedCamera camera;
+  for (const ListingField& field : kListingFields) {
+    const auto value = object.find(field.key);
+    if (value == object.end()) return NotACameraList(CameraName(index) + " has no field " + field.key);
+    Result<std::string> text = ValueText(*value);
+    if (!text) return NotACameraList(CameraName(index) + ", field " + field.key + ": " + text.GetError().context);
+    camera[field.key] = std::move(text.Value());
+  }
+  if (object.size() != kListingFields.size()) return NotACameraList(CameraName(index) + " has fields not listed");
+  return camera;
+}
+
+Result<std::vector<ListedCamera>> ReadJson(std::string_view text) {
+  const nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
+  if (list.is_discarded()) return NotACameraList("not valid JSON");
+  if (!list.is_array()) return NotACameraList("not a list of cameras");
+  std::vector<ListedCamera> cameras;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    Result<ListedCamera> camera = JsonCamera(list[i], i);
+    if (!camera) return camera.GetError();
+    cameras.push_back(std::move(camera.Value()));
+  }
+  return cameras;
+}
+
+Result<std::vector<ListedCamera>> ReadCsv(std::string_view text) {
+  Result<std::vector<std::vector<std::string>>> records = ParseCsv(text);
+  if (!records) return records.GetError();
+  const auto& lines = records.Value();
+  const bool headerIsTheFields = !lines.empty() && std::equal(lines.front().begin(), lines.front().end(),
+                                                              kListingFields.begin(), kListingFields.end(),
+                                                              [](const std::string& title, const ListingField& field) {
+                                                                return title == field.key;
+                                                              });
+  if (!headerIsTheFields) return NotACameraList("the header is not the camera list's fields");
+  std::vector<ListedCamera> cameras;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    if (lines[i].size() != kListingFields.size()) {
+      return NotACameraList(CameraName(i - 1) + " has " + std::to_string(lines[i].size()) + " fields, not " +
+                            std::to_string(kListingFields.size()));
+    }
+    ListedCamera& camera = cameras.emplace_back();
+    for (std::size_t f = 0; f < kListingFields.size(); ++f) camera[kListingFields[f].key] = lines[i][f];
+  }
+  return cameras;
+}
+
+}  // namespace
+
+Result<std::vector<ListedCamera>> ReadCameraList(std::string_view text, ListingFormat format) {
+  switch (format) {
+    case ListingFormat::Json: return ReadJson(text);
+    case ListingFormat::Csv: return ReadCsv(text);
+    case ListingFormat::Table: break;
+  }
+  return NotACameraList("an aligned table is for a person to read, not read back");
+}
+
+}  // namespace norvane

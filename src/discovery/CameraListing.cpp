@@ -1,0 +1,149 @@
+#include "discovery/CameraListing.h"
+
+#include <algorithm>
+#include <array>
+#include <nlohmann/json.hpp>
+#include <numeric>
+#include <sstream>
+#include <vector>
+
+#include "base/CsvText.h"
+#include "base/SpreadsheetCell.h"
+#include "discovery/CameraText.h"
+#include "discovery/ListingFields.h"
+
+namespace norvane {
+
+namespace {
+
+using FieldValues = std::array<nlohmann::json, kListingFields.size()>;
+
+// The value a script gets: numbers as numbers, and the user id as the camera
+// sent it (as valid UTF-8), not in the escaped form the table shows.
+nlohmann::json JsonValue(const CameraRow& row, const ListingField& field) {
+  const std::string& text = row.texts[static_cast<std::size_t>(field.column)];
+  switch (field.column) {
+    case COL_USER_ID: return ToDisplayText(row.packet.Get(fields::userId));
+    case COL_HTTP_PORT: return static_cast<std::int32_t>(row.packet.Get(fields::httpPort));
+    case COL_RTSP_PORT: return static_cast<std::int32_t>(row.packet.Get(fields::rtspPort));
+    case COL_RUN_TIME: return row.packet.Get(fields::runTime);
+    case COL_AUTO: return row.packet.HasFlag(FLAG_AUTO_IP);
+    case COL_DHCP: return row.packet.HasFlag(FLAG_DHCP);
+    case COL_FLAGS: {
+      nlohmann::json names = nlohmann::json::array();
+      for (HealthFlag flag : kHealthFlags) {
+        if (row.health.Has(flag)) names.push_back(std::string(ToString(flag)));
+      }
+      return names;
+    }
+    default: return text;
+  }
+}
+
+// A value as a CSV cell: a text guarded against being run as a formula by the
+// spreadsheet that opens the file, a number or truth value as it is.
+std::string CellText(const nlohmann::json& value) {
+  if (value.is_array()) {  // the flags, by name
+    std::string joined;
+    for (const auto& item : value) joined += (joined.empty() ? "" : ", ") + item.get<std::string>();
+    return joined;
+  }
+  return value.is_string() ? GuardSpreadsheetCell(value.get<std::string>()) : value.dump();
+}
+
+void WriteJson(const std::vector<FieldValues>& cameras, std::ostream& out) {
+  nlohmann::json list = nlohmann::json::array();
+  for (const auto& values : cameras) {
+    nlohmann::json camera;
+    for (std::size_t f = 0; f < kListingFields.size(); ++f) camera[kListingFields[f].key] = values[f];
+    list.push_back(std::move(camera));
+  }
+  out << list.dump(2) << "\n";
+}
+
+void WriteCsv(const std::vector<FieldValues>& cameras, std::ostream& out) {
+  for (std::size_t f = 0; f < kListingFields.size(); ++f) out << (f ? "," : "") << kListingFields[f].key;
+  out << "\n";
+  for (const auto& values : cameras) {
+    for (std::size_t f = 0; f < kListingFields.size(); ++f) out << (f ? "," : "") << CsvField(CellText(values[f]));
+    out << "\n";
+  }
+}
+
+// For a person: the texts exactly as the desktop's columns show them, so with
+// the control characters of a user id escaped.
+void WriteTable(const CameraTable& table, std::span<const int> rows, std::ostream& out) {
+  auto textOf = [&](int row, std::size_t f) -> const std::string& {
+    return table.Row(row).texts[static_cast<std::size_t>(kListingFields[f].column)];
+  };
+  std::array<std::size_t, kListingFields.size()> widths{};
+  for (std::size_t f = 0; f < kListingFields.size(); ++f) {
+    widths[f] = std::string(kListingFields[f].heading).size();
+    for (int row : rows) widths[f] = std::max(widths[f], textOf(row, f).size());
+  }
+  auto line = [&](auto text) {
+    for (std::size_t f = 0; f < kListingFields.size(); ++f) {
+      const std::string cell = text(f);
+      out << cell << std::string(widths[f] - cell.size() + 2, ' ');
+    }
+    out << "\n";
+  };
+  line([&](std::size_t f) { return std::string(kListingFields[f].heading); });
+  for (int row : rows) line([&](std::size_t f) { return textOf(row, f); });
+  out << rows.size() << " camera(s)\n";
+}
+
+// Columns whose text is a number; the rest are texts a formula could hide in.
+bool IsNumberColumn(int column) { return column == COL_NUMBER || column == COL_HTTP_PORT || column == COL_RTSP_PORT; }
+
+// A cell of the copied grid: guarded as CSV guards it, and without anything
+// that would end the cell or the line early.
+std::string CopyCell(const std::string& text, bool isNumber) {
+  std::string cell = isNumber ? text : GuardSpreadsheetCell(text);
+  std::replace_if(
+      cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
+  return cell;
+}
+
+}  // namespace
+
+void WriteCameraList(const CameraTable& table, std::span<const int> rows, ListingFormat format, std::ostream& out) {
+  if (format == ListingFormat::Table) return WriteTable(table, rows, out);
+  std::vector<FieldValues> cameras;
+  for (int row : rows) {
+    auto& values = cameras.emplace_back();
+    for (std::size_t f = 0; f < kListingFields.size(); ++f) values[f] = JsonValue(table.Row(row), kListingFields[f]);
+  }
+  if (format == ListingFormat::Json) return WriteJson(cameras, out);
+  WriteCsv(cameras, out);
+}
+
+void WriteCameraList(const CameraTable& table, ListingFormat format, std::ostream& out) {
+  std::vector<int> rows(static_cast<std::size_t>(table.RowCount()));
+  std::iota(rows.begin(), rows.end(), 0);
+  WriteCameraList(table, rows, format, out);
+}
+
+std::string CameraListText(const CameraTable& table, std::span<const int> rows, ListingFormat format) {
+  std::ostringstream out;
+  WriteCameraList(table, rows, format, out);
+  return std::move(out).str();
+}
+
+std::string CopyText(const CameraTable& table, std::span<const int> rows, std::span<const std::string> titles) {
+  std::string text;
+  for (int c = 0; c < kColumnCount; ++c) {
+    const auto index = static_cast<std::size_t>(c);
+    text += (c ? "\t" : "") + (index < titles.size() ? CopyCell(titles[index], false) : std::string());
+  }
+  text += "\n";
+  for (int row : rows) {
+    for (int c = 0; c < kColumnCount; ++c) {
+      text += (c ? "\t" : "") + CopyCell(table.Row(row).texts[static_cast<std::size_t>(c)], IsNumberColumn(c));
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace norvane

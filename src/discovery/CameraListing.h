@@ -1,0 +1,35 @@
+// The cameras of the table written out: for a person (an aligned table), for
+// a script or a file (JSON, CSV) with the fields of kListingFields, and as the
+// tab-separated rows the desktop copies for pasting into a spreadsheet. The
+// command line's scan output and the window's export are the same writer.
+#pragma once
+
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "discovery/CameraTable.h"
+
+namespace norvane {
+
+enum class ListingFormat { Table, Json, Csv };
+
+// Writes the rows `rows` (indexes into `table`, in the order to write them) in
+// `format`. JSON and CSV carry the cameras' own values: numbers as numbers,
+// the user id exactly as sent (as valid UTF-8), in CSV each text guarded
+// against being run as a formula. The table shows the columns' texts as the
+// window does and ends with a count line.
+void WriteCameraList(const CameraTable& table, std::span<const int> rows, ListingFormat format, std::ostream& out);
+// Every row, in table order.
+void WriteCameraList(const CameraTable& table, ListingFormat format, std::ostream& out);
+// The same as a text, e.g. for a file.
+std::string CameraListText(const CameraTable& table, std::span<const int> rows, ListingFormat format);
+
+// The rows `rows` as tab-separated text for the clipboard: a line of `titles`
+// (one a column, in column order; a missing one is left empty), then a line a
+// row with every column's text as the window shows it. Each line ends "\n"; a
+// tab, CR or LF inside a text becomes a space, and a text cell is guarded
+// against being run as a formula as in CSV (number cells pass as they are).
+std::string CopyText(const CameraTable& table, std::span<const int> rows, std::span<const std::string> titles);
+
+}  // namespace norvane

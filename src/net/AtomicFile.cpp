@@ -1,0 +1,100 @@
+#include "net/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
+#include "net/UniqueFd.h"
+
+namespace norvane {
+
+namespace {
+
+// The process's umask. umask() can only be read by setting it, which would
+// race with other threads making files, so it is read from /proc.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 022;  // kernels before 4.7 do not say; the usual value
+}
+
+// A file made next to its target under a hidden unique name, removed again
+// unless it was renamed over the target.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::string& target) {
+    const std::size_t nameAt = target.rfind('/') + 1;  // 0 for a name without a folder
+    m_path = target.substr(0, nameAt) + "." + target.substr(nameAt) + ".XXXXXX";
+    m_fd = UniqueFd(::mkostemp(m_path.data(), O_CLOEXEC));
+    if (!m_fd) m_path.clear();
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    m_fd.Reset();
+    if (!m_path.empty()) ::unlink(m_path.c_str());
+  }
+
+  bool Made() const { return m_fd.IsOpen(); }
+  int Fd() const { return m_fd.Get(); }
+
+  // Closes the file, reporting what close() says (a write the disk refused may
+  // show only here). Returns 0 or an errno value.
+  int Close() { return ::close(m_fd.Release()) == 0 ? 0 : errno; }
+
+  // Renames the closed file to `target`. Returns 0 or an errno value.
+  int RenameTo(const std::string& target) {
+    if (::rename(m_path.c_str(), target.c_str()) != 0) return errno;
+    m_path.clear();
+    return 0;
+  }
+
+ private:
+  std::string m_path;
+  UniqueFd m_fd;
+};
+
+// Writes all of `contents`. Returns 0 or an errno value.
+int WriteAll(int fd, std::string_view contents) {
+  while (!contents.empty()) {
+    const ssize_t written = ::write(fd, contents.data(), contents.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    contents.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// Makes the rename itself last through a crash. The new file is in place by
+// now, so a failure here is not reported as a failure to write it.
+void FlushFolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd) ::fsync(fd.Get());
+}
+
+}  // namespace
+
+Status WriteFileAtomically(const std::string& path, std::string_view contents) {
+  auto failed = [&](int error) -> Status {
+    return SystemError(ErrorCode::kFileWrite, "Cannot write the file", error, path);
+  };
+  TemporaryFile file(path);
+  if (!file.Made()) return failed(errno);
+  if (::fchmod(file.Fd(), 0666 & ~CurrentUmask()) != 0) return failed(errno);
+  if (const int error = WriteAll(file.Fd(), contents)) return failed(error);
+  if (::fsync(file.Fd()) != 0) return failed(errno);
+  if (const int error = file.Close()) return failed(error);
+  if (const int error = file.RenameTo(path)) return failed(error);
+  FlushFolderOf(path);
+  return {};
+}
+
+}  // namespace norvane

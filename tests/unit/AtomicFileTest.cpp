@@ -1,0 +1,118 @@
+// A file is written whole or not at all: it appears with its full contents
+// and a normal file's mode, replaces an older one, and on a failure nothing
+// is left behind and the old file is untouched.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+#include "net/AtomicFile.h"
+
+namespace norvane::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/norvane-atomic-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    folder = dir;
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  std::string PathOf(const std::string& name) const { return (folder / name).string(); }
+
+  static std::string Contents(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // Every name below the folder, with each file's contents.
+  std::set<std::pair<std::string, std::string>> Listing() const {
+    std::set<std::pair<std::string, std::string>> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+      names.emplace(fs::relative(entry.path(), folder).string(),
+                    entry.is_regular_file() ? Contents(entry.path()) : std::string("(folder)"));
+    }
+    return names;
+  }
+
+  fs::path folder;
+};
+
+TEST_F(AtomicFileTest, WritesTheWholeContents) {
+  std::string large(3 * 1024 * 1024 + 7, '\0');  // more than one write() may take at once
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<char>(i * 7 % 251);
+  const struct {
+    const char* name;
+    std::string contents;
+  } cases[] = {{"text", "mac,ip\n00:1A:2B:00:00:01,10.0.0.1\n"}, {"empty", ""}, {"large, with NUL bytes", large}};
+  for (const auto& c : cases) {
+    const std::string path = PathOf("list.csv");
+    const Status written = WriteFileAtomically(path, c.contents);
+    ASSERT_TRUE(written.Ok()) << c.name << ": " << written.GetError().Message();
+    EXPECT_EQ(Contents(path), c.contents) << c.name;
+    EXPECT_EQ(Listing().size(), 1u) << c.name << ": a temporary file was left";
+  }
+}
+
+TEST_F(AtomicFileTest, ReplacesAnExistingFileWithTheNewContentsOnly) {
+  const std::string path = PathOf("list.json");
+  std::ofstream(path) << "an older and longer file than the one that replaces it\n";
+  ASSERT_TRUE(WriteFileAtomically(path, "[]\n").Ok());
+  EXPECT_EQ(Contents(path), "[]\n");
+  EXPECT_EQ(Listing().size(), 1u);
+}
+
+TEST_F(AtomicFileTest, TheFileGetsTheModeTheUmaskGivesANewFile) {
+  const struct {
+    mode_t umask;
+    fs::perms mode;
+  } cases[] = {{022, fs::perms(0644)}, {077, fs::perms(0600)}, {002, fs::perms(0664)}};
+  const mode_t before = ::umask(022);
+  for (const auto& c : cases) {
+    ::umask(c.umask);
+    const std::string path = PathOf("mode-" + std::to_string(c.umask));
+    ASSERT_TRUE(WriteFileAtomically(path, "x").Ok());
+    EXPECT_EQ(fs::status(path).permissions(), c.mode) << std::oct << c.umask;
+  }
+  ::umask(before);
+}
+
+TEST_F(AtomicFileTest, AFailureLeavesNothingBehindAndTheTargetAsItWas) {
+  std::ofstream(PathOf("file")) << "a regular file\n";
+  fs::create_directory(PathOf("folder"));
+  std::ofstream(PathOf("folder/inside")) << "kept\n";
+  const struct {
+    const char* name;
+    std::string path;
+    int systemError;
+  } cases[] = {
+      {"folder missing", PathOf("missing/list.csv"), ENOENT},
+      {"folder is a file", PathOf("file/list.csv"), ENOTDIR},
+      {"target is a folder", PathOf("folder"), EISDIR},
+      {"target names a folder with a slash", PathOf("folder") + "/", ENOTDIR},
+  };
+  const auto before = Listing();
+  for (const auto& c : cases) {
+    const Status written = WriteFileAtomically(c.path, "new contents\n");
+    ASSERT_FALSE(written.Ok()) << c.name;
+    const Error& error = written.GetError();
+    EXPECT_EQ(error.code, ErrorCode::kFileWrite) << c.name;
+    EXPECT_EQ(error.systemError, c.systemError) << c.name << ": " << std::strerror(error.systemError);
+    EXPECT_NE(error.Message().find(c.path + ": " + std::strerror(c.systemError)), std::string::npos)
+        << c.name << ": " << error.Message();
+    EXPECT_EQ(Listing(), before) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace norvane::testing
