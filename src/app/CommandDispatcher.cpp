@@ -171,18 +171,23 @@ bool CNorvaneDlg::ConfirmIpChange(const IpChange& change) {
 void CNorvaneDlg::OnTableDoubleClick() { RunListOp(ListOp::kWebViewer); }
 
 void CNorvaneDlg::OnTableRightClick() {
-  if (IsScanning() || IsUpdating()) return;
+  // During a scan or an update the keys still copy (Ctrl+C) and save (Ctrl+S).
+  if (IsScanning() || IsUpdating() || m_table.RowCount() == 0) return;
   std::vector<MenuItem> items;
   auto item = [](int id, int stringId) { return MenuItem{id, std::string(LoadString(stringId))}; };
   if (NeedsSelection()) {
     items = {item(ID_MENU_IP_CHANGE, IDS_MENU_IP_CHANGE), item(ID_MENU_UPDATE, IDS_MENU_UPDATE),
              item(ID_MENU_DELETE, IDS_MENU_DELETE),       item(ID_MENU_DHCP, IDS_MENU_DHCP),
              item(ID_MENU_REBOOT, IDS_MENU_REBOOT),       item(ID_MENU_AUTO_IP, IDS_MENU_AUTO_IP)};
-  } else if (m_table.RowCount() > 0) {
-    items = {item(ID_MENU_CLEAR, IDS_MENU_CLEAR)};
   } else {
-    return;
+    items = {item(ID_MENU_CLEAR, IDS_MENU_CLEAR)};
   }
+  items.push_back({0, {}});  // what follows leaves the cameras alone
+  if (NeedsSelection()) {
+    items.push_back(item(ID_MENU_COPY, IDS_MENU_COPY));
+    items.push_back(item(ID_MENU_COPY_IP, IDS_MENU_COPY_IP));
+  }
+  items.push_back(item(ID_MENU_EXPORT, IDS_MENU_EXPORT));
   RunContextMenuItem(m_desktop.TrackPopupMenu(items));
 }
 
@@ -199,6 +204,9 @@ void CNorvaneDlg::RunContextMenuItem(int item) {
       m_table.DeleteAll();
       RequestStatusLine();
       break;
+    case ID_MENU_COPY: CopySelectedRows(); break;
+    case ID_MENU_COPY_IP: CopySelectedAddresses(); break;
+    case ID_MENU_EXPORT: ExportRows(); break;
     default: break;  // dismissed
   }
 }

@@ -95,6 +95,22 @@ class CNorvaneDlg {
   // Sorting by a clicked column title.
   void OnColumnClick(int column);
 
+  // The table's contents for other programs, at any time, a scan or an
+  // update running or not. The selected rows (a hidden row is never
+  // selected) as tab-separated text with a title line, for a spreadsheet.
+  std::string SelectedRowsText() const;
+  // The selected cameras' IP addresses, one a line.
+  std::string SelectedAddressesText() const;
+  // Copies those to the clipboard; nothing when no row is selected.
+  void CopySelectedRows();
+  void CopySelectedAddresses();
+  // Asks where to, then saves every row shown, or the selected ones, as CSV
+  // or JSON with the fields of the command line's scan, whole or not at all.
+  // The operator is told when the file could not be written.
+  void ExportRows();
+  // Saves as `choice` says; the error names the file and the system's reason.
+  Status ExportRows(const ExportChoice& choice);
+
   // The firmware update.
   void OnBrowseUpdateFile();
   // Asks the operator, then starts a batch for the selected rows; false when

@@ -1,5 +1,6 @@
 // What the main window needs of the desktop around it: a browser for a
-// camera's web page, a pop-up menu at the mouse pointer, a file chooser.
+// camera's web page, a pop-up menu at the mouse pointer, file choosers, the
+// clipboard.
 #pragma once
 
 #include <optional>
@@ -9,8 +10,16 @@
 namespace norvane {
 
 struct MenuItem {
-  int id;
+  int id;  // 0 for a separator line
   std::string text;
+};
+
+// Where and how the operator chose to save the camera table.
+enum class ExportFormat { Csv, Json };
+struct ExportChoice {
+  std::string path;
+  ExportFormat format = ExportFormat::Csv;
+  bool selectedOnly = false;  // the selected rows, else every row shown
 };
 
 class DesktopServices {
@@ -23,6 +32,12 @@ class DesktopServices {
   // Lets the operator pick an existing file; `filter` is e.g. "System Files(*.bin)|*.bin".
   // Nothing when the operator cancels.
   virtual std::optional<std::string> ChooseOpenFile(const std::string& filter) = 0;
+  // Lets the operator name a file to save the table to, as CSV or JSON, with
+  // every row shown or, when `offerSelected`, the selected rows only.
+  // Nothing when the operator cancels.
+  virtual std::optional<ExportChoice> ChooseExportFile(bool offerSelected) = 0;
+  // Puts `text` on the desktop's clipboard.
+  virtual void CopyToClipboard(const std::string& text) = 0;
 };
 
 }  // namespace norvane

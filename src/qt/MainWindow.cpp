@@ -1,9 +1,11 @@
 #include "qt/MainWindow.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -51,6 +53,11 @@ MainWindow::MainWindow(EventLoop& loop, CameraTransport& transport, UpdateBacken
 
   auto* findChord = new QShortcut(QKeySequence::Find, this);
   connect(findChord, &QShortcut::activated, this, &MainWindow::ShowFilter);
+  // A text field with the focus copies its own text; the table copies its selected rows.
+  auto* copyChord = new QShortcut(QKeySequence::Copy, m_table, nullptr, nullptr, Qt::WidgetShortcut);
+  connect(copyChord, &QShortcut::activated, this, [this] { m_dlg->CopySelectedRows(); });
+  auto* saveChord = new QShortcut(QKeySequence::Save, this);
+  connect(saveChord, &QShortcut::activated, this, [this] { m_dlg->ExportRows(); });
 
   // Admin mode: shows the MAC button.
   auto* adminChord = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+A")), this);
@@ -343,7 +350,13 @@ void MainWindow::OpenUrl(const std::string& url) {
 
 int MainWindow::TrackPopupMenu(const std::vector<MenuItem>& items) {
   QMenu menu(this);
-  for (const MenuItem& item : items) menu.addAction(QString::fromStdString(item.text))->setData(item.id);
+  for (const MenuItem& item : items) {
+    if (item.id == 0) {
+      menu.addSeparator();
+    } else {
+      menu.addAction(QString::fromStdString(item.text))->setData(item.id);
+    }
+  }
   const QAction* chosen = menu.exec(QCursor::pos());
   return chosen != nullptr ? chosen->data().toInt() : 0;
 }
@@ -358,6 +371,36 @@ std::optional<std::string> MainWindow::ChooseOpenFile(const std::string& filter)
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
 }
+
+std::optional<ExportChoice> MainWindow::ChooseExportFile(bool offerSelected) {
+  struct Kind {
+    QString filter;
+    ExportFormat format;
+    bool selectedOnly;
+  };
+  std::vector<Kind> kinds = {{QStringLiteral("CSV, every row shown (*.csv)"), ExportFormat::Csv, false},
+                             {QStringLiteral("JSON, every row shown (*.json)"), ExportFormat::Json, false}};
+  if (offerSelected) {
+    kinds.push_back({QStringLiteral("CSV, the selected rows (*.csv)"), ExportFormat::Csv, true});
+    kinds.push_back({QStringLiteral("JSON, the selected rows (*.json)"), ExportFormat::Json, true});
+  }
+  QStringList filters;
+  for (const Kind& kind : kinds) filters << kind.filter;
+  QString chosenFilter = filters.front();
+  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export"), QStringLiteral("cameras.csv"),
+                                              filters.join(QStringLiteral(";;")), &chosenFilter);
+  if (path.isEmpty()) return std::nullopt;
+  const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const Kind& k) { return k.filter == chosenFilter; });
+  ExportChoice choice;
+  choice.format = kind != kinds.end() ? kind->format : ExportFormat::Csv;
+  choice.selectedOnly = kind != kinds.end() && kind->selectedOnly;
+  const QString suffix = choice.format == ExportFormat::Json ? QStringLiteral(".json") : QStringLiteral(".csv");
+  if (QFileInfo(path).suffix().isEmpty()) path += suffix;
+  choice.path = path.toStdString();
+  return choice;
+}
+
+void MainWindow::CopyToClipboard(const std::string& text) { QGuiApplication::clipboard()->setText(ToQString(text)); }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   m_dlg->OnDestroy();

@@ -56,6 +56,9 @@ inline constexpr int ID_MENU_DELETE = 1019;
 inline constexpr int ID_MENU_DHCP = 1020;
 inline constexpr int ID_MENU_REBOOT = 1021;
 inline constexpr int ID_MENU_AUTO_IP = 1022;
+inline constexpr int ID_MENU_COPY = 1030;
+inline constexpr int ID_MENU_COPY_IP = 1031;
+inline constexpr int ID_MENU_EXPORT = 1032;
 
 // Timers of the main window.
 inline constexpr int TIMER_SCAN = 100;       // 300 ms: one search request per tick

@@ -14,6 +14,9 @@ inline constexpr int IDS_MENU_DHCP = 106;
 inline constexpr int IDS_MENU_REBOOT = 107;
 inline constexpr int IDS_MENU_AUTO_IP = 108;
 inline constexpr int IDS_COLUMN_FIRST = 111;  // column i has the title IDS_COLUMN_FIRST + i
+inline constexpr int IDS_MENU_COPY = 140;
+inline constexpr int IDS_MENU_COPY_IP = 141;
+inline constexpr int IDS_MENU_EXPORT = 142;
 
 // The text of string `id`, or "" for a number with no text.
 std::string_view LoadString(int id);

@@ -1,12 +1,15 @@
 // The window at work over simulated cameras: it grows with the screen and
-// the table takes the growth, no column cuts its text short, the filter
-// narrows the rows and a command reaches only the rows it shows, and the
-// interface chosen next to START SCAN carries the searches.
+// the table takes the growth, no column cuts its text short, Ctrl+C copies
+// the selected rows, an export holds what norvane-cli's scan prints, the
+// filter narrows the rows and a command reaches only the rows it shows, and
+// the interface chosen next to START SCAN carries the searches.
 #include <QAbstractItemView>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
@@ -18,6 +21,7 @@
 #include <set>
 
 #include "CamsimProcess.h"
+#include "discovery/CameraListReader.h"
 #include "qt/DesktopProgram.h"
 #include "qt/InterfaceChooser.h"
 #include "qt/MainWindowLayout.h"
@@ -48,6 +52,24 @@ bool ScanFor(MainWindow& window, int cameras) {
   if (!QTest::qWaitFor([&] { return window.Dialog().Table().RowCount() == cameras; }, 10000)) return false;
   Button(window, IDC_START_SCAN)->click();  // STOP
   return QTest::qWaitFor([&] { return window.Control(IDC_DHCP)->isEnabled(); }, 5000);
+}
+
+// The cameras of a listing keyed by MAC address and IP address, without the
+// run time, which moves on between two scans.
+std::map<std::string, ListedCamera> ByCamera(const std::string& text, ListingFormat format) {
+  std::map<std::string, ListedCamera> cameras;
+  const auto read = ReadCameraList(text, format);
+  if (!read) return {{"unreadable", {{"error", read.GetError().Message()}}}};
+  for (ListedCamera camera : *read) {
+    camera.erase("run_time_s");
+    cameras[camera["mac"] + " " + camera["ip"]] = camera;
+  }
+  return cameras;
+}
+
+std::string ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
 
 }  // namespace
@@ -117,6 +139,71 @@ class DailyWorkWindowTest : public QObject {
     }
     QCOMPARE(table->columnWidth(COL_USER_ID), 300);
     QCOMPARE(table->horizontalHeader()->visualIndex(COL_FLAGS), 0);
+  }
+
+  void ctrlCCopiesTheSelectedRowsAsTheTableShowsThem() {
+    testing::CamsimProcess sim({"--cameras", "4"});
+    QCOMPARE(QString::fromStdString(sim.Error()), QString());
+    DesktopProgram program;
+    MainWindow& window = program.Window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(ScanFor(window, 4));
+    QTableView* table = window.Table();
+    QGuiApplication::clipboard()->clear();
+    for (int row : {1, 3})
+      table->selectionModel()->select(table->model()->index(row, 0),
+                                      QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_C, Qt::ControlModifier);
+
+    QStringList expected;
+    for (int row : {-1, 1, 3}) {
+      QStringList cells;
+      for (int c = 0; c < table->model()->columnCount(); ++c) {
+        cells << (row < 0 ? table->model()->headerData(c, Qt::Horizontal).toString()
+                          : table->model()->index(row, c).data().toString());
+      }
+      expected << cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+    }
+    QCOMPARE(QGuiApplication::clipboard()->text(), expected.join(QString()));
+  }
+
+  void anExportHoldsWhatTheCommandLineScanPrintsFieldForField() {
+    // A clone pair (cameras 1 and 2) and a camera in another subnet.
+    testing::CamsimProcess sim({"--cameras", "5", "--duplicate-mac", "2", "--other-subnet", "4"});
+    QCOMPARE(QString::fromStdString(sim.Error()), QString());
+    QTemporaryDir folder;
+    DesktopProgram program;
+    MainWindow& window = program.Window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(ScanFor(window, 5));
+
+    for (const auto& [format, name] : {std::pair{ListingFormat::Csv, "csv"}, std::pair{ListingFormat::Json, "json"}}) {
+      const QString path = folder.path() + QStringLiteral("/cameras.") + QLatin1String(name);
+      const ExportChoice choice{path.toStdString(),
+                                format == ListingFormat::Json ? ExportFormat::Json : ExportFormat::Csv, false};
+      QVERIFY(window.Dialog().ExportRows(choice));
+      QProcess cli;
+      cli.start(QStringLiteral(NORVANE_CLI_PATH),
+                {QStringLiteral("scan"), QStringLiteral("--seconds"), QStringLiteral("1"), QStringLiteral("--format"),
+                 QLatin1String(name)});
+      QVERIFY(cli.waitForFinished(30000));
+      QCOMPARE(cli.exitCode(), 0);
+      const auto exported = ByCamera(ReadFile(path), format);
+      const auto printed = ByCamera(cli.readAllStandardOutput().toStdString(), format);
+      QCOMPARE(exported.size(), std::size_t{5});
+      QVERIFY2(exported == printed, name);
+      int clones = 0, elsewhere = 0;
+      for (const auto& [key, camera] : exported) {
+        clones += camera.at("flags").find("duplicate MAC") != std::string::npos;
+        elsewhere += camera.at("flags").find("subnet mismatch") != std::string::npos;
+        QVERIFY(!camera.at("seen_via").empty());
+      }
+      QCOMPARE(clones, 2);
+      QCOMPARE(elsewhere, 1);
+    }
   }
 
   void theFilterNarrowsTheRowsAndACommandReachesOnlyThoseShown() {

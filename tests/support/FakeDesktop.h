@@ -1,5 +1,5 @@
-// The desktop around the window: remembers the pages opened and the menus
-// shown, and picks a menu item as the test says.
+// The desktop around the window: remembers the pages opened, the menus shown
+// and what was copied, and picks a menu item or a file as the test says.
 #pragma once
 
 #include <string>
@@ -22,9 +22,18 @@ class FakeDesktop final : public DesktopServices {
     return chosenFile;
   }
 
+  std::optional<ExportChoice> ChooseExportFile(bool offerSelected) override {
+    exportOffers.push_back(offerSelected);
+    return exportChoice;
+  }
+  void CopyToClipboard(const std::string& text) override { clipboard = text; }
+
   std::vector<std::string> opened;
   std::vector<std::string> filters;
   std::optional<std::string> chosenFile;  // nothing: the operator cancels
+  std::vector<bool> exportOffers;         // whether each export offered the selected rows
+  std::optional<ExportChoice> exportChoice;
+  std::string clipboard;
   std::vector<std::vector<MenuItem>> menus;
   int choice = 0;  // 0: the menu is dismissed
 };
