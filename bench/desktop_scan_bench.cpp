@@ -1,14 +1,18 @@
 // The desktop program under load: one full scan of a large simulated fleet in
 // the real window (offscreen), with the figures an operator would feel: time
 // to the window, how many cameras get listed, how long the user-interface
-// thread spends on replies, the longest stall of its event loop, and memory.
+// thread spends on replies, the longest stall of its event loop, and memory;
+// then, over the full table, how long sorting by each column and each key
+// typed into the filter take until the window has drawn the result.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +111,37 @@ int main(int argc, char** argv) {
   app.exec();
 
   const auto [peakFull, rssFull] = norvane::bench::ReadProcessMemory();
+
+  // Each step runs until the window has laid out and drawn its result.
+  auto timed = [&](const std::function<void()>& step) {
+    QElapsedTimer took;
+    took.start();
+    step();
+    QCoreApplication::sendPostedEvents();
+    window.repaint();
+    QCoreApplication::processEvents();
+    return took.nsecsElapsed() / 1000;
+  };
+  qint64 slowestSortUs = 0;
+  int slowestSortColumn = 0;
+  for (int column = 0; column < norvane::kColumnCount; ++column) {
+    for (int order = 0; order < 2; ++order) {  // ascending, then descending
+      const qint64 us = timed([&] { window.Dialog().OnColumnClick(column); });
+      if (us > slowestSortUs) slowestSortUs = us, slowestSortColumn = column;
+    }
+  }
+  // Typing a camera's name key by key, then taking it back.
+  const QString typed = QStringLiteral("camera-%1").arg(cameras / 2, 4, 10, QLatin1Char('0'));
+  qint64 slowestKeyUs = 0;
+  QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+  for (QChar key : typed) {
+    slowestKeyUs = std::max(slowestKeyUs, timed([&] { QTest::keyClicks(window.FilterField(), QString(key)); }));
+  }
+  const int shownByFilter = window.Table()->model()->rowCount();
+  for (int i = 0; i < typed.size(); ++i) {
+    slowestKeyUs = std::max(slowestKeyUs, timed([&] { QTest::keyClick(window.FilterField(), Qt::Key_Backspace); }));
+  }
+  const auto [peakAfter, rssAfter] = norvane::bench::ReadProcessMemory();
   int listed = 0;
   for (int r = 0; r < window.Dialog().Table().RowCount(); ++r) {
     listed += window.Dialog().Table().Row(r).texts[norvane::COL_USER_ID].rfind("camera-", 0) == 0;
@@ -137,5 +172,10 @@ int main(int argc, char** argv) {
   std::printf("memory with an empty table: peak %ld KiB, resident %ld KiB\n", peakEmpty, rssEmpty);
   std::printf("memory with %d table rows: peak %ld KiB, resident %ld KiB\n", window.Table()->model()->rowCount(),
               peakFull, rssFull);
+  std::printf("slowest sort of the full table: %.1f ms (column %d; every column both ways)\n",
+              static_cast<double>(slowestSortUs) / 1e3, slowestSortColumn);
+  std::printf("slowest filter key: %.1f ms (typing \"%s\", %d rows shown, and taking it back)\n",
+              static_cast<double>(slowestKeyUs) / 1e3, qPrintable(typed), shownByFilter);
+  std::printf("memory after sorting and filtering: peak %ld KiB, resident %ld KiB\n", peakAfter, rssAfter);
   return listed == cameras ? 0 : 1;
 }
