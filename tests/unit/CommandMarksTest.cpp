@@ -173,6 +173,22 @@ TEST_F(CommandMarksTest, RestartedCamerasAreMarkedAndTheOthersAreNotBackOnceThey
   }
 }
 
+TEST_F(CommandMarksTest, ACameraBackLateIsMarkedRestartedByALaterScan) {
+  fleet.restartSearches = 60;  // longer than the scan after the command
+  ListFleet();
+  SelectCameras({1});
+  dlg.OnCommandButton(IDC_REBOOT);
+  loop.AdvanceBy(ms(17'000));
+  ASSERT_FALSE(dlg.IsScanning());
+  EXPECT_EQ(MarkOf(1), "<0 rows>") << "not listed: it is still restarting";
+  EXPECT_EQ(dlg.Marks().Summary(), "Reboot: 1 not back");
+
+  ListFleet();
+  EXPECT_EQ(MarkOf(1), "restarted");
+  EXPECT_EQ(dlg.Marks().Summary(), "Reboot: 1 restarted");
+  EXPECT_NE(StatusLine().find("Reboot: 1 restarted"), std::string::npos) << StatusLine();
+}
+
 TEST_F(CommandMarksTest, ARestartThatStopsARunningScanSearchesAgainForTheCamerasNotBack) {
   fleet.Camera(1).Set(fields::runTime, 0);  // a short reply: judged by its silence
   ListFleet();
