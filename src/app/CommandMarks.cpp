@@ -90,9 +90,10 @@ void CommandMarks::OnBurstEnded(const CommandBursts& bursts) {
 void CommandMarks::OnScanStarted() { m_scanRunning = true; }
 
 void CommandMarks::OnScanEnded() {
+  const bool searched = m_scanRunning;  // not so when the scan could not start
   m_scanRunning = false;
   if (m_stage != Stage::kFollowing || m_searchingAgain) return;
-  if (!IsRestart() || m_waitOver) {
+  if (!IsRestart() || m_waitOver || !searched) {
     Finish();
     return;
   }

@@ -203,6 +203,20 @@ TEST_F(CommandMarksTest, ARestartThatStopsARunningScanSearchesAgainForTheCameras
   EXPECT_EQ(dlg.Marks().Summary(), "Reboot: 1 restarted");
 }
 
+TEST_F(CommandMarksTest, ARestartWhoseScanCannotStartMarksTheCamerasNotBackAtOnce) {
+  ListFleet();
+  SelectCameras({1, 2});
+  transport.receiveSocketWorks = false;
+  dlg.OnCommandButton(IDC_REBOOT);
+  ASSERT_FALSE(dlg.IsScanning());
+  loop.RunPending();
+  EXPECT_TRUE(dlg.Marks().IsFinal());
+  EXPECT_EQ(dlg.Marks().Summary(), "Reboot: 2 not back");
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"Recv Socket Binding Failed!"}) << "said once, not again";
+  loop.AdvanceBy(ms(20'000));
+  EXPECT_EQ(messages.shown.size(), 1u) << "no search is tried again";
+}
+
 TEST_F(CommandMarksTest, StoppingTheScanAfterARestartEndsTheWaitForCamerasNotBack) {
   fleet.ignoringRestarts = {1};
   ListFleet();
