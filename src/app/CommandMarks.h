@@ -50,7 +50,7 @@ class CommandMarks {
   void Clear();
   bool IsFinal() const { return m_stage == Stage::kFinal; }
 
-  // The window hands these on.
+  // --- The window hands these on ---
   // A burst has sent its last; the command's own when `bursts` no longer runs it.
   void OnBurstEnded(const CommandBursts& bursts);
   void OnScanStarted();
@@ -59,7 +59,7 @@ class CommandMarks {
   void OnScanStoppedByOperator();
   // A search reply, after the restart watch has seen it.
   void OnReplyReceived(const CameraPacket& reply);
-  // A row was added, or refreshed, for the camera with this record.
+  // A scan listed a new row with this record.
   void OnRowListed(const CameraPacket& record);
   // Stops the restart wait, when the window goes.
   void Stop();
@@ -71,7 +71,8 @@ class CommandMarks {
 
   // Starts a new search for cameras not back yet; false when none started.
   std::function<bool()> searchAgain;
-  // The marks have become final (the status line shows their summary).
+  // The marks have become final, or a late camera changed final marks (the
+  // status line shows their summary).
   std::function<void()> finished;
 
  private:
