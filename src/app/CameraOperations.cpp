@@ -193,15 +193,7 @@ Result<SentCommand> CameraOperations::SetIp(const std::vector<MacBytes>& macs, c
     }
   }
 
-  SentCommand sent;
-  for (std::size_t k = 0; k < macs.size(); ++k) {
-    Ipv4Octets address = settings.address;
-    if (settings.consecutive) address[3] = static_cast<std::uint8_t>((address[3] + k) % 256);  // no carry
-    const Ipv4Octets gateway = settings.gateway ? *settings.gateway : Row(macs[k])->packet.Get(fields::gateway);
-    AddCheck(sent, macs[k], [address, gateway](const CameraRow& row) {
-      return row.packet.Get(fields::ipAddr) == address && row.packet.Get(fields::gateway) == gateway;
-    });
-  }
+  SentCommand sent = IpChangeChecks(change);
   if (const Status started = StartIpChange(change); !started) return started.GetError();
   return sent;
 }
@@ -213,6 +205,7 @@ void CameraOperations::AddCheck(SentCommand& sent, const MacBytes& mac,
   const int clones = std::max<int>(1, static_cast<int>(m_owners.table.RowsWithMac(mac).size()));
   sent.cameras.push_back(mac);
   sent.clones.push_back(clones);
+  sent.answersAs.push_back(mac);
   sent.checks.push_back([mac, clones, shows = std::move(shows)](const CameraTable& table) {
     int showing = 0;
     for (int row : table.RowsWithMac(mac)) showing += shows(table.Row(row)) ? 1 : 0;
@@ -222,12 +215,8 @@ void CameraOperations::AddCheck(SentCommand& sent, const MacBytes& mac,
 
 Result<SentCommand> CameraOperations::SetMode(const std::vector<MacBytes>& macs, SelectMode mode, bool on) {
   Select(macs);
+  SentCommand sent = ModeChecks(mode, on);
   if (const Status started = StartModeChange(mode, on); !started) return started.GetError();
-  const std::uint32_t flag = mode == SelectMode::kDhcp ? FLAG_DHCP : FLAG_AUTO_IP;
-  SentCommand sent;
-  for (const MacBytes& mac : macs) {
-    AddCheck(sent, mac, [flag, on](const CameraRow& row) { return row.packet.HasFlag(flag) == on; });
-  }
   return sent;
 }
 
@@ -237,36 +226,89 @@ Result<SentCommand> CameraOperations::SetMac(const MacBytes& mac, const MacBytes
   CameraPacket command = row->packet;
   command.Set(fields::newMacAddr, newMac);
   Select({mac});
+  SentCommand sent = MacChangeChecks(command);
   if (const Status started = StartMacChange(command); !started) return started.GetError();
+  return sent;
+}
+
+Result<SentCommand> CameraOperations::Restart(const std::vector<MacBytes>& macs, ListOp op) {
+  for (const MacBytes& mac : macs) {
+    if (Row(mac) == nullptr) return Error{ErrorCode::kNotFound, "Camera not listed", 0, {}};
+  }
+  Select(macs);
+  SentCommand sent = RestartChecks();
+  // The command has gone out even when the scan after it cannot start; the
+  // verification searches again.
+  if (const Status sentOut = RestartSelected(op); !sentOut && sentOut.GetError().code == ErrorCode::kNoSelection) {
+    return sentOut.GetError();
+  }
+  return sent;
+}
+
+std::vector<MacBytes> CameraOperations::SelectedMacs() const {
+  std::vector<MacBytes> macs;
+  for (const CameraPacket& camera : SelectedRecords()) {
+    const MacBytes mac = camera.Get(fields::macAddr);
+    if (std::find(macs.begin(), macs.end(), mac) == macs.end()) macs.push_back(mac);
+  }
+  return macs;
+}
+
+SentCommand CameraOperations::IpChangeChecks(const IpChange& change) const {
+  // As CommandBursts::SendIpChange gives them: one camera the dialog's record,
+  // several each its own with the next fourth octet and the dialog's gateway
+  // (or its own).
+  const Ipv4Octets base = change.packet.Get(fields::newIpAddr);
+  SentCommand sent;
+  std::set<MacBytes> checked;
+  int k = 0;
+  for (const CameraPacket& camera : SelectedRecords()) {
+    Ipv4Octets address = base;
+    if (change.count != 1 && change.continuous) address[3] = static_cast<std::uint8_t>((base[3] + k) % 256);
+    ++k;
+    const Ipv4Octets gateway = change.count != 1 && change.keepOwnGateways ? camera.Get(fields::gateway)
+                                                                           : change.packet.Get(fields::gateway);
+    const MacBytes mac = camera.Get(fields::macAddr);
+    if (!checked.insert(mac).second) continue;  // one datagram reaches every clone
+    AddCheck(sent, mac, [address, gateway](const CameraRow& row) {
+      return row.packet.Get(fields::ipAddr) == address && row.packet.Get(fields::gateway) == gateway;
+    });
+  }
+  return sent;
+}
+
+SentCommand CameraOperations::ModeChecks(SelectMode mode, bool on) const {
+  const std::uint32_t flag = mode == SelectMode::kDhcp ? FLAG_DHCP : FLAG_AUTO_IP;
+  SentCommand sent;
+  for (const MacBytes& mac : SelectedMacs()) {
+    AddCheck(sent, mac, [flag, on](const CameraRow& row) { return row.packet.HasFlag(flag) == on; });
+  }
+  return sent;
+}
+
+SentCommand CameraOperations::MacChangeChecks(const CameraPacket& command) const {
   // The camera answers under its new address; the old one must be gone.
+  const MacBytes mac = command.Get(fields::macAddr);
+  const MacBytes newMac = command.Get(fields::newMacAddr);
   SentCommand sent;
   const int clones = std::max<int>(1, static_cast<int>(m_owners.table.RowsWithMac(mac).size()));
   sent.cameras.push_back(mac);
   sent.clones.push_back(clones);
+  sent.answersAs.push_back(newMac);
   sent.checks.push_back([mac, newMac, clones](const CameraTable& table) {
     return static_cast<int>(table.RowsWithMac(newMac).size()) >= clones && table.IndexOfMac(mac) < 0;
   });
   return sent;
 }
 
-Result<SentCommand> CameraOperations::Restart(const std::vector<MacBytes>& macs, ListOp op) {
-  std::vector<CameraPacket> before;
-  for (const MacBytes& mac : macs) {
-    const CameraRow* row = Row(mac);
-    if (row == nullptr) return Error{ErrorCode::kNotFound, "Camera not listed", 0, {}};
-    before.push_back(row->packet);
-  }
-  Select(macs);
-  m_restartWatch.emplace(before, RestartWatch::Clock::now());
+SentCommand CameraOperations::RestartChecks() {
+  m_restartWatch.emplace(SelectedRecords(), RestartWatch::Clock::now());
   m_restartBaseline = m_owners.scan.SearchesSent();
-  if (m_owners.table.SelectedCount() == 0) return Error{ErrorCode::kNoSelection, "No camera selected", 0, {}};
-  // The command has gone out even when the scan after it cannot start; the
-  // verification searches again.
-  RestartSelected(op);
   SentCommand sent;
-  for (const MacBytes& mac : macs) {
+  for (const MacBytes& mac : SelectedMacs()) {
     sent.cameras.push_back(mac);
     sent.clones.push_back(std::max<int>(1, static_cast<int>(m_owners.table.RowsWithMac(mac).size())));
+    sent.answersAs.push_back(mac);
     sent.checks.push_back([this, mac](const CameraTable&) { return m_restartWatch && m_restartWatch->Restarted(mac); });
   }
   return sent;
@@ -286,6 +328,7 @@ Result<SentCommand> CameraOperations::Update(const std::vector<MacBytes>& macs, 
   for (const MacBytes& mac : macs) {
     sent.cameras.push_back(mac);
     sent.clones.push_back(1);  // a cloned MAC address is never updated
+    sent.answersAs.push_back(mac);
     sent.checks.push_back([this, mac](const CameraTable&) {
       const auto it = m_updateEnds.find(mac);
       return it != m_updateEnds.end() && it->second == UpdateState::kFinish;

@@ -48,6 +48,10 @@ struct IpSettings {
   std::optional<Ipv4Octets> mask, dns1, dns2;
 };
 
+// How long a script verifies a command unless told otherwise; the window
+// gives restarting cameras as long to answer again.
+inline constexpr std::chrono::seconds kDefaultVerifyTime{10};
+
 // A command that was sent: the cameras it went to and, for each, how a new
 // search shows that the camera took it.
 struct SentCommand {
@@ -55,6 +59,9 @@ struct SentCommand {
   std::vector<MacBytes> cameras;
   std::vector<Check> checks;  // one per camera
   std::vector<int> clones;    // one per camera: how many answered with its MAC address
+  // One per camera: the MAC address it answers with once it took the command
+  // (a MAC change's new one; otherwise its own).
+  std::vector<MacBytes> answersAs;
 };
 
 class CameraOperations {
@@ -92,6 +99,22 @@ class CameraOperations {
   // An error also when the batch started but every camera ends in "Fail"
   // (the write-progress port could not be opened).
   Status StartUpdate(const std::string& imagePath);
+
+  // --- How each selected camera shows that it took a command ---
+  // One check per MAC address among the selected rows, in row order, made
+  // before the command goes out: the window marks its rows by them, a script
+  // verifies by them.
+
+  // The new address and gateway, as the burst gives them to each camera.
+  SentCommand IpChangeChecks(const IpChange& change) const;
+  // The mode's flag in the new state.
+  SentCommand ModeChecks(SelectMode mode, bool on) const;
+  // Answers with the command record's new MAC address, and the old one is gone.
+  SentCommand MacChangeChecks(const CameraPacket& command) const;
+  // A restart, by the run time a camera reports or, reporting none, by its
+  // going silent and answering again; watching starts now, for the replies
+  // that follow (OnReplyReceived), and lasts until the next restart's checks.
+  SentCommand RestartChecks();
 
   // --- On cameras named by MAC address, for scripts ---
 
@@ -148,6 +171,8 @@ class CameraOperations {
   std::vector<CameraPacket> SelectedRecords() const;
   // Starts a scan, or stops the running one (the window's START SCAN).
   Status StartOrStopScan();
+  // The MAC addresses of the selected rows, each once, in row order.
+  std::vector<MacBytes> SelectedMacs() const;
   // Adds the check of one camera: every row answering with `mac` that the
   // command reached must show what `shows` looks for.
   void AddCheck(SentCommand& sent, const MacBytes& mac, std::function<bool(const CameraRow&)> shows) const;

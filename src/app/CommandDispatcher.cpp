@@ -37,6 +37,7 @@ void CNorvaneDlg::OnCommandButton(int id) {
       if (!IsScanning()) {
         StartScan();
       } else {
+        m_marks.OnScanStoppedByOperator();
         StopScan();
       }
       return;
@@ -105,6 +106,7 @@ void CNorvaneDlg::ChangeIp() {
     return;
   }
   EnableCommandButtons(false);
+  m_marks.Begin(MarkedCommand::kIpChange, m_operations.IpChangeChecks(change));
   if (const Status started = m_operations.StartIpChange(change); !started) {
     ShowError(started.GetError());
   }
@@ -121,6 +123,8 @@ void CNorvaneDlg::ChangeMode(SelectMode mode) {
     return;
   }
   EnableCommandButtons(false);
+  m_marks.Begin(mode == SelectMode::kDhcp ? MarkedCommand::kDhcp : MarkedCommand::kAutoIp,
+                m_operations.ModeChecks(mode, dlg.m_on));
   if (const Status started = m_operations.StartModeChange(mode, dlg.m_on); !started) ShowError(started.GetError());
 }
 
@@ -132,6 +136,9 @@ void CNorvaneDlg::ConfirmAndRun(NotifyMode mode, ListOp op) {
   if (m_dialogs.RunNotify(dlg) == DialogAnswer::kCancel) return;
   if (!ConfirmClones(mode == NotifyMode::kFactory ? ClonedCommand::kFactory : ClonedCommand::kReboot)) return;
   m_selectedCount = m_table.SelectedCount();
+  // Marked before the rows go and the scan starts: a scan that cannot start ends at once.
+  m_marks.Begin(op == ListOp::kFactory ? MarkedCommand::kFactory : MarkedCommand::kReboot,
+                m_operations.RestartChecks());
   if (const Status restarted = m_operations.RestartSelected(op); !restarted) ShowError(restarted.GetError());
 }
 
@@ -153,6 +160,7 @@ void CNorvaneDlg::ChangeMac() {
   // Nothing flushes the host's address-resolution cache here: that needs
   // privileges on Linux, and nothing would use its result.
   EnableCommandButtons(false);
+  m_marks.Begin(MarkedCommand::kMacChange, m_operations.MacChangeChecks(dlg.m_packet));
   if (const Status started = m_operations.StartMacChange(dlg.m_packet); !started) ShowError(started.GetError());
 }
 

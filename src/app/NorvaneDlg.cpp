@@ -23,35 +23,53 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
       m_listOps(m_table, ports.transport, ports.desktop),
       m_bursts(ports.loop, ports.transport, m_table, m_listOps),
       m_batch(ports.loop, ports.updates, ports.transport, m_table),
-      m_operations({ports.loop, m_table, m_scan, m_listOps, m_bursts, m_batch}) {
+      m_operations({ports.loop, m_table, m_scan, m_listOps, m_bursts, m_batch}),
+      m_marks(ports.loop, m_table) {
   auto showError = [this](const Error& error) { ShowError(error); };
   m_scan.events.started = [this] {
     SwitchCommandButtons(false);
     m_droppedBeforeScan = m_scan.CamerasDropped();
     m_lastScan = {};
     if (searchedInterfaces) m_lastScan.interfaces = searchedInterfaces();
+    m_marks.OnScanStarted();
     RequestStatusLine();
   };
   // An update keeps the command group off until its last camera has ended.
   m_scan.events.ended = [this](bool replySeen) {
     if (replySeen && !IsUpdating()) SwitchCommandButtons(true);
     NoteScanEnd(replySeen, {});
+    m_marks.OnScanEnded();
   };
   m_scan.events.failed = showError;
   m_scan.events.listed = [this](const CameraPacket& record) {
     // The camera listed last decides the mode dialogs' initial choice.
     m_bursts.Choices() = {record.HasFlag(FLAG_DHCP), record.HasFlag(FLAG_AUTO_IP)};
+    m_marks.OnRowListed(record);
     RequestStatusLine();
   };
   m_scan.events.replyReceived = [this](const CameraPacket& reply) {
     if (onReplyReceived) onReplyReceived(reply);
     m_operations.OnReplyReceived(reply);
+    m_marks.OnReplyReceived(reply);
     RequestStatusLine();  // a refreshed row may change its flags, a full table drops the camera
   };
   m_listOps.failed = showError;
   m_bursts.failed = showError;
   m_batch.failed = showError;
-  m_bursts.ended = [this] { OnCommandButton(IDC_START_SCAN); };
+  // As the START SCAN button does: a scan, or the end of the one the operator started meanwhile.
+  m_bursts.ended = [this] {
+    m_marks.OnBurstEnded(m_bursts);
+    if (!IsScanning()) {
+      StartScan();
+    } else {
+      StopScan();
+    }
+  };
+  m_marks.searchAgain = [this] {
+    StartScan();
+    return IsScanning();
+  };
+  m_marks.finished = [this] { RequestStatusLine(); };
   m_batch.progress = [this](const CameraPacket& camera, const UpdateProgressMsg& msg) {
     if (onUpdateProgress) onUpdateProgress(camera, msg);
     m_operations.OnUpdateProgress(camera, msg);
@@ -90,6 +108,7 @@ void CNorvaneDlg::OnDestroy() {
   m_scan.Close();
   m_batch.Stop();
   m_bursts.StopAll();
+  m_marks.Stop();
 }
 
 void CNorvaneDlg::SwitchCommandButtons(bool enable) {
@@ -140,7 +159,7 @@ void CNorvaneDlg::RequestStatusLine() {
 
 void CNorvaneDlg::ShowStatusLine() {
   if (m_destroyed) return;
-  StatusLine line = MakeStatusLine(m_table, m_lastScan);
+  StatusLine line = MakeStatusLine(m_table, m_lastScan, m_marks.Summary());
   // Asked for after every batch of replies; the view hears only of a change.
   if (line.text == m_statusLineShown.text && line.toolTip == m_statusLineShown.toolTip) return;
   m_view.SetControlText(IDC_STATUS_LINE, line.text);

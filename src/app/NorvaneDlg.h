@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/CameraOperations.h"
+#include "app/CommandMarks.h"
 #include "commands/CommandBursts.h"
 #include "commands/CommandConfirmations.h"
 #include "commands/ListOperations.h"
@@ -153,6 +154,8 @@ class CNorvaneDlg {
   const UpdateBatch& Batch() const { return m_batch; }
   // The operations the window's commands run, for scripts as well.
   CameraOperations& Operations() { return m_operations; }
+  // What became of the last command, camera by camera.
+  const CommandMarks& Marks() const { return m_marks; }
 
  private:
   void SwitchCommandButtons(bool enable);
@@ -190,6 +193,7 @@ class CNorvaneDlg {
   CommandBursts m_bursts;
   UpdateBatch m_batch;
   CameraOperations m_operations;
+  CommandMarks m_marks;
 
   bool m_adminMode = false;
   bool m_destroyed = false;

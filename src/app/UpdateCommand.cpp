@@ -35,6 +35,7 @@ bool CNorvaneDlg::StartUpdate() {
     return false;
   }
   EnableCommandButtons(false);
+  m_marks.Clear();  // a new command: the marks of the last one go
   // The table may have changed while the question was open: the rows selected
   // now make the batch.
   if (const Status started = m_operations.StartUpdate(m_updatePath); !started) {

@@ -26,6 +26,7 @@ const std::array<ColumnSpec, kColumnCount> kCameraColumns = {{
     {IDS_COLUMN_FIRST + 14, 60},
     {IDS_COLUMN_FIRST + 15, 130},
     {IDS_COLUMN_FIRST + 16, 110},
+    {IDS_COLUMN_FIRST + 17, 95},
 }};
 
 std::uint64_t CameraTable::MacKey(const MacBytes& mac) {

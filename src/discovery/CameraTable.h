@@ -21,7 +21,7 @@
 
 namespace norvane {
 
-inline constexpr int kColumnCount = 17;
+inline constexpr int kColumnCount = 18;
 inline constexpr int COL_NUMBER = 0;
 inline constexpr int COL_FW_VERSION = 1;
 inline constexpr int COL_MAC = 2;
@@ -37,8 +37,9 @@ inline constexpr int COL_UPDATE = 11;
 inline constexpr int COL_AUTO = 12;
 inline constexpr int COL_DHCP = 13;
 inline constexpr int COL_USER_ID = 14;
-inline constexpr int COL_SEEN_VIA = 15;  // the local interface and address the reply arrived on
-inline constexpr int COL_FLAGS = 16;     // the health flags' names
+inline constexpr int COL_SEEN_VIA = 15;      // the local interface and address the reply arrived on
+inline constexpr int COL_FLAGS = 16;         // the health flags' names
+inline constexpr int COL_LAST_COMMAND = 17;  // what became of the window's last command to the camera
 
 struct ColumnSpec {
   int titleStringId;

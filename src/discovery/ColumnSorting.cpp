@@ -21,8 +21,8 @@ void ColumnSorting::OnColumnClick(int column) {
 int ColumnSorting::CompareTableRows(const CameraRow& a, const CameraRow& b) const {
   // The columns a reply's record does not hold sort by what the table knows of the camera.
   int order = 0;
-  if (m_column == COL_SEEN_VIA) {
-    order = a.texts[COL_SEEN_VIA].compare(b.texts[COL_SEEN_VIA]);
+  if (m_column == COL_SEEN_VIA || m_column == COL_LAST_COMMAND) {
+    order = a.texts[static_cast<std::size_t>(m_column)].compare(b.texts[static_cast<std::size_t>(m_column)]);
   } else if (m_column == COL_FLAGS) {
     // Unflagged rows first when ascending; rows with the same flags together.
     order = a.health.Bits() == b.health.Bits() ? 0 : (a.health.Bits() < b.health.Bits() ? -1 : 1);

@@ -144,9 +144,10 @@ void ScanCycle::RefreshCameraRow(int index, const CameraReply& reply) {
   CameraRow& row = m_table.Row(index);
   if (row.packet == reply.record && row.origin == reply.origin) return;
   std::array<std::string, kColumnCount> texts = MakeRowTexts(reply.record, index);
-  // The row keeps its number and the update's progress text.
+  // The row keeps its number, the update's progress text and the last command's mark.
   texts[COL_NUMBER] = row.texts[COL_NUMBER];
   texts[COL_UPDATE] = row.texts[COL_UPDATE];
+  texts[COL_LAST_COMMAND] = row.texts[COL_LAST_COMMAND];
   m_table.ReplaceRow(index, reply.record, std::move(texts), reply.origin);
 }
 

@@ -44,9 +44,10 @@ std::string Dropped(long dropped) {
 
 }  // namespace
 
-StatusLine MakeStatusLine(const CameraTable& table, const ScanReport& scan) {
+StatusLine MakeStatusLine(const CameraTable& table, const ScanReport& scan, std::string_view lastCommand) {
   std::vector<std::string> parts{CamerasListed(table.RowCount())};
   if (std::string flags = FlagCounts(table); !flags.empty()) parts.push_back(std::move(flags));
+  if (!lastCommand.empty()) parts.emplace_back(lastCommand);
   if (!scan.interfaces.empty()) parts.push_back(Interfaces(scan.interfaces));
   if (scan.camerasDropped > 0) parts.push_back(Dropped(scan.camerasDropped));
 

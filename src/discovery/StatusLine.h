@@ -1,12 +1,13 @@
 // The line along the bottom of the main window: how many cameras are listed,
-// how many carry each health flag, where the last scan searched, how many new
-// cameras the full table could not take, and why the last scan found nobody
-// or could not start. Made here from the table and the scan; the window only
+// how many carry each health flag, what became of the last command, where the
+// last scan searched, how many new cameras the full table could not take, and
+// why the last scan found nobody or could not start. Made here from the table and the scan; the window only
 // shows it.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Addresses.h"
@@ -38,7 +39,9 @@ struct StatusLine {
 // The line is cut at this many characters (with "...").
 inline constexpr std::size_t kStatusLineMaxChars = 120;
 
-StatusLine MakeStatusLine(const CameraTable& table, const ScanReport& scan);
+// `lastCommand`: the summary of the last command's outcome ("IP change: 3
+// applied, 1 not applied"), or empty.
+StatusLine MakeStatusLine(const CameraTable& table, const ScanReport& scan, std::string_view lastCommand = {});
 
 // The interfaces a scan with `settings` searches on, out of the host's
 // `interfaces`: the one holding the chosen address, or every one that is up

@@ -67,5 +67,6 @@ inline constexpr int TIMER_IP_CHANGE = 300;
 inline constexpr int TIMER_AUTO_IP = 400;
 inline constexpr int TIMER_DHCP = 500;
 inline constexpr int TIMER_MAC_CHANGE = 600;
+inline constexpr int TIMER_RESTART_WAIT = 700;  // once: restarted cameras have had their time to answer again
 
 }  // namespace norvane

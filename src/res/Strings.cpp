@@ -29,6 +29,7 @@ std::string_view LoadString(int id) {
     case 125: return "User ID";
     case 126: return "Seen via";
     case 127: return "Flags";
+    case 128: return "Last command";
     case 140: return "Copy";
     case 141: return "Copy IP address";
     case 142: return "Export...";

@@ -231,6 +231,57 @@ TEST_F(CameraFleetRestarts, ACameraWithTheNoRestartFaultIgnoresRestartCommands) 
   EXPECT_EQ(Command(1, OPC_REBOOT, at), "reboot") << "only the camera with the fault";
 }
 
+TEST(CameraFleetFaults, ACameraWithTheIgnoreSettingsFaultTakesNoSettingsCommand) {
+  FleetOptions o;
+  o.cameras = 2;
+  o.faults = FaultPlan(o.cameras);
+  ASSERT_FALSE(o.faults.Add(FaultKind::kIgnoreSettings, "1"));
+  const SimClock::time_point at = SimClock::now();
+  CameraFleet fleet(o, at);
+
+  const struct {
+    const char* name;
+    std::uint8_t opcode;
+    std::function<void(CameraPacket&)> change;
+    const char* action;  // of the camera without the fault
+  } commands[] = {
+      {"IP change", OPC_SET_IP,
+       [](CameraPacket& p) {
+         p.Set(fields::newIpAddr, {127, 10, 9, 9});
+       },
+       "set-ip"},
+      {"DHCP on", OPC_SET_DHCP, [](CameraPacket& p) { p.SetFlag(FLAG_DHCP, true); }, "set-dhcp"},
+      {"Auto-IP on", OPC_SET_AUTO_IP, [](CameraPacket& p) { p.SetFlag(FLAG_AUTO_IP, true); }, "set-auto-ip"},
+      {"MAC change", OPC_SET_MAC,
+       [](CameraPacket& p) {
+         p.Set(fields::newMacAddr, {2, 0x4E, 0x56, 9, 9, 9});
+       },
+       "set-mac"},
+  };
+  for (const auto& c : commands) {
+    SCOPED_TRACE(c.name);
+    for (std::size_t camera : {0u, 1u}) {
+      const CameraSettings before = fleet.At(camera).Current();
+      CameraPacket command = *AcceptDatagram(fleet.At(camera).BuildReply(at));
+      MakeCommand(command, c.opcode);
+      c.change(command);
+      const DatagramOutcome outcome = fleet.HandleDatagram(command.bytes, at);
+      if (camera == 0) {
+        EXPECT_EQ(outcome.action, std::string("ignored-") + c.action);
+        EXPECT_EQ(fleet.At(camera).Current(), before) << "unchanged";
+      } else {
+        EXPECT_EQ(outcome.action, c.action) << "only the camera with the fault";
+        EXPECT_NE(fleet.At(camera).Current(), before);
+      }
+    }
+  }
+  const DatagramOutcome search = fleet.HandleDatagram(BuildSearchRequest(1).bytes, at);
+  EXPECT_EQ(search.cameras, (std::vector<std::size_t>{0, 1})) << "both answer searches";
+  CameraPacket reboot = *AcceptDatagram(fleet.At(0).BuildReply(at));
+  MakeCommand(reboot, OPC_REBOOT);
+  EXPECT_EQ(fleet.HandleDatagram(reboot.bytes, at).action, "reboot") << "a restart is no settings command";
+}
+
 }  // namespace
 }  // namespace norvane::camsim
 

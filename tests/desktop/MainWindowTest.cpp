@@ -66,9 +66,10 @@ class MainWindowTest : public QObject {
     QTableView* table = window.Table();
     const QStringList titles = {"No.", "FW Ver.", "MAC Address", "IP Address", "Gateway", "Net Mask", "DNS1", "DNS2",
                                 "HTTP(P)", "RTSP(P)", "Run Time", "UPDATE", "AUTO", "DHCP", "User ID",
-                                // after the classic columns: where each camera was seen, and its health
-                                "Seen via", "Flags"};
-    const int widths[] = {35, 55, 120, 100, 95, 95, 85, 85, 55, 55, 125, 60, 60, 60, 60, 130, 110};
+                                // after the classic columns: where each camera was seen, its health, and
+                                // what became of the last command to it
+                                "Seen via", "Flags", "Last command"};
+    const int widths[] = {35, 55, 120, 100, 95, 95, 85, 85, 55, 55, 125, 60, 60, 60, 60, 130, 110, 95};
     QCOMPARE(table->model()->columnCount(), titles.size());
     for (int c = 0; c < titles.size(); ++c) {
       QCOMPARE(Title(table, c), titles[c]);

@@ -25,6 +25,8 @@ constexpr milliseconds kPatience{15'000};  // only ever reached when something i
 
 class CommandsEndToEnd : public ::testing::Test {
  protected:
+  explicit CommandsEndToEnd(const std::vector<std::string>& simArgs = {"--cameras", "3"}) : sim(simArgs) {}
+
   void SetUp() override {
     NORVANE_REQUIRE_PRIVATE_NETWORK();
     ASSERT_EQ(sim.Error(), "");
@@ -58,7 +60,7 @@ class CommandsEndToEnd : public ::testing::Test {
     }
   }
 
-  CamsimProcess sim{{"--cameras", "3"}};
+  CamsimProcess sim;
   PollEventLoop loop;
   RecordingMessages messages;
   UdpCameraTransport transport{loop};
@@ -136,6 +138,47 @@ TEST_F(CommandsEndToEnd, MacChangeInAdminMode) {
   };
   AwaitThenStopScan([&] { return found() && dlg.Table().RowCount() == 3; });
   EXPECT_EQ(Camera(1), nullptr) << "the old address is gone";
+}
+
+// Cameras that lose their commands: camera 2 takes no settings command, camera 3 no restart.
+class CommandMarksEndToEnd : public CommandsEndToEnd {
+ protected:
+  CommandMarksEndToEnd()
+      : CommandsEndToEnd(
+            {"--cameras", "3", "--fault-ignore-settings", "2", "--fault-no-restart", "3", "--restart-ms", "500"}) {}
+
+  const std::string& Mark(int n) const { return Camera(n)->texts[COL_LAST_COMMAND]; }
+};
+
+TEST_F(CommandMarksEndToEnd, ASettingsCommandIsMarkedAppliedOrNotAppliedWhenTheScanAfterItEnds) {
+  ScanAll();
+  SelectCameras({1, 2});
+  dialogs.select = [](CSelectDlg& d, FakeDialogControls&) {
+    d.m_on = 1;
+    return DialogAnswer::kOk;
+  };
+  dlg.OnCommandButton(IDC_AUTO_IP);
+  // Camera 1 is marked as soon as it answers the scan after the burst; the
+  // operator then stops that scan, and its end judges camera 2.
+  AwaitThenStopScan([&] { return Camera(1) && Camera(2) && Mark(1) == "applied" && dlg.Table().RowCount() == 3; });
+  ASSERT_TRUE(dlg.Marks().IsFinal());
+  EXPECT_EQ(Mark(1), "applied");
+  EXPECT_EQ(Mark(2), "not applied");
+  EXPECT_EQ(Mark(3), "");
+  EXPECT_EQ(Camera(2)->texts[COL_AUTO], "OFF");
+  EXPECT_EQ(dlg.Marks().Summary(), "Auto-IP: 1 applied, 1 not applied");
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(CommandMarksEndToEnd, ARestartIsMarkedRestartedOrNotBack) {
+  ScanAll();
+  SelectCameras({1, 3});
+  dlg.OnCommandButton(IDC_REBOOT);
+  AwaitThenStopScan([&] { return Camera(1) && Camera(3) && Mark(1) == "restarted"; });
+  ASSERT_TRUE(dlg.Marks().IsFinal()) << "the operator's stop ends the wait";
+  EXPECT_EQ(Mark(1), "restarted");
+  EXPECT_EQ(Mark(3), "not back");
+  EXPECT_EQ(dlg.Marks().Summary(), "Reboot: 1 restarted, 1 not back");
 }
 
 }  // namespace

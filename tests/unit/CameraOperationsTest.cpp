@@ -1,62 +1,13 @@
 // The camera operations as a script uses them, over fakes and virtual time: a
 // small fleet of fake cameras answers the searches and takes the commands.
-#include <map>
-
 #include "DialogHarness.h"
+#include "FakeFleet.h"
 #include "app/CameraOperations.h"
 
 namespace norvane::testing {
 namespace {
 
 using std::chrono::milliseconds;
-
-// Cameras 1..n behind the fake transport: each answers every search with its
-// state, takes the commands addressed to its MAC, and after a reboot stays
-// silent for `restartSearches` searches.
-class FakeFleet {
- public:
-  FakeFleet(FakeTransport& transport, int cameras) : m_transport(transport) {
-    for (int n = 1; n <= cameras; ++n) m_cameras[n] = MakeReply(static_cast<std::uint8_t>(n));
-    m_transport.onSend = [this](const CameraPacket& p) { OnSend(p); };
-  }
-  ~FakeFleet() { m_transport.onSend = nullptr; }
-
-  CameraPacket& Camera(int n) { return m_cameras[n]; }
-  int restartSearches = 4;
-  bool rebootsTaken = true;
-
- private:
-  void OnSend(const CameraPacket& p) {
-    if (p.opcode() == OPC_SEARCH) {
-      for (auto& [n, camera] : m_cameras) {
-        if (m_silentFor[n] > 0) {
-          --m_silentFor[n];
-          continue;
-        }
-        m_transport.Deliver(camera);
-      }
-      return;
-    }
-    for (auto& [n, camera] : m_cameras) {
-      if (camera.Get(fields::macAddr) != p.Get(fields::macAddr)) continue;
-      switch (p.opcode()) {
-        case OPC_SET_IP:
-          camera.Set(fields::ipAddr, p.Get(fields::newIpAddr));
-          camera.Set(fields::gateway, p.Get(fields::gateway));
-          break;
-        case OPC_SET_DHCP: camera.SetFlag(FLAG_DHCP, p.HasFlag(FLAG_DHCP)); break;
-        case OPC_REBOOT:
-          if (rebootsTaken) m_silentFor[n] = restartSearches;
-          break;
-        default: break;
-      }
-    }
-  }
-
-  FakeTransport& m_transport;
-  std::map<int, CameraPacket> m_cameras;
-  std::map<int, int> m_silentFor;
-};
 
 MacBytes Mac(int n) { return MakeReply(static_cast<std::uint8_t>(n)).Get(fields::macAddr); }
 

@@ -89,6 +89,18 @@ TEST(StatusLine, ALongLineIsCutAndTheWholeOfItIsTheTip) {
   EXPECT_EQ(line.toolTip, "2 cameras listed\n2 duplicate MAC\nsearched on eth0 10.0.0.200\n" + scan.diagnosis.Text());
 }
 
+TEST(StatusLine, TheLastCommandsSummaryFollowsTheFlags) {
+  CameraTable table;
+  Fill(table, {{1, {10, 0, 0, 1}, 1}, {1, {10, 0, 0, 2}, 2}});
+  ScanReport scan;
+  scan.interfaces = {{"eth0", {10, 0, 0, 200}}};
+  EXPECT_EQ(MakeStatusLine(table, scan, "Reboot: 1 restarted, 1 not back").text,
+            "2 cameras listed  |  2 duplicate MAC  |  Reboot: 1 restarted, 1 not back  |  searched on eth0 10.0.0.200");
+  EXPECT_EQ(MakeStatusLine(table, scan, "").text,
+            "2 cameras listed  |  2 duplicate MAC  |  searched on eth0 10.0.0.200")
+      << "nothing while there is no summary";
+}
+
 TEST(StatusLine, SearchedInterfacesAreTheMulticastOnesOrTheChosenOne) {
   const std::vector<LocalInterface> host = {
       {1, "lo", {127, 0, 0, 1}, {255, 0, 0, 0}, true, false},

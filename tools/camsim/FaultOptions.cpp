@@ -43,6 +43,7 @@ bool Apply(FaultKind kind, CameraFaults& faults) {
     case FaultKind::kNonsense: return setProgress(ProgressFault::kNonsense);
     case FaultKind::kWrongSource: faults.wrongSource = true; return true;
     case FaultKind::kNoRestart: faults.ignoresRestartCommands = true; return true;
+    case FaultKind::kIgnoreSettings: faults.ignoresSettingsCommands = true; return true;
   }
   return false;
 }

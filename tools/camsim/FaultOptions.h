@@ -1,5 +1,5 @@
-// Which simulated cameras misbehave, and how: during a firmware update, or when
-// told to restart; and which take their own time to write an image. Each option
+// Which simulated cameras misbehave, and how: during a firmware update, when
+// told to restart, or when given new settings; and which take their own time to write an image. Each option
 // names cameras by their 1-based number, comma-separated.
 #pragma once
 
@@ -32,8 +32,9 @@ enum class ProgressFault {
 struct CameraFaults {
   ConnectionFault connection = ConnectionFault::kNone;
   ProgressFault progress = ProgressFault::kNone;
-  bool wrongSource = false;             // progress leaves from an address that is not the camera's
-  bool ignoresRestartCommands = false;  // takes no reboot or factory reset command
+  bool wrongSource = false;              // progress leaves from an address that is not the camera's
+  bool ignoresRestartCommands = false;   // takes no reboot or factory reset command
+  bool ignoresSettingsCommands = false;  // takes no IP, DHCP, Auto-IP or MAC settings command
   // How long writing an accepted image takes; the fleet's write time when empty.
   std::optional<std::chrono::milliseconds> writeTime;
 };
@@ -41,7 +42,18 @@ struct CameraFaults {
 // The longest write time an option may give (an hour, as --write-ms allows).
 inline constexpr std::chrono::milliseconds kMaxWriteTime{3'600'000};
 
-enum class FaultKind { kRefuse, kStall, kClose, kReject, kSilent, kGarbage, kNonsense, kWrongSource, kNoRestart };
+enum class FaultKind {
+  kRefuse,
+  kStall,
+  kClose,
+  kReject,
+  kSilent,
+  kGarbage,
+  kNonsense,
+  kWrongSource,
+  kNoRestart,
+  kIgnoreSettings
+};
 
 class FaultPlan {
  public:

@@ -64,6 +64,15 @@ void SimCamera::Reboot(SimClock::time_point now) {
 std::string SimCamera::Apply(const CameraPacket& command, SimClock::time_point now) {
   const std::uint8_t opcode = command.opcode();
   if (IsSettingsCommand(opcode) && command.Get(fields::opFlag) != 1) return "refused-op-flag";
+  if (m_behaviour.ignoresSettingsCommands) {
+    switch (opcode) {
+      case OPC_SET_IP: return "ignored-set-ip";
+      case OPC_SET_MAC: return "ignored-set-mac";
+      case OPC_SET_AUTO_IP: return "ignored-set-auto-ip";
+      case OPC_SET_DHCP: return "ignored-set-dhcp";
+      default: break;
+    }
+  }
   switch (opcode) {
     case OPC_SET_IP:
       m_current.ip = command.Get(fields::newIpAddr);

@@ -35,6 +35,9 @@ struct CameraBehaviour {
   std::chrono::milliseconds restartTime{0};
   // Takes no reboot or factory reset command, as a camera that lost it.
   bool ignoresRestartCommands = false;
+  // Takes no IP, DHCP, Auto-IP or MAC settings command, as a camera that
+  // lost them; it goes on answering searches unchanged.
+  bool ignoresSettingsCommands = false;
 };
 
 class SimCamera {

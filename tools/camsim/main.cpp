@@ -174,6 +174,10 @@ int main(int argc, char** argv) {
        FaultKind::kNoRestart,
        "Cameras that ignore reboot and factory reset commands: they go on answering and never restart",
        {}},
+      {"--fault-ignore-settings",
+       FaultKind::kIgnoreSettings,
+       "Cameras that take no IP, DHCP, Auto-IP or MAC settings command: they go on answering unchanged",
+       {}},
   };
   for (FaultOption& fault : faults) fault.option = app.add_option(fault.name, fault.cameras, fault.help);
   IdentityOption identities[] = {

@@ -1,0 +1,204 @@
+#include "app/CommandMarks.h"
+
+#include <algorithm>
+#include <array>
+
+#include "res/ControlIds.h"
+
+namespace norvane {
+
+std::string_view ToString(MarkedCommand command) {
+  switch (command) {
+    case MarkedCommand::kIpChange: return "IP change";
+    case MarkedCommand::kDhcp: return "DHCP";
+    case MarkedCommand::kAutoIp: return "Auto-IP";
+    case MarkedCommand::kMacChange: return "MAC change";
+    case MarkedCommand::kReboot: return "Reboot";
+    case MarkedCommand::kFactory: return "Factory reset";
+  }
+  return "Command";
+}
+
+std::string_view MarkText(CommandMark mark) {
+  switch (mark) {
+    case CommandMark::kWaiting: return "";
+    case CommandMark::kApplied: return "applied";
+    case CommandMark::kNotApplied: return "not applied";
+    case CommandMark::kRestarted: return "restarted";
+    case CommandMark::kNotBack: return "not back";
+  }
+  return "";
+}
+
+namespace {
+bool Passed(CommandMark mark) { return mark == CommandMark::kApplied || mark == CommandMark::kRestarted; }
+}  // namespace
+
+CommandMarks::CommandMarks(EventLoop& loop, CameraTable& table, std::chrono::milliseconds restartWait)
+    : m_loop(loop), m_table(table), m_restartWait(restartWait) {}
+
+CommandMarks::~CommandMarks() { Stop(); }
+
+void CommandMarks::Stop() { StopWaiting(); }
+
+void CommandMarks::StopWaiting() {
+  if (m_waitTimer == 0) return;
+  m_loop.KillTimer(TIMER_RESTART_WAIT);
+  m_waitTimer = 0;
+}
+
+void CommandMarks::Clear() {
+  StopWaiting();
+  m_stage = Stage::kNone;
+  m_sent = {};
+  m_marks.clear();
+  m_byMac.clear();
+  m_waitOver = false;
+  for (int row = 0; row < m_table.RowCount(); ++row) {
+    if (!m_table.Row(row).texts[COL_LAST_COMMAND].empty()) m_table.SetText(row, COL_LAST_COMMAND, "");
+  }
+}
+
+void CommandMarks::Begin(MarkedCommand command, SentCommand sent) {
+  Clear();
+  m_command = command;
+  m_sent = std::move(sent);
+  m_marks.assign(m_sent.cameras.size(), CommandMark::kWaiting);
+  for (std::size_t i = 0; i < m_sent.cameras.size(); ++i) {
+    m_byMac.emplace(m_sent.cameras[i], i);
+    if (i < m_sent.answersAs.size() && m_sent.answersAs[i] != m_sent.cameras[i])
+      m_byMac.emplace(m_sent.answersAs[i], i);
+  }
+  if (!IsRestart()) {
+    // The rows listed until the burst has ended show the cameras as they were.
+    m_stage = Stage::kSending;
+    return;
+  }
+  m_stage = Stage::kFollowing;
+  m_waitTimer = m_loop.SetTimer(TIMER_RESTART_WAIT, m_restartWait, [this] { OnWaitOver(); });
+}
+
+void CommandMarks::OnBurstEnded(const CommandBursts& bursts) {
+  if (m_stage != Stage::kSending) return;
+  const int timer = m_command == MarkedCommand::kIpChange ? TIMER_IP_CHANGE
+                    : m_command == MarkedCommand::kDhcp   ? TIMER_DHCP
+                    : m_command == MarkedCommand::kAutoIp ? TIMER_AUTO_IP
+                                                          : TIMER_MAC_CHANGE;
+  if (!bursts.IsRunning(timer)) m_stage = Stage::kFollowing;
+}
+
+void CommandMarks::OnScanStarted() { m_scanRunning = true; }
+
+void CommandMarks::OnScanEnded() {
+  const bool searched = m_scanRunning;  // not so when the scan could not start
+  m_scanRunning = false;
+  if (m_stage != Stage::kFollowing || m_searchingAgain) return;
+  if (!IsRestart() || m_waitOver || !searched) {
+    Finish();
+    return;
+  }
+  // A restart can take longer than a scan: search again, once this scan's end
+  // has run its course.
+  m_loop.Post([this, alive = std::weak_ptr<int>(m_alive)] {
+    if (alive.expired() || m_stage != Stage::kFollowing || m_scanRunning) return;
+    if (m_waitOver || !searchAgain) {
+      Finish();
+      return;
+    }
+    m_searchingAgain = true;
+    const bool started = searchAgain();
+    m_searchingAgain = false;
+    if (!started) Finish();
+  });
+}
+
+void CommandMarks::OnScanStoppedByOperator() {
+  if (m_stage != Stage::kFollowing || !IsRestart()) return;
+  StopWaiting();
+  m_waitOver = true;  // the scan's end decides
+}
+
+void CommandMarks::OnWaitOver() {
+  StopWaiting();
+  m_waitOver = true;
+  // A running scan decides at its end; between scans nothing more is coming.
+  if (m_stage == Stage::kFollowing && !m_scanRunning) Finish();
+}
+
+void CommandMarks::OnReplyReceived(const CameraPacket& reply) {
+  if (!IsRestart()) return;  // settings show in the listed rows
+  const auto [first, last] = m_byMac.equal_range(reply.Get(fields::macAddr));
+  for (auto it = first; it != last; ++it) Check(it->second);
+}
+
+void CommandMarks::OnRowListed(const CameraPacket& record) {
+  const auto [first, last] = m_byMac.equal_range(record.Get(fields::macAddr));
+  for (auto it = first; it != last; ++it) {
+    Check(it->second);
+    ShowMark(it->second);
+  }
+}
+
+void CommandMarks::Check(std::size_t i) {
+  // Until the burst has ended the rows show the cameras as they were before.
+  if (m_stage != Stage::kFollowing && m_stage != Stage::kFinal) return;
+  if (Passed(m_marks[i]) || !m_sent.checks[i](m_table)) return;
+  m_marks[i] = IsRestart() ? CommandMark::kRestarted : CommandMark::kApplied;
+  ShowMark(i);
+  if (m_stage == Stage::kFollowing && AllPassed()) {
+    Finish();
+  } else if (m_stage == Stage::kFinal && finished) {
+    finished();  // a camera that was late: the summary changes
+  }
+}
+
+bool CommandMarks::AllPassed() const { return std::all_of(m_marks.begin(), m_marks.end(), Passed); }
+
+void CommandMarks::Finish() {
+  StopWaiting();
+  m_stage = Stage::kFinal;
+  for (std::size_t i = 0; i < m_marks.size(); ++i) {
+    if (Passed(m_marks[i])) continue;
+    if (m_sent.checks[i](m_table)) {
+      m_marks[i] = IsRestart() ? CommandMark::kRestarted : CommandMark::kApplied;
+    } else {
+      m_marks[i] = IsRestart() ? CommandMark::kNotBack : CommandMark::kNotApplied;
+    }
+    ShowMark(i);
+  }
+  if (finished) finished();
+}
+
+void CommandMarks::ShowMark(std::size_t i) {
+  const std::string text(MarkText(m_marks[i]));
+  std::vector<MacBytes> macs{m_sent.cameras[i]};
+  if (i < m_sent.answersAs.size() && m_sent.answersAs[i] != m_sent.cameras[i]) macs.push_back(m_sent.answersAs[i]);
+  for (const MacBytes& mac : macs) {
+    for (int row : m_table.RowsWithMac(mac)) {
+      if (m_table.Row(row).texts[COL_LAST_COMMAND] != text) m_table.SetText(row, COL_LAST_COMMAND, text);
+    }
+  }
+}
+
+std::vector<std::pair<MacBytes, CommandMark>> CommandMarks::Marks() const {
+  std::vector<std::pair<MacBytes, CommandMark>> marks;
+  for (std::size_t i = 0; i < m_marks.size(); ++i) marks.emplace_back(m_sent.cameras[i], m_marks[i]);
+  return marks;
+}
+
+std::string CommandMarks::Summary() const {
+  if (m_stage != Stage::kFinal) return {};
+  std::string text(ToString(m_command));
+  text += ":";
+  const char* separator = " ";
+  for (CommandMark mark :
+       std::array{CommandMark::kApplied, CommandMark::kRestarted, CommandMark::kNotApplied, CommandMark::kNotBack}) {
+    const auto n = std::count(m_marks.begin(), m_marks.end(), mark);
+    if (n == 0) continue;
+    text += separator + std::to_string(n) + " " + std::string(MarkText(mark));
+    separator = ", ";
+  }
+  return text;
+}
+
+}  // namespace norvane

@@ -1,0 +1,108 @@
+// What became of the window's last command, camera by camera. The settings
+// commands are not acknowledged and a restart is seen only in the answers
+// that follow, so the window keeps the command's checks (the same that
+// norvane-cli verifies by) and marks each camera as the scans after it list
+// the camera again: "applied" or "restarted" as soon as its check passes,
+// "not applied" or "not back" for those that have not passed when the scan
+// after a settings burst ends, or, after a restart, once the cameras had time
+// to come back. The marks stay until the next command and show in the table's
+// "Last command" column, on every row answering with the camera's MAC address,
+// wherever sorting and new scans put it.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/CameraOperations.h"
+#include "commands/CommandBursts.h"
+#include "discovery/CameraTable.h"
+#include "ports/EventLoop.h"
+
+namespace norvane {
+
+// The window's commands whose outcome is marked.
+enum class MarkedCommand { kIpChange, kDhcp, kAutoIp, kMacChange, kReboot, kFactory };
+std::string_view ToString(MarkedCommand command);  // "IP change"
+
+enum class CommandMark { kWaiting, kApplied, kNotApplied, kRestarted, kNotBack };
+// The column's text: "" while waiting, "applied", "not applied", "restarted", "not back".
+std::string_view MarkText(CommandMark mark);
+
+class CommandMarks {
+ public:
+  // Gives restarting cameras `restartWait` to answer again.
+  CommandMarks(EventLoop& loop, CameraTable& table, std::chrono::milliseconds restartWait = kDefaultVerifyTime);
+  ~CommandMarks();
+  CommandMarks(const CommandMarks&) = delete;
+  CommandMarks& operator=(const CommandMarks&) = delete;
+
+  // A command to the cameras of `sent` has gone out: the old marks go. A
+  // settings command is judged by the scan that follows its burst; a restart
+  // by the scans that follow it, searching again until `restartWait` has passed.
+  void Begin(MarkedCommand command, SentCommand sent);
+  // A command without marks (a firmware update): the old marks go.
+  void Clear();
+  bool IsFinal() const { return m_stage == Stage::kFinal; }
+
+  // --- The window hands these on ---
+  // A burst has sent its last; the command's own when `bursts` no longer runs it.
+  void OnBurstEnded(const CommandBursts& bursts);
+  void OnScanStarted();
+  void OnScanEnded();
+  // The operator stopped the scan: a restart is not searched for again.
+  void OnScanStoppedByOperator();
+  // A search reply, after the restart watch has seen it.
+  void OnReplyReceived(const CameraPacket& reply);
+  // A scan listed a new row with this record.
+  void OnRowListed(const CameraPacket& record);
+  // Stops the restart wait, when the window goes.
+  void Stop();
+
+  // The mark of each camera the command went to, in the command's order.
+  std::vector<std::pair<MacBytes, CommandMark>> Marks() const;
+  // Once the marks are final: "IP change: 3 applied, 1 not applied"; else empty.
+  std::string Summary() const;
+
+  // Starts a new search for cameras not back yet; false when none started.
+  std::function<bool()> searchAgain;
+  // The marks have become final, or a late camera changed final marks (the
+  // status line shows their summary).
+  std::function<void()> finished;
+
+ private:
+  enum class Stage { kNone, kSending, kFollowing, kFinal };
+
+  bool IsRestart() const { return m_command == MarkedCommand::kReboot || m_command == MarkedCommand::kFactory; }
+  // Checks camera `i` again, if it has not passed yet, and marks it when it has.
+  void Check(std::size_t i);
+  bool AllPassed() const;
+  // Those that have not passed get "not applied" or "not back".
+  void Finish();
+  // Writes camera `i`'s mark into every row answering with one of its MAC addresses.
+  void ShowMark(std::size_t i);
+  void StopWaiting();
+  void OnWaitOver();
+
+  EventLoop& m_loop;
+  CameraTable& m_table;
+  std::chrono::milliseconds m_restartWait;
+
+  MarkedCommand m_command = MarkedCommand::kIpChange;
+  Stage m_stage = Stage::kNone;
+  SentCommand m_sent;
+  std::vector<CommandMark> m_marks;              // one per camera of m_sent
+  std::multimap<MacBytes, std::size_t> m_byMac;  // both MAC addresses of each camera -> its index
+  EventLoop::TimerHandle m_waitTimer = 0;
+  bool m_waitOver = false;        // a restart: no more searching again
+  bool m_scanRunning = false;     // between a scan's start and its end
+  bool m_searchingAgain = false;  // inside searchAgain: the end of a start that failed is not for us
+  std::shared_ptr<int> m_alive = std::make_shared<int>(0);  // queued work finds the marks gone through this
+};
+
+}  // namespace norvane
