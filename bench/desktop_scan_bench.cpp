@@ -4,6 +4,8 @@
 // thread spends on replies, the longest stall of its event loop, and memory;
 // then, over the full table, how long sorting by each column and each key
 // typed into the filter take until the window has drawn the result.
+#include <sys/resource.h>
+#include <time.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -11,6 +13,7 @@
 #include <QTableView>
 #include <QTimer>
 #include <QtTest/QTest>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -49,6 +52,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   const qint64 simReadyMs = sinceStart.elapsed();
+  // The cameras are other machines: the simulator takes this machine's
+  // processors only when the program does not need them.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(sim.Pid()), 19);
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Norvane"));
@@ -73,7 +79,15 @@ int main(int argc, char** argv) {
     ++handOversSinceBeat;
   };
 
-  // A 1 ms heartbeat: the longest gap between beats is the longest stall.
+  // A 1 ms heartbeat: the longest gap between beats is the longest stall. The
+  // user-interface thread's own processor time within it tells work from
+  // waiting for a processor (the simulator runs on the same machine).
+  auto threadCpuUs = [] {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<qint64>(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+  };
+  qint64 cpuAtBeatUs = threadCpuUs(), cpuInLongestStallUs = 0;
   QElapsedTimer beat;
   qint64 longestStallUs = 0, longestStallAtMs = 0;
   QElapsedTimer scan;
@@ -84,8 +98,10 @@ int main(int argc, char** argv) {
       longestStallUs = beat.nsecsElapsed() / 1000;
       longestStallAtMs = scan.isValid() ? scan.elapsed() : -1;
       handOverTimeInLongestStall = handOverTimeSinceBeat;
+      cpuInLongestStallUs = threadCpuUs() - cpuAtBeatUs;
       handOversInLongestStall = handOversSinceBeat;
     }
+    cpuAtBeatUs = threadCpuUs();
     handOverTimeSinceBeat = {};
     handOversSinceBeat = 0;
     beat.restart();
@@ -166,8 +182,9 @@ int main(int argc, char** argv) {
   std::printf("longest single hand-over: %.1f ms\n", static_cast<double>(longestHandOver.count()) / 1e6);
   std::printf("longest event-loop stall during the scan: %.1f ms (%lld ms after START SCAN)\n",
               static_cast<double>(longestStallUs) / 1e3, static_cast<long long>(longestStallAtMs));
-  std::printf("  of which hand-overs: %.1f ms in %ld\n", static_cast<double>(handOverTimeInLongestStall.count()) / 1e6,
-              handOversInLongestStall);
+  std::printf("  of which hand-overs: %.1f ms in %ld; the thread ran %.1f ms of it\n",
+              static_cast<double>(handOverTimeInLongestStall.count()) / 1e6, handOversInLongestStall,
+              static_cast<double>(cpuInLongestStallUs) / 1e3);
   std::printf("start-up to window shown: %lld ms\n", static_cast<long long>(shownMs));
   std::printf("memory with an empty table: peak %ld KiB, resident %ld KiB\n", peakEmpty, rssEmpty);
   std::printf("memory with %d table rows: peak %ld KiB, resident %ld KiB\n", window.Table()->model()->rowCount(),

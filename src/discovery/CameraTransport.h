@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "base/Result.h"
@@ -27,6 +28,15 @@ class CameraTransport {
   // Sends the 235 bytes unchanged to the camera group, once from every local
   // address; an error (nothing sent) when the local addresses cannot be read.
   virtual Status SendPacket(const CameraPacket& record) = 0;
+  // Sends each of `records` as SendPacket does, in order; a transport may
+  // send them in fewer system calls. The last error, when any.
+  virtual Status SendPackets(std::span<const CameraPacket> records) {
+    Status outcome;
+    for (const CameraPacket& record : records) {
+      if (Status sent = SendPacket(record); !sent) outcome = sent;
+    }
+    return outcome;
+  }
   // Binds the reply port.
   virtual Status OpenReceiveSocket() = 0;
   // Starts receiving. On success the transport is scanning and has seen no

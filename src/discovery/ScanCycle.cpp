@@ -23,7 +23,10 @@ Status ScanCycle::Start(bool keepTable) {
   Status started = m_transport.OpenReceiveSocket();
   if (started) {
     started = m_transport.StartReceiveThread([this](CameraTransport::ReplyBatch replies) {
+      m_inBatch = true;
       for (CameraReply& reply : replies) OnCameraReply(std::move(reply));
+      m_inBatch = false;
+      SendListedEchoes();
     });
   }
   if (!started) {
@@ -108,6 +111,13 @@ void ScanCycle::SetProgress(int position) {
 void ScanCycle::OnCameraReply(CameraReply reply) {
   if (events.replyReceived && IsValidReply(reply.record)) events.replyReceived(reply.record);
   if (CheckReply(reply)) AddCameraRow(reply);
+  if (!m_inBatch) SendListedEchoes();
+}
+
+void ScanCycle::SendListedEchoes() {
+  if (m_listedEchoes.empty()) return;
+  Report(m_transport.SendPackets(m_listedEchoes));
+  m_listedEchoes.clear();
 }
 
 bool ScanCycle::CheckReply(CameraReply& reply) {
@@ -136,7 +146,7 @@ bool ScanCycle::CheckReply(CameraReply& reply) {
   }
   // A camera that joins a table that already has rows hears its own reply back.
   record.Set(fields::opcode, OPC_LISTED);
-  Report(m_transport.SendPacket(record));
+  m_listedEchoes.push_back(record);
   return true;
 }
 

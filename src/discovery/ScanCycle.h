@@ -72,6 +72,7 @@ class ScanCycle {
  private:
   void SetProgress(int position);
   void Report(const Status& status);
+  void SendListedEchoes();
 
   EventLoop& m_loop;
   CameraTransport& m_transport;
@@ -85,6 +86,10 @@ class ScanCycle {
   EventLoop::TimerHandle m_scanTimer = 0;
   EventLoop::TimerHandle m_stopTimer = 0;
   bool m_keepTable = false;  // the running scan refreshes rows instead of listing anew
+  // Newly listed cameras' own replies, sent back together once the replies
+  // handed over at once have been listed: one system call, not one each.
+  std::vector<CameraPacket> m_listedEchoes;
+  bool m_inBatch = false;
 };
 
 }  // namespace norvane

@@ -4,6 +4,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -56,16 +57,38 @@ Result<const std::vector<Ipv4Octets>*> UdpCameraTransport::LocalAddresses() {
   return &m_localAddresses;
 }
 
-Status UdpCameraTransport::SendPacket(const CameraPacket& record) {
+Status UdpCameraTransport::SendPacket(const CameraPacket& record) { return SendPackets({&record, 1}); }
+
+Status UdpCameraTransport::SendPackets(std::span<const CameraPacket> records) {
   const auto addresses = LocalAddresses();
   if (!addresses) return addresses.GetError();
+  // Up to this many datagrams leave in one system call.
+  constexpr std::size_t kPerCall = 64;
+  std::array<iovec, kPerCall> data{};
+  std::array<mmsghdr, kPerCall> messages{};
   for (const Ipv4Octets& local : **addresses) {
     if (m_settings.onlyInterface && *m_settings.onlyInterface != local) continue;
-    // Both results are ignored: one interface failing must not keep the others silent.
+    // The results are ignored: one interface failing must not keep the others silent.
     const in_addr outgoing = ToInAddr(local);
     ::setsockopt(m_sendSocket.Get(), IPPROTO_IP, IP_MULTICAST_IF, &outgoing, sizeof outgoing);
-    ::sendto(m_sendSocket.Get(), record.bytes.data(), record.bytes.size(), 0,
-             reinterpret_cast<const sockaddr*>(&m_groupAddress), sizeof m_groupAddress);
+    for (std::size_t first = 0; first < records.size(); first += kPerCall) {
+      const std::size_t count = std::min(kPerCall, records.size() - first);
+      for (std::size_t i = 0; i < count; ++i) {
+        const CameraPacket& record = records[first + i];
+        data[i] = {const_cast<std::uint8_t*>(record.bytes.data()), record.bytes.size()};
+        messages[i] = {};
+        messages[i].msg_hdr.msg_name = &m_groupAddress;
+        messages[i].msg_hdr.msg_namelen = sizeof m_groupAddress;
+        messages[i].msg_hdr.msg_iov = &data[i];
+        messages[i].msg_hdr.msg_iovlen = 1;
+      }
+      // A datagram the system refuses stops the call there; the ones after it
+      // are still sent, as one call each would have sent them.
+      for (std::size_t sent = 0; sent < count;) {
+        const int n = ::sendmmsg(m_sendSocket.Get(), messages.data() + sent, static_cast<unsigned>(count - sent), 0);
+        sent += n > 0 ? static_cast<std::size_t>(n) + (static_cast<std::size_t>(n) < count - sent ? 1 : 0) : 1;
+      }
+    }
   }
   return {};
 }

@@ -24,10 +24,9 @@ class UdpCameraTransport final : public CameraTransport {
   // Receive buffer asked of the kernel, so that a thousand cameras answering one
   // search at the same moment are not dropped before the thread drains them.
   static constexpr int kReceiveBufferBytes = 4 << 20;
-  // Replies handed to the user-interface thread per turn of its event loop at
-  // most (see ReplyInbox): a burst of replies reaches it in a few turns instead
-  // of one per datagram, and no turn holds the loop for long.
-  static constexpr std::size_t kMaxBatch = 64;
+  // Replies handed to the user-interface thread in one call at most (see
+  // ReplyInbox, which also bounds the time of one turn of its loop).
+  static constexpr std::size_t kMaxBatch = 16;
   // Reading the interface list costs tens of microseconds; a scan that lists a
   // thousand new cameras sends a thousand datagrams in a moment, so the list is
   // reused for this long before it is read again.
@@ -39,6 +38,7 @@ class UdpCameraTransport final : public CameraTransport {
 
   Status OpenSendSocket() override;
   Status SendPacket(const CameraPacket& record) override;
+  Status SendPackets(std::span<const CameraPacket> records) override;
   Status OpenReceiveSocket() override;
   Status StartReceiveThread(ReplyHandler onReplies) override;
   void StopReceive() override;

@@ -19,6 +19,10 @@ ColumnFitter::ColumnFitter(QTableView& view, const QAbstractItemModel& rows)
   // grid line takes one more pixel.
   const int textMargin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
   m_cellMargins = 2 * textMargin + 2;
+  const QFontMetrics metrics(view.font());
+  for (int c = 32; c < 127; ++c) {
+    m_asciiAdvance[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
+  }
   connect(&rows, &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex&, int first, int last) { Measure(first, last, 0, m_rows.columnCount() - 1); });
   connect(&rows, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
@@ -42,13 +46,21 @@ int ColumnFitter::WantedWidth(int column) const {
                   m_widestText[static_cast<std::size_t>(column)] + m_cellMargins);
 }
 
+int ColumnFitter::TextWidth(const QString& text) const {
+  int width = 0;
+  for (QChar c : text) {
+    if (c.unicode() < 32 || c.unicode() >= 127) return QFontMetrics(m_view.font()).horizontalAdvance(text);
+    width += m_asciiAdvance[c.unicode()];
+  }
+  return width;
+}
+
 void ColumnFitter::Measure(int firstRow, int lastRow, int firstColumn, int lastColumn) {
-  const QFontMetrics metrics(m_view.font());
   bool wider = false;
   for (int column = std::max(firstColumn, 0); column <= lastColumn && column < m_rows.columnCount(); ++column) {
     int& widest = m_widestText[static_cast<std::size_t>(column)];
     for (int row = firstRow; row <= lastRow; ++row) {
-      const int width = metrics.horizontalAdvance(m_rows.index(row, column).data().toString());
+      const int width = TextWidth(m_rows.index(row, column).data().toString());
       if (width > widest) {
         widest = width;
         wider = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <array>
 #include <vector>
 
 class QAbstractItemModel;
@@ -26,6 +27,11 @@ class ColumnFitter final : public QObject {
 
  private:
   void Measure(int firstRow, int lastRow, int firstColumn, int lastColumn);
+  // The width of `text` in the table's font. ASCII texts (nearly all of them)
+  // add up their characters' advances from a table, which is never narrower
+  // than the shaped text (kerning only pulls letters together) and spares
+  // shaping a text for every cell of thousands of rows; others are shaped.
+  int TextWidth(const QString& text) const;
   void Forget();
   // Sizes are applied once per pass of the event loop, however many rows came.
   void ScheduleFit();
@@ -34,6 +40,7 @@ class ColumnFitter final : public QObject {
   QTableView& m_view;
   const QAbstractItemModel& m_rows;
   int m_cellMargins = 0;
+  std::array<int, 128> m_asciiAdvance{};
   std::vector<int> m_widestText;  // per column, in pixels
   std::vector<bool> m_operatorSized;
   bool m_fitting = false;

@@ -1,6 +1,6 @@
-// The hand-over of replies from the receive thread: in order, a turn's worth
-// at a time, and never more than one turn waiting in the loop's queue, so a
-// flood of replies cannot hold the loop between two of its passes.
+// The hand-over of replies from the receive thread: in order, in chunks, a
+// turn's time at a time, and never more than one turn waiting in the loop's
+// queue, so a flood of replies cannot hold the loop between two of its passes.
 #include "discovery/ReplyInbox.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ CameraTransport::ReplyBatch Numbered(int first, int count) {
 }
 
 struct Received {
-  std::vector<std::size_t> turnSizes;
+  std::vector<std::size_t> turnSizes;  // replies per call
   std::vector<int> numbers;
   CameraTransport::ReplyHandler Handler() {
     return [this](CameraTransport::ReplyBatch batch) {
@@ -65,18 +65,30 @@ struct Received {
   }
 };
 
-TEST(ReplyInbox, HandsOverATurnAtATimeInOrderWithOneTurnQueued) {
-  SteppedLoop loop;
-  Received received;
-  auto alive = std::make_shared<int>(0);
-  auto inbox = ReplyInbox::Make(loop, received.Handler(), 64, alive);
-  inbox->Add(Numbered(0, 100));
-  inbox->Add(Numbered(100, 50));
-  EXPECT_EQ(loop.Queued(), 1u);  // the second batch joined the turn already asked for
-  while (loop.RunOne()) EXPECT_LE(loop.Queued(), 1u);
-  EXPECT_EQ(received.turnSizes, (std::vector<std::size_t>{64, 64, 22}));
-  ASSERT_EQ(received.numbers.size(), 150u);
-  for (int i = 0; i < 150; ++i) EXPECT_EQ(received.numbers[static_cast<std::size_t>(i)], i);
+TEST(ReplyInbox, HandsOverChunksInOrderATurnsTimeAtATimeWithOneTurnQueued) {
+  const struct {
+    const char* name;
+    std::chrono::microseconds turnTime;
+    int turns;
+  } cases[] = {
+      {"no time: a chunk a turn", std::chrono::microseconds{0}, 3},
+      {"time enough for every chunk", std::chrono::hours{1}, 1},
+  };
+  for (const auto& c : cases) {
+    SteppedLoop loop;
+    Received received;
+    auto alive = std::make_shared<int>(0);
+    auto inbox = ReplyInbox::Make(loop, received.Handler(), 64, alive, c.turnTime);
+    inbox->Add(Numbered(0, 100));
+    inbox->Add(Numbered(100, 50));
+    EXPECT_EQ(loop.Queued(), 1u) << c.name;  // the second batch joined the turn already asked for
+    int turns = 0;
+    for (; loop.RunOne(); ++turns) EXPECT_LE(loop.Queued(), 1u) << c.name;
+    EXPECT_EQ(turns, c.turns) << c.name;
+    EXPECT_EQ(received.turnSizes, (std::vector<std::size_t>{64, 64, 22})) << c.name;
+    ASSERT_EQ(received.numbers.size(), 150u) << c.name;
+    for (int i = 0; i < 150; ++i) EXPECT_EQ(received.numbers[static_cast<std::size_t>(i)], i) << c.name;
+  }
 }
 
 TEST(ReplyInbox, RepliesArrivingAfterTheLastTurnAskForANewOne) {
