@@ -71,12 +71,17 @@ int main(int argc, char** argv) {
   // many queued hand-overs from one of the view's own work.
   std::chrono::nanoseconds handOverTimeSinceBeat{0}, handOverTimeInLongestStall{0};
   long handOversSinceBeat = 0, handOversInLongestStall = 0;
-  program.Loop().onPostedTaskDone = [&](std::chrono::nanoseconds spent) {
+  // Replies reach the window in turns on a timer's ticks, after a posted start.
+  auto handedOver = [&](std::chrono::nanoseconds spent) {
     replyTime += spent;
     longestHandOver = std::max(longestHandOver, spent);
     ++handOvers;
     handOverTimeSinceBeat += spent;
     ++handOversSinceBeat;
+  };
+  program.Loop().onPostedTaskDone = handedOver;
+  program.Loop().onTimerTickDone = [&](int id, std::chrono::nanoseconds spent) {
+    if (id == norvane::TIMER_REPLY_TURN) handedOver(spent);
   };
 
   // A 1 ms heartbeat: the longest gap between beats is the longest stall. The

@@ -4,15 +4,17 @@
 
 namespace norvane {
 
-std::shared_ptr<ReplyInbox> ReplyInbox::Make(EventLoop& loop, CameraTransport::ReplyHandler handler,
+std::shared_ptr<ReplyInbox> ReplyInbox::Make(EventLoop& loop, int timerId, CameraTransport::ReplyHandler handler,
                                              std::size_t perChunk, std::weak_ptr<int> alive,
                                              std::chrono::microseconds turnTime) {
-  return std::shared_ptr<ReplyInbox>(new ReplyInbox(loop, std::move(handler), perChunk, std::move(alive), turnTime));
+  return std::shared_ptr<ReplyInbox>(
+      new ReplyInbox(loop, timerId, std::move(handler), perChunk, std::move(alive), turnTime));
 }
 
-ReplyInbox::ReplyInbox(EventLoop& loop, CameraTransport::ReplyHandler handler, std::size_t perChunk,
+ReplyInbox::ReplyInbox(EventLoop& loop, int timerId, CameraTransport::ReplyHandler handler, std::size_t perChunk,
                        std::weak_ptr<int> alive, std::chrono::microseconds turnTime)
     : m_loop(loop),
+      m_timerId(timerId),
       m_handler(std::move(handler)),
       m_perChunk(perChunk == 0 ? 1 : perChunk),
       m_turnTime(turnTime),
@@ -23,39 +25,42 @@ void ReplyInbox::Add(CameraTransport::ReplyBatch&& replies) {
   {
     std::lock_guard lock(m_mutex);
     m_queue.insert(m_queue.end(), std::make_move_iterator(replies.begin()), std::make_move_iterator(replies.end()));
-    if (m_turnAsked) return;
-    m_turnAsked = true;
+    if (m_turnsRunning) return;
+    m_turnsRunning = true;
   }
-  AskForTurn();
+  // Timers belong to the loop's thread: it starts them.
+  m_loop.Post([inbox = shared_from_this()] { inbox->StartTurns(); });
 }
 
-void ReplyInbox::AskForTurn() {
-  m_loop.Post([inbox = shared_from_this()] { inbox->Turn(); });
+void ReplyInbox::StartTurns() {
+  if (!m_alive.lock()) return;
+  // The timer's task keeps the inbox until the timer stops.
+  m_loop.SetTimer(m_timerId, kTurnPeriod, [inbox = shared_from_this()] { inbox->Turn(); });
+  Turn();  // the first turn at once
 }
 
-CameraTransport::ReplyBatch ReplyInbox::TakeChunk(bool& more) {
+CameraTransport::ReplyBatch ReplyInbox::TakeChunk() {
   std::lock_guard lock(m_mutex);
   const auto end = m_queue.begin() + static_cast<std::ptrdiff_t>(std::min(m_perChunk, m_queue.size()));
   CameraTransport::ReplyBatch chunk(std::make_move_iterator(m_queue.begin()), std::make_move_iterator(end));
   m_queue.erase(m_queue.begin(), end);
-  more = !m_queue.empty();
-  // While replies are left this turn, or the next one it asks for, takes them.
-  m_turnAsked = more;
+  // Nothing waits: the next reply starts the turns again.
+  if (chunk.empty()) m_turnsRunning = false;
   return chunk;
 }
 
 void ReplyInbox::Turn() {
   const auto start = std::chrono::steady_clock::now();
-  for (bool more = true; more;) {
-    CameraTransport::ReplyBatch chunk = TakeChunk(more);
-    if (chunk.empty() || !m_alive.lock()) return;
-    const bool lastOfTurn = std::chrono::steady_clock::now() - start >= m_turnTime;
-    // Asked before handing over, so that a handler that runs the loop itself
-    // (a modal message) does not hold the rest back.
-    if (more && lastOfTurn) AskForTurn();
+  // Holds the inbox through the turn: stopping the timer lets go of its task.
+  const std::shared_ptr<ReplyInbox> self = shared_from_this();
+  do {
+    CameraTransport::ReplyBatch chunk = TakeChunk();
+    if (chunk.empty() || !m_alive.lock()) {
+      m_loop.KillTimer(m_timerId);
+      return;
+    }
     m_handler(std::move(chunk));
-    if (lastOfTurn) return;
-  }
+  } while (std::chrono::steady_clock::now() - start < m_turnTime);
 }
 
 }  // namespace norvane

@@ -12,6 +12,7 @@
 
 #include "net/LocalAddresses.h"
 #include "net/SocketAddress.h"
+#include "res/ControlIds.h"
 
 namespace norvane {
 
@@ -131,10 +132,11 @@ Status UdpCameraTransport::StartReceiveThread(ReplyHandler onReplies) {
   m_replySeen = false;
   m_scanning = true;
   try {
-    // Replies of this scan still queued when the next starts are handed to this
-    // scan's handler; the inbox lives until its last turn has run.
-    m_receiveThread = std::jthread([this, inbox = ReplyInbox::Make(m_loop, std::move(onReplies), m_maxBatch, m_alive)](
-                                       const std::stop_token& stop) { RecvThreadProc(stop, *inbox); });
+    // Replies of this scan still queued when the next scan starts are dropped:
+    // the next scan's turns take the timer over.
+    m_receiveThread = std::jthread(
+        [this, inbox = ReplyInbox::Make(m_loop, TIMER_REPLY_TURN, std::move(onReplies), m_maxBatch, m_alive)](
+            const std::stop_token& stop) { RecvThreadProc(stop, *inbox); });
   } catch (const std::system_error& e) {
     m_scanning = false;
     m_replySeen = replySeenBefore;

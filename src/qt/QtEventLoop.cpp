@@ -27,7 +27,10 @@ EventLoop::TimerHandle QtEventLoop::SetTimer(int id, std::chrono::milliseconds p
       auto found = m_timers.find(id);
       if (found == m_timers.end() || !found->second.timer->isActive()) return;
       Task onTick = found->second.onTick;
+      if (!onTimerTickDone) return onTick();
+      const auto start = std::chrono::steady_clock::now();
       onTick();
+      onTimerTickDone(id, std::chrono::steady_clock::now() - start);
     });
     it = m_timers.emplace(id, Timer{timer, {}}).first;
   }

@@ -20,8 +20,10 @@ class QtEventLoop final : public EventLoop {
   void KillTimer(int id) override;
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) override;
 
-  // Measurement hook: when set, told how long each posted task ran.
+  // Measurement hooks: when set, told how long each posted task, and each
+  // tick of a timer (by its id), ran.
   std::function<void(std::chrono::nanoseconds)> onPostedTaskDone;
+  std::function<void(int id, std::chrono::nanoseconds)> onTimerTickDone;
 
  private:
   struct Timer {

@@ -68,5 +68,6 @@ inline constexpr int TIMER_AUTO_IP = 400;
 inline constexpr int TIMER_DHCP = 500;
 inline constexpr int TIMER_MAC_CHANGE = 600;
 inline constexpr int TIMER_RESTART_WAIT = 700;  // once: restarted cameras have had their time to answer again
+inline constexpr int TIMER_REPLY_TURN = 800;    // 1 ms while replies wait: a turn of handing them to the window
 
 }  // namespace norvane

@@ -1,32 +1,38 @@
 // The hand-over of replies from the receive thread: in order, in chunks, a
-// turn's time at a time, and never more than one turn waiting in the loop's
-// queue, so a flood of replies cannot hold the loop between two of its passes.
+// turn's time at a time on the ticks of a timer that stops once nothing
+// waits, and never more than one start waiting in the loop's queue, so a
+// flood of replies cannot hold the loop or its other timers back.
 #include "discovery/ReplyInbox.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
 namespace norvane {
 namespace {
 
-// A loop whose posted tasks the test runs one at a time.
+// A loop whose posted tasks and timer ticks the test runs one at a time.
 class SteppedLoop final : public EventLoop {
  public:
   void Post(Task task) override {
     std::lock_guard lock(m_mutex);
     m_tasks.push_back(std::move(task));
   }
-  TimerHandle SetTimer(int, std::chrono::milliseconds, Task) override { return 0; }
-  void KillTimer(int) override {}
+  TimerHandle SetTimer(int id, std::chrono::milliseconds, Task onTick) override {
+    m_timers[id] = std::move(onTick);
+    return static_cast<TimerHandle>(id);
+  }
+  void KillTimer(int id) override { m_timers.erase(id); }
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds) override { return done(); }
 
   std::size_t Queued() {
     std::lock_guard lock(m_mutex);
     return m_tasks.size();
   }
+  std::size_t Timers() const { return m_timers.size(); }
   // Runs the oldest posted task; false when none was queued.
   bool RunOne() {
     Task task;
@@ -39,11 +45,31 @@ class SteppedLoop final : public EventLoop {
     task();
     return true;
   }
+  // One tick of every running timer; false when none runs.
+  bool Tick() {
+    if (m_timers.empty()) return false;
+    std::vector<Task> ticks;
+    for (const auto& [id, task] : m_timers) ticks.push_back(task);
+    for (Task& tick : ticks) tick();
+    return true;
+  }
+  // Runs posted tasks and ticks until nothing is left; returns the ticks.
+  int RunAll() {
+    int ticks = 0;
+    for (;;) {
+      if (RunOne()) continue;
+      if (!Tick()) return ticks;
+      ++ticks;
+    }
+  }
 
  private:
   std::mutex m_mutex;
   std::deque<Task> m_tasks;
+  std::map<int, Task> m_timers;  // loop thread only
 };
+
+constexpr int kTurnTimer = 800;
 
 CameraTransport::ReplyBatch Numbered(int first, int count) {
   CameraTransport::ReplyBatch batch;
@@ -65,26 +91,25 @@ struct Received {
   }
 };
 
-TEST(ReplyInbox, HandsOverChunksInOrderATurnsTimeAtATimeWithOneTurnQueued) {
+TEST(ReplyInbox, HandsOverChunksInOrderATurnsTimeAtATimeOnTimerTicks) {
   const struct {
     const char* name;
     std::chrono::microseconds turnTime;
-    int turns;
+    int ticks;  // after the first turn, which runs when the turns start
   } cases[] = {
-      {"no time: a chunk a turn", std::chrono::microseconds{0}, 3},
-      {"time enough for every chunk", std::chrono::hours{1}, 1},
+      {"no time: a chunk a turn", std::chrono::microseconds{0}, 3},  // the third tick finds nothing and stops
+      {"time enough for every chunk", std::chrono::hours{1}, 0},
   };
   for (const auto& c : cases) {
     SteppedLoop loop;
     Received received;
     auto alive = std::make_shared<int>(0);
-    auto inbox = ReplyInbox::Make(loop, received.Handler(), 64, alive, c.turnTime);
+    auto inbox = ReplyInbox::Make(loop, kTurnTimer, received.Handler(), 64, alive, c.turnTime);
     inbox->Add(Numbered(0, 100));
     inbox->Add(Numbered(100, 50));
-    EXPECT_EQ(loop.Queued(), 1u) << c.name;  // the second batch joined the turn already asked for
-    int turns = 0;
-    for (; loop.RunOne(); ++turns) EXPECT_LE(loop.Queued(), 1u) << c.name;
-    EXPECT_EQ(turns, c.turns) << c.name;
+    EXPECT_EQ(loop.Queued(), 1u) << c.name;  // the second batch joined the turns already asked for
+    EXPECT_EQ(loop.RunAll(), c.ticks) << c.name;
+    EXPECT_EQ(loop.Timers(), 0u) << c.name << ": the timer stops once nothing waits";
     EXPECT_EQ(received.turnSizes, (std::vector<std::size_t>{64, 64, 22})) << c.name;
     ASSERT_EQ(received.numbers.size(), 150u) << c.name;
     for (int i = 0; i < 150; ++i) EXPECT_EQ(received.numbers[static_cast<std::size_t>(i)], i) << c.name;
@@ -95,15 +120,13 @@ TEST(ReplyInbox, RepliesArrivingAfterTheLastTurnAskForANewOne) {
   SteppedLoop loop;
   Received received;
   auto alive = std::make_shared<int>(0);
-  auto inbox = ReplyInbox::Make(loop, received.Handler(), 64, alive);
+  auto inbox = ReplyInbox::Make(loop, kTurnTimer, received.Handler(), 64, alive);
   inbox->Add(Numbered(0, 3));
-  while (loop.RunOne()) {
-  }
+  loop.RunAll();
   inbox->Add({});  // nothing read: no turn
   EXPECT_EQ(loop.Queued(), 0u);
   inbox->Add(Numbered(3, 2));
-  while (loop.RunOne()) {
-  }
+  loop.RunAll();
   EXPECT_EQ(received.numbers, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
@@ -113,14 +136,13 @@ TEST(ReplyInbox, NothingIsHandedOverOnceTheTransportHasGone) {
   auto alive = std::make_shared<int>(0);
   std::weak_ptr<ReplyInbox> left;
   {
-    auto inbox = ReplyInbox::Make(loop, received.Handler(), 64, alive);
+    auto inbox = ReplyInbox::Make(loop, kTurnTimer, received.Handler(), 64, alive);
     inbox->Add(Numbered(0, 10));
     left = inbox;
   }
   alive.reset();
-  EXPECT_FALSE(left.expired());  // the queued turn keeps it
-  while (loop.RunOne()) {
-  }
+  EXPECT_FALSE(left.expired());  // the queued start keeps it
+  loop.RunAll();
   EXPECT_TRUE(received.numbers.empty());
   EXPECT_TRUE(left.expired());
 }
@@ -129,7 +151,7 @@ TEST(ReplyInboxThreaded, RepliesFromAnotherThreadAllArriveInOrder) {
   SteppedLoop loop;
   Received received;
   auto alive = std::make_shared<int>(0);
-  auto inbox = ReplyInbox::Make(loop, received.Handler(), 64, alive);
+  auto inbox = ReplyInbox::Make(loop, kTurnTimer, received.Handler(), 64, alive);
   constexpr int kReplies = 20'000;
   std::atomic<bool> done{false};
   std::size_t mostQueued = 0;
@@ -138,12 +160,12 @@ TEST(ReplyInboxThreaded, RepliesFromAnotherThreadAllArriveInOrder) {
       for (int first = 0; first < kReplies; first += 7) inbox->Add(Numbered(first, std::min(7, kReplies - first)));
       done = true;
     });
-    while (!done || loop.Queued() > 0) {
+    while (!done || loop.Queued() > 0 || loop.Timers() > 0) {
       mostQueued = std::max(mostQueued, loop.Queued());
-      if (!loop.RunOne()) std::this_thread::yield();
+      if (!loop.RunOne() && !loop.Tick()) std::this_thread::yield();
     }
   }
-  EXPECT_LE(mostQueued, 1u);
+  EXPECT_LE(mostQueued, 1u);  // never more than one start asked for
   ASSERT_EQ(received.numbers.size(), static_cast<std::size_t>(kReplies));
   for (int i = 0; i < kReplies; ++i) ASSERT_EQ(received.numbers[static_cast<std::size_t>(i)], i);
 }
