@@ -8,15 +8,6 @@
 
 namespace norvane::qt {
 
-namespace {
-
-// An address as the item's data: 0 for every interface (0.0.0.0 is no local address).
-quint32 AddressKey(const Ipv4Octets& a) {
-  return (quint32{a[0]} << 24) | (quint32{a[1]} << 16) | (quint32{a[2]} << 8) | quint32{a[3]};
-}
-
-}  // namespace
-
 InterfaceChooser::InterfaceChooser(QWidget* parent) : QComboBox(parent) {
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   setToolTip(QStringLiteral("The interface to search on and to send commands through"));
@@ -25,21 +16,19 @@ InterfaceChooser::InterfaceChooser(QWidget* parent) : QComboBox(parent) {
 }
 
 std::optional<Ipv4Octets> InterfaceChooser::Chosen() const {
-  const quint32 key = currentData().toUInt();
-  if (key == 0) return std::nullopt;
-  return Ipv4Octets{static_cast<std::uint8_t>(key >> 24), static_cast<std::uint8_t>(key >> 16),
-                    static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key)};
+  // Each item keeps its address as text; "All interfaces" keeps none.
+  return ParseIpv4(currentData().toString().toStdString());
 }
 
 void InterfaceChooser::Refresh() {
-  const quint32 kept = currentData().toUInt();
+  const QString kept = currentData().toString();
   QSignalBlocker quiet(this);
   clear();
-  addItem(QStringLiteral("All interfaces"), quint32{0});
+  addItem(QStringLiteral("All interfaces"), QString());
   if (listInterfaces) {
     for (const LocalInterface& i : listInterfaces().value_or(std::vector<LocalInterface>{})) {
       if (!i.up || !i.multicast) continue;  // a search could not leave through it
-      addItem(ToQString(i.name + " " + FormatIpAddr(i.address)), AddressKey(i.address));
+      addItem(ToQString(i.name + " " + FormatIpAddr(i.address)), ToQString(FormatIpAddr(i.address)));
     }
   }
   const int keptIndex = findData(kept);
@@ -49,7 +38,7 @@ void InterfaceChooser::Refresh() {
     // The chosen address has gone: every interface again, and the program hears of it.
     setCurrentIndex(0);
     quiet.unblock();
-    if (kept != 0) emit chosen();
+    if (!kept.isEmpty()) emit chosen();
   }
 }
 

@@ -146,8 +146,6 @@ QTableView* MainWindow::BuildTable(const QRect& geometry) {
   connect(m_table, &QTableView::customContextMenuRequested, this, [this] { m_dlg->OnTableRightClick(); });
   connect(m_table->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainWindow::OnSelectionChanged);
   connect(m_model.get(), &CameraTableModel::selectionToRestore, this, &MainWindow::RestoreSelection);
-  // Selection follows the filter: the table drops the selection of rows it hides.
-  connect(m_shown, &ShownRowsModel::layoutChanged, this, &MainWindow::RestoreSelection);
   for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved}) {
     connect(m_shown, signal, this, &MainWindow::ShowFilterCount);
   }
