@@ -96,7 +96,7 @@ std::size_t MultipartUploadCheck::TakeBodyBytes(std::span<const std::uint8_t> by
 std::size_t MultipartUploadCheck::PartData(std::span<const std::uint8_t> bytes) {
   const std::size_t used = m_scanner->Scan(bytes, [this](std::span<const std::uint8_t> data) {
     if (!m_inFilePart) return;
-    HashImage(data);
+    TakeImage(data);
     m_imageBytes += data.size();
   });
   if (m_scanner->Found()) {

@@ -22,6 +22,7 @@ void UploadCheckBase::DescribeImage(std::string fileName, std::uint64_t imageLen
 
 void UploadCheckBase::Complete() {
   m_facts.sha256Hex = m_hash.FinishHex();
+  m_facts.firmwareVersion = m_version.Version();
   m_facts.state = UploadState::kComplete;
 }
 

@@ -1,13 +1,16 @@
 // What a camera makes of the bytes of one firmware upload as they arrive: the
-// request header, then the body, in which the image is fingerprinted on the
-// fly. Every form of request a camera understands has this interface.
+// request header, then the body, in which the image is fingerprinted and
+// searched for the firmware version it names on the fly. Every form of
+// request a camera understands has this interface.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "FirmwareVersionScanner.h"
 #include "Sha256Stream.h"
 
 namespace norvane::camsim {
@@ -27,6 +30,8 @@ struct UploadFacts {
   std::string fileName;         // set once known
   std::uint64_t imageLength = 0;
   std::string sha256Hex;  // set when complete
+  // Set when complete, if the image names a firmware version (see FirmwareVersionScanner).
+  std::optional<std::string> firmwareVersion;
 
   bool Finished() const { return state == UploadState::kComplete || state == UploadState::kRejected; }
 };
@@ -66,13 +71,18 @@ class UploadCheckBase : public UploadCheck {
   void Reject(std::string code, std::string detail);
   void EnterBody() { m_facts.state = UploadState::kBody; }
   void DescribeImage(std::string fileName, std::uint64_t imageLength);
-  void HashImage(std::span<const std::uint8_t> bytes) { m_hash.Update(bytes); }
+  // Takes the next piece of the image: fingerprints it and looks for its version.
+  void TakeImage(std::span<const std::uint8_t> bytes) {
+    m_hash.Update(bytes);
+    m_version.Feed(bytes);
+  }
   void CountBody(std::size_t bytes) { m_facts.bodyBytes += bytes; }
   void Complete();
 
  private:
   UploadFacts m_facts;
   Sha256Stream m_hash;
+  FirmwareVersionScanner m_version;
 };
 
 }  // namespace norvane::camsim

@@ -149,7 +149,7 @@ std::size_t UploadRequestCheck::TakeBody(std::span<const std::uint8_t> bytes) {
   std::size_t used = 0;
   if (BodyBytes() < imageLength) {
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), imageLength - BodyBytes()));
-    HashImage(bytes.first(n));
+    TakeImage(bytes.first(n));
     CountBody(n);
     used = n;
   }
