@@ -200,7 +200,8 @@ TEST_F(CameraFleetRestarts, ARestartingCameraAnswersNoSearchUntilTheRestartTimeI
   } causes[] = {
       {"reboot", [this](SimClock::time_point at) { EXPECT_EQ(Command(0, OPC_REBOOT, at), "reboot"); }},
       {"factory reset", [this](SimClock::time_point at) { EXPECT_EQ(Command(0, OPC_FACTORY, at), "factory"); }},
-      {"image written", [this](SimClock::time_point at) { fleet.RestartAfterUpdate(0, at); }},
+      {"image written",
+       [this](SimClock::time_point at) { fleet.FinishWrite(0, WriteEndFault::kNone, std::nullopt, at); }},
   };
   auto at = start + seconds(100);
   for (const auto& cause : causes) {

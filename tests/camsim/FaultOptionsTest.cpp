@@ -1,6 +1,8 @@
 // The per-camera fault options: camera lists, their checks, which faults may
-// go together, and the per-camera write times.
+// go together, the per-camera write times, and faults on the first upload only.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "FaultOptions.h"
 
@@ -32,10 +34,12 @@ TEST(FaultOptions, ContradictingFaultsAreRefusedAndLeaveThePlanAsItWas) {
     FaultKind second;
     bool together;
   } cases[] = {
-      {FaultKind::kRefuse, FaultKind::kStall, false}, {FaultKind::kStall, FaultKind::kClose, false},
-      {FaultKind::kReject, FaultKind::kClose, false}, {FaultKind::kSilent, FaultKind::kGarbage, false},
-      {FaultKind::kRefuse, FaultKind::kRefuse, true}, {FaultKind::kClose, FaultKind::kGarbage, true},
-      {FaultKind::kReject, FaultKind::kSilent, true}, {FaultKind::kGarbage, FaultKind::kWrongSource, true},
+      {FaultKind::kRefuse, FaultKind::kStall, false},     {FaultKind::kStall, FaultKind::kClose, false},
+      {FaultKind::kReject, FaultKind::kClose, false},     {FaultKind::kSilent, FaultKind::kGarbage, false},
+      {FaultKind::kRefuse, FaultKind::kRefuse, true},     {FaultKind::kClose, FaultKind::kGarbage, true},
+      {FaultKind::kReject, FaultKind::kSilent, true},     {FaultKind::kGarbage, FaultKind::kWrongSource, true},
+      {FaultKind::kNoApply, FaultKind::kNoReturn, false}, {FaultKind::kNoApply, FaultKind::kNoApply, true},
+      {FaultKind::kNoReturn, FaultKind::kGarbage, true},  {FaultKind::kNoApply, FaultKind::kStall, true},
   };
   for (const auto& c : cases) {
     FaultPlan plan(2);
@@ -46,8 +50,61 @@ TEST(FaultOptions, ContradictingFaultsAreRefusedAndLeaveThePlanAsItWas) {
     if (!c.together) {
       EXPECT_EQ(plan.For(0).connection, before.connection) << "camera 1 must not be half-changed";
       EXPECT_EQ(plan.For(0).progress, before.progress);
+      EXPECT_EQ(plan.For(0).writeEnd, before.writeEnd);
     }
   }
+}
+
+TEST(FaultOptions, UploadFaultsMayBeLimitedToEachCamerasFirstUpload) {
+  const struct {
+    const char* name;
+    FaultKind kind;
+    std::function<bool(const CameraFaults&)> has;
+    bool commandOrListenerFault;  // not the upload's: it stays for every upload
+  } cases[] = {
+      {"stall", FaultKind::kStall, [](const CameraFaults& f) { return f.connection == ConnectionFault::kStall; },
+       false},
+      {"close", FaultKind::kClose, [](const CameraFaults& f) { return f.connection == ConnectionFault::kClose; },
+       false},
+      {"reject", FaultKind::kReject, [](const CameraFaults& f) { return f.connection == ConnectionFault::kReject; },
+       false},
+      {"silent", FaultKind::kSilent, [](const CameraFaults& f) { return f.progress == ProgressFault::kSilent; }, false},
+      {"garbage", FaultKind::kGarbage, [](const CameraFaults& f) { return f.progress == ProgressFault::kGarbage; },
+       false},
+      {"nonsense", FaultKind::kNonsense, [](const CameraFaults& f) { return f.progress == ProgressFault::kNonsense; },
+       false},
+      {"no-apply", FaultKind::kNoApply, [](const CameraFaults& f) { return f.writeEnd == WriteEndFault::kNoApply; },
+       false},
+      {"no-return", FaultKind::kNoReturn, [](const CameraFaults& f) { return f.writeEnd == WriteEndFault::kNoReturn; },
+       false},
+      {"wrong-source", FaultKind::kWrongSource, [](const CameraFaults& f) { return f.wrongSource; }, false},
+      {"refuse", FaultKind::kRefuse, [](const CameraFaults& f) { return f.connection == ConnectionFault::kRefuse; },
+       true},
+      {"no-restart", FaultKind::kNoRestart, [](const CameraFaults& f) { return f.ignoresRestartCommands; }, true},
+      {"ignore-settings", FaultKind::kIgnoreSettings, [](const CameraFaults& f) { return f.ignoresSettingsCommands; },
+       true},
+  };
+  for (const auto& c : cases) {
+    for (const bool once : {false, true}) {
+      FaultPlan plan(2);
+      if (once) plan.LimitUploadFaultsToFirstUpload();
+      ASSERT_FALSE(plan.AddWriteTime("1:300"));
+      ASSERT_FALSE(plan.Add(c.kind, "1"));
+      const bool later = !once || c.commandOrListenerFault;
+      EXPECT_TRUE(c.has(plan.ForUpload(0, 0))) << c.name << ", first upload, once " << once;
+      EXPECT_EQ(c.has(plan.ForUpload(0, 1)), later) << c.name << ", second upload, once " << once;
+      EXPECT_EQ(c.has(plan.ForUpload(0, 7)), later) << c.name << ", eighth upload, once " << once;
+      EXPECT_TRUE(c.has(plan.For(0))) << c.name << ": the camera keeps the fault it was given";
+      EXPECT_EQ(plan.ForUpload(0, 1).writeTime, std::chrono::milliseconds(300)) << "a write time is no fault";
+      EXPECT_FALSE(c.has(plan.ForUpload(1, 0))) << c.name << ": camera 2 has none";
+    }
+  }
+}
+
+TEST(FaultOptions, WriteEndsHaveTheirLogWords) {
+  EXPECT_STREQ(WriteEndText(WriteEndFault::kNone), "restart");
+  EXPECT_STREQ(WriteEndText(WriteEndFault::kNoApply), "no-apply");
+  EXPECT_STREQ(WriteEndText(WriteEndFault::kNoReturn), "no-return");
 }
 
 TEST(FaultOptions, WriteTimesNameCamerasAndMilliseconds) {

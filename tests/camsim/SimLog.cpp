@@ -43,14 +43,23 @@ std::vector<nlohmann::json> SimLog::Events(const std::string& event) const {
 }
 
 std::optional<nlohmann::json> SimLog::WaitFor(const std::function<bool(const nlohmann::json&)>& wanted) const {
+  auto found = WaitForCount(wanted, 1);
+  if (!found) return std::nullopt;
+  return std::move(found->front());
+}
+
+std::optional<std::vector<nlohmann::json>> SimLog::WaitForCount(
+    const std::function<bool(const nlohmann::json&)>& wanted, std::size_t count) const {
   UniqueFd watch(::inotify_init1(IN_CLOEXEC | IN_NONBLOCK));
   ::inotify_add_watch(watch.Get(), m_path.c_str(), IN_MODIFY);
   const auto giveUp = std::chrono::steady_clock::now() + kPatience;
   for (;;) {
     // Looking after the watch is set up cannot miss a line written in between.
-    for (const nlohmann::json& line : Lines()) {
-      if (wanted(line)) return line;
+    std::vector<nlohmann::json> found;
+    for (nlohmann::json& line : Lines()) {
+      if (wanted(line)) found.push_back(std::move(line));
     }
+    if (found.size() >= count) return found;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
     pollfd fd{watch.Get(), POLLIN, 0};
     if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;

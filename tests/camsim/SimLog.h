@@ -25,6 +25,9 @@ class SimLog {
   std::vector<nlohmann::json> Events(const std::string& event) const;
   // Waits until a line satisfies `wanted` and returns it; nothing when the guard ran out.
   std::optional<nlohmann::json> WaitFor(const std::function<bool(const nlohmann::json&)>& wanted) const;
+  // Waits until `count` lines satisfy `wanted` and returns them all, in order.
+  std::optional<std::vector<nlohmann::json>> WaitForCount(const std::function<bool(const nlohmann::json&)>& wanted,
+                                                          std::size_t count) const;
 
  private:
   std::string m_path;

@@ -86,6 +86,14 @@ bool SendCommand(const CameraPacket& command, std::uint16_t searchPort) {
 
 std::optional<CameraPacket> SearchFor(const MacBytes& mac, const std::function<bool(const CameraPacket&)>& wanted,
                                       std::uint16_t searchPort, std::uint16_t replyPort) {
+  const auto round = SearchRoundFor(mac, wanted, searchPort, replyPort);
+  if (!round) return std::nullopt;
+  return round->back();
+}
+
+std::optional<std::vector<CameraPacket>> SearchRoundFor(const MacBytes& mac,
+                                                        const std::function<bool(const CameraPacket&)>& wanted,
+                                                        std::uint16_t searchPort, std::uint16_t replyPort) {
   UniqueFd socket(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
   const sockaddr_in any = MakeSocketAddress({0, 0, 0, 0}, replyPort);
   if (::bind(socket.Get(), reinterpret_cast<const sockaddr*>(&any), sizeof any) != 0) return std::nullopt;
@@ -99,6 +107,7 @@ std::optional<CameraPacket> SearchFor(const MacBytes& mac, const std::function<b
     ::sendto(socket.Get(), search.bytes.data(), search.bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to),
              sizeof to);
     const auto searchAgainAt = Clock::now() + kSearchPeriod;
+    std::vector<CameraPacket> round;
     for (auto now = Clock::now(); now < searchAgainAt; now = Clock::now()) {
       pollfd fd{socket.Get(), POLLIN, 0};
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(searchAgainAt - now);
@@ -107,7 +116,9 @@ std::optional<CameraPacket> SearchFor(const MacBytes& mac, const std::function<b
       const ssize_t n = ::recv(socket.Get(), datagram, sizeof datagram, 0);
       if (n <= 0) continue;
       const auto reply = AcceptDatagram({datagram, static_cast<std::size_t>(n)});
-      if (reply && reply->Get(fields::macAddr) == mac && wanted(*reply)) return reply;
+      if (!reply) continue;
+      round.push_back(*reply);
+      if (reply->Get(fields::macAddr) == mac && wanted(*reply)) return round;
     }
   }
   return std::nullopt;

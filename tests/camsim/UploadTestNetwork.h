@@ -59,6 +59,15 @@ std::optional<CameraPacket> SearchFor(const MacBytes& mac, const std::function<b
                                       std::uint16_t searchPort = NetworkSettings{}.searchPort,
                                       std::uint16_t replyPort = NetworkSettings{}.replyPort);
 
+// As SearchFor, but returns every reply to the search that brought the wanted
+// one, in the order they came, the wanted one last. The simulator answers a
+// search camera by camera in one go, so the cameras before the wanted one that
+// were answering at all are among them.
+std::optional<std::vector<CameraPacket>> SearchRoundFor(const MacBytes& mac,
+                                                        const std::function<bool(const CameraPacket&)>& wanted,
+                                                        std::uint16_t searchPort = NetworkSettings{}.searchPort,
+                                                        std::uint16_t replyPort = NetworkSettings{}.replyPort);
+
 // Sends one command datagram to the simulator's search port.
 bool SendCommand(const CameraPacket& command, std::uint16_t searchPort = NetworkSettings{}.searchPort);
 

@@ -69,6 +69,19 @@ CameraFleet::CameraFleet(const FleetOptions& options, SimClock::time_point now) 
   }
 }
 
+void CameraFleet::FinishWrite(std::size_t index, WriteEndFault end, const std::optional<std::string>& firmware,
+                              SimClock::time_point now) {
+  SimCamera& camera = m_cameras[index];
+  switch (end) {
+    case WriteEndFault::kNoReturn: camera.Disappear(); return;
+    case WriteEndFault::kNoApply: break;
+    case WriteEndFault::kNone:
+      if (firmware) camera.TakeFirmware(*firmware);
+      break;
+  }
+  camera.Reboot(now);
+}
+
 std::uint64_t CameraFleet::Key(const MacBytes& mac) {
   std::uint64_t key = 0;
   for (std::uint8_t b : mac) key = (key << 8) | b;

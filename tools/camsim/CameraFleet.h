@@ -33,7 +33,7 @@ struct FleetOptions {
   // How long a restart keeps a camera silent: after a reboot, a factory reset
   // or writing a new image.
   std::chrono::milliseconds restartTime{2000};
-  FaultPlan faults;         // the cameras that ignore restart commands
+  FaultPlan faults;         // the cameras that ignore restart or settings commands
   IdentityPlan identities;  // clones, shared addresses, other subnets
 };
 
@@ -53,8 +53,11 @@ class CameraFleet {
 
   std::size_t Size() const { return m_cameras.size(); }
   const SimCamera& At(std::size_t i) const { return m_cameras[i]; }
-  // Camera `index` has written a new image and restarts.
-  void RestartAfterUpdate(std::size_t index, SimClock::time_point now) { m_cameras[index].Reboot(now); }
+  // Camera `index` has reported the end of writing an image, which names
+  // `firmware` or no version: unless `end` says otherwise, it restarts with
+  // that version (keeping its text when the image names none).
+  void FinishWrite(std::size_t index, WriteEndFault end, const std::optional<std::string>& firmware,
+                   SimClock::time_point now);
   // The cameras that currently report `mac`, in camera order.
   std::vector<std::size_t> FindByMac(const MacBytes& mac) const;
 

@@ -33,6 +33,11 @@ bool Apply(FaultKind kind, CameraFaults& faults) {
     faults.progress = f;
     return true;
   };
+  const auto setWriteEnd = [&](WriteEndFault f) {
+    if (faults.writeEnd != WriteEndFault::kNone && faults.writeEnd != f) return false;
+    faults.writeEnd = f;
+    return true;
+  };
   switch (kind) {
     case FaultKind::kRefuse: return setConnection(ConnectionFault::kRefuse);
     case FaultKind::kStall: return setConnection(ConnectionFault::kStall);
@@ -41,6 +46,8 @@ bool Apply(FaultKind kind, CameraFaults& faults) {
     case FaultKind::kSilent: return setProgress(ProgressFault::kSilent);
     case FaultKind::kGarbage: return setProgress(ProgressFault::kGarbage);
     case FaultKind::kNonsense: return setProgress(ProgressFault::kNonsense);
+    case FaultKind::kNoApply: return setWriteEnd(WriteEndFault::kNoApply);
+    case FaultKind::kNoReturn: return setWriteEnd(WriteEndFault::kNoReturn);
     case FaultKind::kWrongSource: faults.wrongSource = true; return true;
     case FaultKind::kNoRestart: faults.ignoresRestartCommands = true; return true;
     case FaultKind::kIgnoreSettings: faults.ignoresSettingsCommands = true; return true;
@@ -49,6 +56,15 @@ bool Apply(FaultKind kind, CameraFaults& faults) {
 }
 
 }  // namespace
+
+const char* WriteEndText(WriteEndFault fault) {
+  switch (fault) {
+    case WriteEndFault::kNoApply: return "no-apply";
+    case WriteEndFault::kNoReturn: return "no-return";
+    case WriteEndFault::kNone: break;
+  }
+  return "restart";
+}
 
 std::optional<std::string> FaultPlan::Add(FaultKind kind, std::string_view list) {
   std::string error;
@@ -87,6 +103,18 @@ std::optional<std::string> FaultPlan::AddWriteTime(std::string_view listAndTime)
 
 CameraFaults FaultPlan::For(std::size_t index) const {
   return index < m_cameras.size() ? m_cameras[index] : CameraFaults{};
+}
+
+CameraFaults FaultPlan::ForUpload(std::size_t index, std::uint64_t earlierUploads) const {
+  CameraFaults faults = For(index);
+  if (m_firstUploadOnly && earlierUploads > 0) {
+    // A refusing camera has no listener to take a second upload on, so that fault stays.
+    if (faults.connection != ConnectionFault::kRefuse) faults.connection = ConnectionFault::kNone;
+    faults.progress = ProgressFault::kNone;
+    faults.writeEnd = WriteEndFault::kNone;
+    faults.wrongSource = false;
+  }
+  return faults;
 }
 
 }  // namespace norvane::camsim

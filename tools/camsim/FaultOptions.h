@@ -1,10 +1,13 @@
 // Which simulated cameras misbehave, and how: during a firmware update, when
-// told to restart, or when given new settings; and which take their own time to write an image. Each option
-// names cameras by their 1-based number, comma-separated.
+// told to restart, or when given new settings; and which take their own time
+// to write an image. Each option names cameras by their 1-based number,
+// comma-separated. The faults of an upload may be limited to each camera's
+// first upload.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,9 +32,20 @@ enum class ProgressFault {
   kNonsense,  // reports only bytes that are no percentage, and never finishes
 };
 
+// What the camera does once it has reported the end of the write.
+enum class WriteEndFault {
+  kNone,      // restarts, with the firmware version the image names
+  kNoApply,   // restarts, with its old firmware text
+  kNoReturn,  // never answers a search again
+};
+
+// The log's word for what followed the write: "restart", "no-apply" or "no-return".
+const char* WriteEndText(WriteEndFault fault);
+
 struct CameraFaults {
   ConnectionFault connection = ConnectionFault::kNone;
   ProgressFault progress = ProgressFault::kNone;
+  WriteEndFault writeEnd = WriteEndFault::kNone;
   bool wrongSource = false;              // progress leaves from an address that is not the camera's
   bool ignoresRestartCommands = false;   // takes no reboot or factory reset command
   bool ignoresSettingsCommands = false;  // takes no IP, DHCP, Auto-IP or MAC settings command
@@ -50,6 +64,8 @@ enum class FaultKind {
   kSilent,
   kGarbage,
   kNonsense,
+  kNoApply,
+  kNoReturn,
   kWrongSource,
   kNoRestart,
   kIgnoreSettings
@@ -70,11 +86,19 @@ class FaultPlan {
   // has a different write time.
   std::optional<std::string> AddWriteTime(std::string_view listAndTime);
 
+  // From now on the faults of an upload (all but refusing and the command
+  // faults) apply to each camera's first upload only; later ones go well.
+  void LimitUploadFaultsToFirstUpload() { m_firstUploadOnly = true; }
+
   // The faults of camera `index` (0-based); none for a camera outside the plan.
   CameraFaults For(std::size_t index) const;
+  // The faults of an upload to camera `index` that had `earlierUploads`
+  // before it (connections to its HTTP port, however they ended).
+  CameraFaults ForUpload(std::size_t index, std::uint64_t earlierUploads) const;
 
  private:
   std::vector<CameraFaults> m_cameras;
+  bool m_firstUploadOnly = false;
 };
 
 }  // namespace norvane::camsim

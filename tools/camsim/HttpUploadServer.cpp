@@ -20,11 +20,17 @@ HttpUploadServer::HttpUploadServer(PollEventLoop& loop, CameraFleet& fleet, Uplo
       m_settings(std::move(settings)),
       m_log(log),
       m_progress(loop, fleet, m_settings.progressPort, m_settings.writeTime),
-      m_listeners(fleet.Size()) {
+      m_listeners(fleet.Size()),
+      m_uploadsSeen(fleet.Size(), 0) {
   m_progress.SetOnReportSent([this](std::size_t camera, std::uint8_t percent) {
-    const double elapsedMs = std::chrono::duration<double, std::milli>(SimClock::now() - m_startedAt).count();
-    Log(WriteProgressLine(elapsedMs, camera, m_fleet.At(camera).Mac(), percent));
+    Log(WriteProgressLine(MsSinceStart(SimClock::now()), camera, m_fleet.At(camera).Mac(), percent));
   });
+  m_progress.SetOnWriteDone(
+      [this](std::size_t camera, const WriteProgress::WriteEnd& end) { OnWriteDone(camera, end); });
+}
+
+double HttpUploadServer::MsSinceStart(SimClock::time_point when) const {
+  return std::chrono::duration<double, std::milli>(when - m_startedAt).count();
 }
 
 HttpUploadServer::~HttpUploadServer() {
@@ -120,8 +126,9 @@ void HttpUploadServer::OnListenerReadable(std::size_t camera) {
     }
     const int fd = socket.Get();
     UploadConnection::Observer& observer = *this;
-    m_connections[fd] = std::make_unique<UploadConnection>(
-        m_loop, std::move(socket), camera, m_settings.faults.For(camera).connection, m_settings.lenient, observer);
+    const CameraFaults faults = m_settings.faults.ForUpload(camera, m_uploadsSeen[camera]++);
+    m_connections[fd] = std::make_unique<UploadConnection>(m_loop, std::move(socket), camera, faults,
+                                                           m_settings.lenient, observer);
     m_loop.WatchReadable(fd, [this, fd] { OnConnectionReadable(fd); });
   }
 }
@@ -143,14 +150,20 @@ void HttpUploadServer::Sweep() {
 }
 
 UploadLogContext HttpUploadServer::ContextOf(const UploadConnection& connection) const {
-  return {std::chrono::duration<double, std::milli>(SimClock::now() - m_startedAt).count(), connection.Camera(),
-          m_fleet.At(connection.Camera()).Mac(), connection.CameraAddress(), EndpointText(connection.Peer())};
+  UploadLogContext context;
+  context.elapsedMs = MsSinceStart(SimClock::now());
+  context.startedMs = MsSinceStart(connection.AcceptedAt());
+  context.camera = connection.Camera();
+  context.mac = m_fleet.At(connection.Camera()).Mac();
+  context.cameraAddress = connection.CameraAddress();
+  context.uploader = EndpointText(connection.Peer());
+  return context;
 }
 
 void HttpUploadServer::OnUploadAccepted(const UploadConnection& connection) {
   Log(AcceptedUploadLine(ContextOf(connection), connection.Check()));
-  m_progress.Begin(connection.Camera(), m_settings.faults.For(connection.Camera()),
-                   ToOctets(connection.Peer().sin_addr));
+  m_progress.Begin(connection.Camera(), connection.Faults(), ToOctets(connection.Peer().sin_addr),
+                   connection.Check().Facts().firmwareVersion);
 }
 
 void HttpUploadServer::OnUploadRejected(const UploadConnection& connection) {
@@ -159,6 +172,16 @@ void HttpUploadServer::OnUploadRejected(const UploadConnection& connection) {
 
 void HttpUploadServer::OnUploadFault(const UploadConnection& connection, const char* fault) {
   Log(UploadFaultLine(ContextOf(connection), connection.Check(), fault));
+}
+
+void HttpUploadServer::OnWriteDone(std::size_t camera, const WriteProgress::WriteEnd& end) {
+  const auto now = SimClock::now();
+  const SimCamera& written = m_fleet.At(camera);
+  Log(WriteDoneLine(MsSinceStart(now), camera, written.Mac(),
+                    std::chrono::duration<double, std::milli>(now - end.began).count(), written.Current().firmware,
+                    WriteEndText(end.fault)));
+  // A camera that is gone takes no upload either: connecting is refused.
+  if (written.Gone()) StopListening(camera);
 }
 
 void HttpUploadServer::Log(const std::string& line) {

@@ -1,7 +1,8 @@
 // The cameras' HTTP side: each camera listens on its own address and HTTP port
 // for firmware uploads, all on the simulator's one event loop. A camera whose
 // address changes takes its listener along. Accepted uploads start the
-// camera's write progress; every upload's end is logged.
+// camera's write progress; every upload's end is logged, and so is every
+// write's. A camera that is gone after a write stops listening.
 #pragma once
 
 #include <chrono>
@@ -62,6 +63,8 @@ class HttpUploadServer final : private UploadConnection::Observer {
   void OnListenerReadable(std::size_t camera);
   void OnConnectionReadable(int socket);
   void Sweep();
+  void OnWriteDone(std::size_t camera, const WriteProgress::WriteEnd& end);
+  double MsSinceStart(SimClock::time_point when) const;
 
   void OnUploadAccepted(const UploadConnection& connection) override;
   void OnUploadRejected(const UploadConnection& connection) override;
@@ -75,6 +78,7 @@ class HttpUploadServer final : private UploadConnection::Observer {
   DatagramLog* m_log;
   WriteProgress m_progress;
   std::vector<Listener> m_listeners;
+  std::vector<std::uint64_t> m_uploadsSeen;  // per camera: connections accepted so far
   std::unordered_map<int, std::unique_ptr<UploadConnection>> m_connections;
   SimClock::time_point m_startedAt = SimClock::now();
 };

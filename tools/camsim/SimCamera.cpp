@@ -63,6 +63,7 @@ void SimCamera::Reboot(SimClock::time_point now) {
 
 std::string SimCamera::Apply(const CameraPacket& command, SimClock::time_point now) {
   const std::uint8_t opcode = command.opcode();
+  if (m_gone) return "ignored-gone";
   if (IsSettingsCommand(opcode) && command.Get(fields::opFlag) != 1) return "refused-op-flag";
   if (m_behaviour.ignoresSettingsCommands) {
     switch (opcode) {
@@ -92,11 +93,15 @@ std::string SimCamera::Apply(const CameraPacket& command, SimClock::time_point n
       if (m_behaviour.ignoresRestartCommands) return "ignored-reboot";
       Reboot(now);
       return "reboot";
-    case OPC_FACTORY:
+    case OPC_FACTORY: {
       if (m_behaviour.ignoresRestartCommands) return "ignored-factory";
+      // The settings go back to the factory's; the image the camera runs stays.
+      const std::string firmware = m_current.firmware;
       m_current = m_factory;
+      m_current.firmware = firmware;
       Reboot(now);
       return "factory";
+    }
     case OPC_LISTED: return "listed";
     case OPC_UPDATE_COMPLETE: return "update-complete";
     case OPC_ZOOM_IN_STEP:

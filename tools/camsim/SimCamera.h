@@ -48,8 +48,8 @@ class SimCamera {
   SimCamera(const CameraSettings& factory, const Ipv4Octets& ownAddress, std::uint32_t initialRunTime,
             SimClock::time_point now, const CameraBehaviour& behaviour);
 
-  // False while the camera restarts.
-  bool AnswersSearches(SimClock::time_point now) const { return now >= m_upAgainAt; }
+  // False while the camera restarts, and for good once it is gone.
+  bool AnswersSearches(SimClock::time_point now) const { return !m_gone && now >= m_upAgainAt; }
   // The camera's answer to a search request: 235 bytes, or 231 without the run time.
   std::vector<std::uint8_t> BuildReply(SimClock::time_point now) const;
 
@@ -73,6 +73,13 @@ class SimCamera {
   // Restarts the camera, as it does after writing a new image: the run time
   // starts again, the settings stay, and it answers no search for the restart time.
   void Reboot(SimClock::time_point now);
+  // The firmware text it reports from now on, as after writing an image that
+  // names a version. (A factory reset keeps it: it is not a setting.)
+  void TakeFirmware(const std::string& firmware) { m_current.firmware = firmware; }
+  // The camera is gone until the simulator ends, as one whose new image never
+  // starts: it answers no search and takes no command.
+  void Disappear() { m_gone = true; }
+  bool Gone() const { return m_gone; }
 
  private:
   CameraSettings m_factory;
@@ -81,6 +88,7 @@ class SimCamera {
   SimClock::time_point m_bootedAt;
   SimClock::time_point m_upAgainAt;
   CameraBehaviour m_behaviour;
+  bool m_gone = false;
 };
 
 }  // namespace norvane::camsim

@@ -37,9 +37,9 @@ std::string DottedLocalAddress(int socket) {
 
 }  // namespace
 
-UploadConnection::UploadConnection(PollEventLoop& loop, UniqueFd socket, std::size_t camera, ConnectionFault fault,
+UploadConnection::UploadConnection(PollEventLoop& loop, UniqueFd socket, std::size_t camera, const CameraFaults& faults,
                                    bool lenient, Observer& observer)
-    : m_loop(loop), m_socket(std::move(socket)), m_camera(camera), m_fault(fault), m_observer(observer) {
+    : m_loop(loop), m_socket(std::move(socket)), m_camera(camera), m_faults(faults), m_observer(observer) {
   m_cameraAddress = DottedLocalAddress(m_socket.Get());
   socklen_t length = sizeof m_peer;
   ::getpeername(m_socket.Get(), reinterpret_cast<sockaddr*>(&m_peer), &length);
@@ -85,7 +85,7 @@ std::size_t UploadConnection::ReadLimit(std::size_t bufferSize) const {
 }
 
 bool UploadConnection::GivesUpEarly() const {
-  return m_fault == ConnectionFault::kStall || m_fault == ConnectionFault::kClose;
+  return m_faults.connection == ConnectionFault::kStall || m_faults.connection == ConnectionFault::kClose;
 }
 
 bool UploadConnection::GaveUpAtFaultLimit() const {
@@ -107,7 +107,7 @@ void UploadConnection::FeedCheck(std::span<const std::uint8_t> bytes) {
 
 bool UploadConnection::Conclude(bool peerWritable) {
   const UploadFacts& facts = m_check->Facts();
-  if (facts.state == UploadState::kComplete && m_fault == ConnectionFault::kReject) {
+  if (facts.state == UploadState::kComplete && m_faults.connection == ConnectionFault::kReject) {
     m_observer.OnUploadFault(*this, "reject");
     Send(kBadRequest);
   } else if (facts.state == UploadState::kComplete) {
@@ -117,7 +117,7 @@ bool UploadConnection::Conclude(bool peerWritable) {
     m_observer.OnUploadRejected(*this);
     if (!peerWritable) return false;
     Send(kBadRequest);
-  } else if (m_fault == ConnectionFault::kStall) {
+  } else if (m_faults.connection == ConnectionFault::kStall) {
     m_observer.OnUploadFault(*this, "stall");
     // Neither reads nor closes: the uploader's sends fill the window and block.
     m_loop.Unwatch(m_socket.Get());

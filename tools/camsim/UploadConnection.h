@@ -40,7 +40,9 @@ class UploadConnection {
     ~Observer() = default;
   };
 
-  UploadConnection(PollEventLoop& loop, UniqueFd socket, std::size_t camera, ConnectionFault fault, bool lenient,
+  // `faults` are this upload's: they decide what the connection does, and
+  // what the camera does with the image once it is accepted.
+  UploadConnection(PollEventLoop& loop, UniqueFd socket, std::size_t camera, const CameraFaults& faults, bool lenient,
                    Observer& observer);
   ~UploadConnection();
   UploadConnection(const UploadConnection&) = delete;
@@ -52,6 +54,9 @@ class UploadConnection {
   bool StillWanted(SimClock::time_point now) const;
 
   std::size_t Camera() const { return m_camera; }
+  const CameraFaults& Faults() const { return m_faults; }
+  // When the camera accepted the connection.
+  SimClock::time_point AcceptedAt() const { return m_acceptedAt; }
   const UploadCheck& Check() const { return *m_check; }
   // The camera address the connection arrived on ("127.10.0.1").
   const std::string& CameraAddress() const { return m_cameraAddress; }
@@ -76,7 +81,8 @@ class UploadConnection {
   PollEventLoop& m_loop;
   UniqueFd m_socket;
   std::size_t m_camera;
-  ConnectionFault m_fault;
+  CameraFaults m_faults;
+  SimClock::time_point m_acceptedAt = SimClock::now();
   Observer& m_observer;
   std::string m_cameraAddress;
   sockaddr_in m_peer{};

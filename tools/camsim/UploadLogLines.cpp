@@ -15,7 +15,9 @@ nlohmann::json Common(const char* event, const UploadLogContext& context, const 
           {"mac", FormatMacLower(context.mac)},
           {"address", context.cameraAddress},
           {"from", context.uploader},
-          {"body_bytes", check.Facts().bodyBytes}};
+          {"body_bytes", check.Facts().bodyBytes},
+          {"started_ms", context.startedMs},
+          {"ended_ms", context.elapsedMs}};
 }
 
 // File names come from the network; a byte that is not UTF-8 must not stop the line.
@@ -31,6 +33,8 @@ std::string AcceptedUploadLine(const UploadLogContext& context, const UploadChec
   line["file"] = check.Facts().fileName;
   line["image_length"] = check.Facts().imageLength;
   line["sha256"] = check.Facts().sha256Hex;
+  const auto& version = check.Facts().firmwareVersion;
+  line["image_firmware"] = version ? nlohmann::json(*version) : nlohmann::json(nullptr);
   return Dump(line);
 }
 
@@ -53,6 +57,17 @@ std::string WriteProgressLine(double elapsedMs, std::size_t camera, const MacByt
                {"camera", camera + 1},
                {"mac", FormatMacLower(mac)},
                {"percent", percent}});
+}
+
+std::string WriteDoneLine(double elapsedMs, std::size_t camera, const MacBytes& mac, double writeMs,
+                          const std::string& firmware, const char* then) {
+  return Dump({{"t_ms", elapsedMs},
+               {"event", "write-done"},
+               {"camera", camera + 1},
+               {"mac", FormatMacLower(mac)},
+               {"elapsed_ms", writeMs},
+               {"firmware", firmware},
+               {"then", then}});
 }
 
 }  // namespace norvane::camsim

@@ -43,14 +43,16 @@ std::string WriteProgress::Start() {
   return {};
 }
 
-void WriteProgress::Begin(std::size_t camera, const CameraFaults& faults, const Ipv4Octets& uploader) {
+void WriteProgress::Begin(std::size_t camera, const CameraFaults& faults, const Ipv4Octets& uploader,
+                          const std::optional<std::string>& firmware) {
   const std::vector<std::uint8_t> percentages = ProgressPercentages(faults.progress);
   const std::chrono::milliseconds writeTime = faults.writeTime.value_or(m_writeTime);
   const auto start = SimClock::now();
   for (std::size_t i = 0; i < percentages.size(); ++i) {
-    const bool last = i + 1 == percentages.size();
+    std::optional<WriteEnd> end;
+    if (i + 1 == percentages.size()) end = WriteEnd{faults.writeEnd, firmware, start};
     m_due.emplace(start + ProgressOffset(i, percentages.size(), writeTime),
-                  Report{camera, faults.wrongSource, uploader, percentages[i], last});
+                  Report{camera, faults.wrongSource, uploader, percentages[i], std::move(end)});
   }
   ArmTimer();
 }
@@ -58,7 +60,7 @@ void WriteProgress::Begin(std::size_t camera, const CameraFaults& faults, const 
 void WriteProgress::SendDueReports() {
   const auto now = SimClock::now();
   while (!m_due.empty() && m_due.begin()->first <= now) {
-    const Report report = m_due.begin()->second;
+    const Report report = std::move(m_due.begin()->second);
     m_due.erase(m_due.begin());
     // The camera speaks from the address it has now, which a command may have changed.
     const Ipv4Octets own = m_fleet.At(report.camera).SourceAddress();
@@ -66,7 +68,10 @@ void WriteProgress::SendDueReports() {
     const std::uint8_t datagram[] = {report.percent};
     SendDatagramFrom(m_send.Get(), from, MakeSocketAddress(report.uploader, m_progressPort), datagram);
     if (m_onReportSent) m_onReportSent(report.camera, report.percent);
-    if (report.last) m_fleet.RestartAfterUpdate(report.camera, now);
+    if (report.end) {
+      m_fleet.FinishWrite(report.camera, report.end->fault, report.end->firmware, now);
+      if (m_onWriteDone) m_onWriteDone(report.camera, *report.end);
+    }
   }
   ArmTimer();
 }

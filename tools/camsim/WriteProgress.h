@@ -1,13 +1,15 @@
 // What a camera reports while it "writes" an accepted image: one-byte
 // datagrams carrying the percentage done, sent from the camera's own address to
 // the progress port of the host that uploaded, spread evenly over the write
-// time. After the last one the camera restarts, keeping its settings.
+// time. After the last one the camera restarts, keeping its settings and
+// taking the firmware version the image names (unless a fault says otherwise).
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,13 +45,24 @@ class WriteProgress {
   // Opens the sending socket; on failure returns a description.
   std::string Start();
 
-  // Camera `camera` took an image from `uploader` and starts writing it, over
-  // its own write time if its faults give one, else over the fleet's.
-  void Begin(std::size_t camera, const CameraFaults& faults, const Ipv4Octets& uploader);
+  // Camera `camera` took an image from `uploader`, which names `firmware` or
+  // no version, and starts writing it, over its own write time if its faults
+  // give one, else over the fleet's.
+  void Begin(std::size_t camera, const CameraFaults& faults, const Ipv4Octets& uploader,
+             const std::optional<std::string>& firmware);
 
   // Told of every report once it has been sent, for the log.
   using ReportSent = std::function<void(std::size_t camera, std::uint8_t percent)>;
   void SetOnReportSent(ReportSent onReportSent) { m_onReportSent = std::move(onReportSent); }
+
+  // How a write ended, told once the camera has restarted (or gone) after its last report.
+  struct WriteEnd {
+    WriteEndFault fault = WriteEndFault::kNone;
+    std::optional<std::string> firmware;  // what the image names
+    SimClock::time_point began{};
+  };
+  using WriteDone = std::function<void(std::size_t camera, const WriteEnd& end)>;
+  void SetOnWriteDone(WriteDone onWriteDone) { m_onWriteDone = std::move(onWriteDone); }
 
  private:
   struct Report {
@@ -57,7 +70,7 @@ class WriteProgress {
     bool wrongSource;
     Ipv4Octets uploader;
     std::uint8_t percent;
-    bool last;
+    std::optional<WriteEnd> end;  // on the last report only
   };
 
   void SendDueReports();
@@ -69,6 +82,7 @@ class WriteProgress {
   std::chrono::milliseconds m_writeTime;
   UniqueFd m_send;
   ReportSent m_onReportSent;
+  WriteDone m_onWriteDone;
   std::multimap<SimClock::time_point, Report> m_due;
 };
 

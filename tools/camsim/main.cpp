@@ -166,6 +166,14 @@ int main(int argc, char** argv) {
       {"--fault-silent", FaultKind::kSilent, "Cameras that take an upload but never report progress", {}},
       {"--fault-garbage", FaultKind::kGarbage, "Cameras that report progress 0, 50, 200, 100", {}},
       {"--fault-nonsense", FaultKind::kNonsense, "Cameras that report only 200, 255, 156 and never finish", {}},
+      {"--fault-no-apply",
+       FaultKind::kNoApply,
+       "Cameras that take an upload, report progress to 100 and restart, but with their old firmware text",
+       {}},
+      {"--fault-no-return",
+       FaultKind::kNoReturn,
+       "Cameras that take an upload, report progress to 100, and then never answer a search again",
+       {}},
       {"--fault-wrong-source",
        FaultKind::kWrongSource,
        "Cameras whose progress leaves from a loopback address not their own",
@@ -180,6 +188,10 @@ int main(int argc, char** argv) {
        {}},
   };
   for (FaultOption& fault : faults) fault.option = app.add_option(fault.name, fault.cameras, fault.help);
+  bool faultOnce = false;
+  app.add_flag("--fault-once", faultOnce,
+               "Upload faults (all --fault-* but --fault-refuse, --fault-no-restart and --fault-ignore-settings) "
+               "apply to each camera's first upload only; later uploads to it go well");
   IdentityOption identities[] = {
       {"--duplicate-mac",
        IdentityKind::kDuplicateMac,
@@ -207,6 +219,7 @@ int main(int argc, char** argv) {
   upload.writeTime = std::chrono::milliseconds(writeMs);
   upload.lenient = lenientUpload;
   upload.faults = FaultPlan(fleetOptions.cameras);
+  if (faultOnce) upload.faults.LimitUploadFaultsToFirstUpload();
   for (const FaultOption& fault : faults) {
     if (fault.option->count() == 0) continue;
     if (const auto error = upload.faults.Add(fault.kind, fault.cameras)) {
