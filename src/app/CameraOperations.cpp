@@ -21,6 +21,12 @@ std::string_view ToString(Verdict verdict) {
   return "unknown";
 }
 
+CameraOperations::CameraOperations(Owners owners) : m_owners(owners) {
+  m_owners.batch.firstCameraFinished = [this](const CameraPacket& camera) {
+    m_firstCamera = camera.Get(fields::macAddr);
+  };
+}
+
 std::vector<CameraPacket> CameraOperations::SelectedRecords() const {
   std::vector<CameraPacket> records;
   const CameraTable& table = m_owners.table;
@@ -34,7 +40,7 @@ Status CameraOperations::StartOrStopScan() {
     m_owners.scan.Stop();
     return {};
   }
-  return m_owners.scan.Start(m_owners.batch.IsRunning());
+  return m_owners.scan.Start(KeepsTable());
 }
 
 Status CameraOperations::StartIpChange(const IpChange& change) {
@@ -77,6 +83,10 @@ Status CameraOperations::CanChangeIp() const {
 
 Status CameraOperations::CanUpdate(const std::string& imagePath) const {
   if (imagePath.empty()) return Error{ErrorCode::kNoImagePath, " Not Found Update File Path ", 0, {}};
+  return CanUpdateSelection();
+}
+
+Status CameraOperations::CanUpdateSelection() const {
   // Two uploads to one address would share its write progress, and one MAC
   // address would take the other camera's update-complete command.
   const CameraTable& table = m_owners.table;
@@ -110,21 +120,79 @@ Status CameraOperations::RefuseClones(const std::vector<MacBytes>& macs) const {
 
 Status CameraOperations::StartUpdate(const std::string& imagePath) {
   if (const Status allowed = CanUpdate(imagePath); !allowed) return allowed;
+  Result<std::shared_ptr<const FirmwareImage>> image = ReadFirmwareImage(imagePath);
+  if (!image) return image.GetError();
+  return StartUpdate(*image, RolloutPlan{});
+}
+
+Status CameraOperations::StartUpdate(std::shared_ptr<const FirmwareImage> image, const RolloutPlan& plan, bool retry) {
+  if (const Status allowed = CanUpdateSelection(); !allowed) return allowed;
   // The rows selected now make the batch; a batch without any ends at once.
   const CameraTable& table = m_owners.table;
   std::vector<UpdateBatch::Camera> cameras;
+  std::vector<std::pair<CameraPacket, std::string>> reported;
   for (int cursor = table.FirstSelectedCursor(); cursor != 0;) {
     const int row = table.NextSelected(cursor);
     const CameraRow& camera = table.Row(row);
     cameras.push_back({row, camera.packet, camera.texts[COL_IP],
                        static_cast<std::uint16_t>(DecimalTextToInt(camera.texts[COL_HTTP_PORT]))});
+    reported.emplace_back(camera.packet, camera.texts[COL_IP]);
   }
-  return m_owners.batch.Start(cameras, imagePath);
+  if (!retry) {
+    m_report.Clear();
+    m_proof.Clear();
+  }
+  m_firstCamera.reset();
+  const RolloutImage facts = image ? RolloutImage{image->fileName, image->bytes.size(), image->sha256Hex} : RolloutImage{};
+  m_report.BeginBatch(facts, plan, reported);
+  return m_owners.batch.Start(cameras, std::move(image), plan);
+}
+
+bool CameraOperations::UpdatedAsExpected(const CameraRollout& camera) const {
+  return camera.outcome == RolloutOutcome::kUpdated &&
+         (m_expectedVersion.empty() || camera.firmwareAfter == m_expectedVersion);
+}
+
+void CameraOperations::Settle(const FirmwareProof::Settled& settled) {
+  m_report.OnProof(settled);
+  const int row = m_owners.table.IndexOfMac(settled.mac);
+  const std::string text = ProofText(settled.outcome, settled.firmwareAfter);
+  if (row >= 0) m_owners.table.SetText(row, COL_UPDATE, text);
+  if (updateSettled) updateSettled(settled.mac, text);
+  const CameraRollout* camera = m_report.Find(settled.mac);
+  const bool updated = camera && UpdatedAsExpected(*camera);
+  // A camera back on its old firmware, on an unexpected one, or not back at
+  // all is a failure of the rollout, counted as one; the first camera decides
+  // whether the others start.
+  if (m_firstCamera && *m_firstCamera == settled.mac) {
+    m_firstCamera.reset();
+    if (!updated) m_owners.batch.CountFailure();
+    m_owners.batch.ContinueAfterFirstCamera(updated);
+    return;
+  }
+  if (!updated) m_owners.batch.CountFailure();
+}
+
+void CameraOperations::ExpireProofs() {
+  for (const FirmwareProof::Settled& settled : m_proof.Expire(m_now())) Settle(settled);
+}
+
+void CameraOperations::AwaitFirmware(std::chrono::milliseconds limit) {
+  bool cannotSearch = false;
+  m_owners.loop.RunUntil(
+      [&] {
+        ExpireProofs();
+        if (!m_owners.batch.IsRunning() && !m_proof.Waiting()) return true;
+        if (!m_owners.scan.IsScanning()) cannotSearch = !m_owners.scan.Start(KeepsTable());
+        return cannotSearch;
+      },
+      limit);
+  EndScan(kClosingGrace);
 }
 
 Status CameraOperations::Search(std::chrono::milliseconds limit, const std::function<bool()>& enough) {
   if (!m_owners.scan.IsScanning()) {
-    if (const Status started = m_owners.scan.Start(m_owners.batch.IsRunning()); !started) return started;
+    if (const Status started = m_owners.scan.Start(KeepsTable()); !started) return started;
   }
   m_owners.loop.RunUntil([&] { return enough() || !m_owners.scan.IsScanning(); }, limit);
   EndScan(kClosingGrace);
@@ -315,9 +383,17 @@ SentCommand CameraOperations::RestartChecks() {
 }
 
 Result<SentCommand> CameraOperations::Update(const std::vector<MacBytes>& macs, const std::string& imagePath) {
+  if (imagePath.empty()) return Error{ErrorCode::kNoImagePath, " Not Found Update File Path ", 0, {}};
+  Result<std::shared_ptr<const FirmwareImage>> image = ReadFirmwareImage(imagePath);
+  if (!image) return image.GetError();
+  return Update(macs, *image, RolloutPlan{});
+}
+
+Result<SentCommand> CameraOperations::Update(const std::vector<MacBytes>& macs,
+                                             std::shared_ptr<const FirmwareImage> image, const RolloutPlan& plan,
+                                             bool retry) {
   Select(macs);
-  for (const MacBytes& mac : macs) m_updateEnds.erase(mac);
-  if (const Status started = StartUpdate(imagePath); !started) {
+  if (const Status started = StartUpdate(std::move(image), plan, retry); !started) {
     // Without the progress port every camera ends in "Fail"; that is the outcome.
     if (started.GetError().code != ErrorCode::kProgressBind && started.GetError().code != ErrorCode::kProgressSocket &&
         started.GetError().code != ErrorCode::kProgressThread) {
@@ -330,8 +406,8 @@ Result<SentCommand> CameraOperations::Update(const std::vector<MacBytes>& macs, 
     sent.clones.push_back(1);  // a cloned MAC address is never updated
     sent.answersAs.push_back(mac);
     sent.checks.push_back([this, mac](const CameraTable&) {
-      const auto it = m_updateEnds.find(mac);
-      return it != m_updateEnds.end() && it->second == UpdateState::kFinish;
+      const CameraRollout* camera = m_report.Find(mac);
+      return camera && UpdatedAsExpected(*camera);
     });
   }
   return sent;
@@ -363,7 +439,7 @@ std::vector<CameraOutcome> CameraOperations::Verify(const SentCommand& command, 
         [&] {
           if (allPassed()) return true;
           // A camera may take longer than one scan (a restart does): search again.
-          if (!m_owners.scan.IsScanning()) cannotSearch = !m_owners.scan.Start(m_owners.batch.IsRunning());
+          if (!m_owners.scan.IsScanning()) cannotSearch = !m_owners.scan.Start(KeepsTable());
           return cannotSearch;
         },
         limit);
@@ -379,14 +455,21 @@ std::vector<CameraOutcome> CameraOperations::Verify(const SentCommand& command, 
 }
 
 void CameraOperations::OnReplyReceived(const CameraPacket& reply) {
+  if (m_proof.Waiting()) {
+    if (const auto settled = m_proof.OnReply(reply, m_owners.scan.SearchesSent(), m_now())) Settle(*settled);
+    ExpireProofs();
+  }
   if (m_restartWatch) {
     m_restartWatch->OnReply(reply, m_owners.scan.SearchesSent() - m_restartBaseline, RestartWatch::Clock::now());
   }
 }
 
 void CameraOperations::OnUpdateProgress(const CameraPacket& camera, const UpdateProgressMsg& msg) {
-  if (msg.state == UpdateState::kFinish || msg.state == UpdateState::kFail)
-    m_updateEnds[camera.Get(fields::macAddr)] = msg.state;
+  m_report.OnProgress(camera.Get(fields::macAddr), msg, CameraRollout::WallClock::now());
+  // Written: whether it comes back on the new firmware is seen by the searches that follow.
+  if (msg.state == UpdateState::kFinish) {
+    m_proof.Follow(camera, m_owners.scan.SearchesSent(), m_now(), m_returnTime);
+  }
   if (updateProgress) updateProgress(camera, msg);
 }
 

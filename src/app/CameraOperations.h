@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "app/FirmwareProof.h"
 #include "app/RestartWatch.h"
+#include "app/RolloutReport.h"
 #include "base/Result.h"
 #include "commands/CommandBursts.h"
 #include "commands/ListOperations.h"
@@ -21,6 +23,7 @@
 #include "discovery/CameraTable.h"
 #include "discovery/ScanCycle.h"
 #include "ports/EventLoop.h"
+#include "update/FirmwareImage.h"
 #include "update/UpdateBatch.h"
 
 namespace norvane {
@@ -74,7 +77,7 @@ class CameraOperations {
     CommandBursts& bursts;
     UpdateBatch& batch;
   };
-  explicit CameraOperations(Owners owners) : m_owners(owners) {}
+  explicit CameraOperations(Owners owners);
 
   // --- On the selected rows, as the window has them ---
 
@@ -95,10 +98,36 @@ class CameraOperations {
   // selected camera's MAC address (it would take the update-complete command
   // too), and while a batch runs.
   Status CanUpdate(const std::string& imagePath) const;
-  // A firmware update of the selected cameras with the image at `imagePath`.
-  // An error also when the batch started but every camera ends in "Fail"
-  // (the write-progress port could not be opened).
+  // A firmware update of the selected cameras with the image at `imagePath`:
+  // read and checked first (ReadFirmwareImage); a bad image is refused and
+  // nothing is sent. An error also when the batch started but every camera
+  // ends in "Fail" (the write-progress port could not be opened).
   Status StartUpdate(const std::string& imagePath);
+  // The same with an image already read, rolled out by `plan`. A new rollout
+  // forgets the last one's report; a retry (`retry`) adds to it.
+  Status StartUpdate(std::shared_ptr<const FirmwareImage> image, const RolloutPlan& plan, bool retry = false);
+
+  // --- After a firmware update: the proof that each camera runs its new firmware ---
+
+  // How long a camera may take to come back after writing its image.
+  void SetReturnTime(std::chrono::milliseconds time) { m_returnTime = time; }
+  // A camera counts as updated only when it comes back reporting this
+  // firmware text; empty: any other than before.
+  void SetExpectedVersion(std::string version) { m_expectedVersion = std::move(version); }
+  // Whether a camera that wrote its image has yet to come back (or time out).
+  bool FirmwarePending() const { return m_proof.Waiting(); }
+  // Gives the cameras whose time is over their "Not back".
+  void ExpireProofs();
+  // Searches while a camera has yet to come back, until all have or `limit`.
+  void AwaitFirmware(std::chrono::milliseconds limit);
+  // What became of each camera of the last rollout (and its retries).
+  const RolloutReport& Report() const { return m_report; }
+  // Whether the camera counts as updated: back on another firmware, the expected one when one is set.
+  bool UpdatedAsExpected(const CameraRollout& camera) const;
+  // Where the proof takes the time from: the steady clock, or a test's own.
+  void SetClock(std::function<FirmwareProof::Clock::time_point()> now) { m_now = std::move(now); }
+  // A scan now keeps the table's rows and their update texts.
+  bool KeepsTable() const { return m_owners.batch.IsRunning() || m_proof.Waiting(); }
 
   // --- How each selected camera shows that it took a command ---
   // One check per MAC address among the selected rows, in row order, made
@@ -150,6 +179,8 @@ class CameraOperations {
   // reports, or, reporting none, by going silent and answering again.
   Result<SentCommand> Restart(const std::vector<MacBytes>& macs, ListOp op);
   Result<SentCommand> Update(const std::vector<MacBytes>& macs, const std::string& imagePath);
+  Result<SentCommand> Update(const std::vector<MacBytes>& macs, std::shared_ptr<const FirmwareImage> image,
+                             const RolloutPlan& plan, bool retry = false);
 
   // Runs until the settings bursts have sent their last and any update batch
   // has ended, or `limit`; true when they have.
@@ -161,6 +192,9 @@ class CameraOperations {
 
   // Told about each progress message of a batch camera (after the window's own hook).
   std::function<void(const CameraPacket& camera, const UpdateProgressMsg& msg)> updateProgress;
+  // Told when a camera that wrote its image came back, or its time ran out,
+  // with the "UPDATE" column's text for it.
+  std::function<void(const MacBytes& mac, const std::string& text)> updateSettled;
 
   // The window's logic hands these on.
   void OnReplyReceived(const CameraPacket& reply);
@@ -178,11 +212,20 @@ class CameraOperations {
   void AddCheck(SentCommand& sent, const MacBytes& mac, std::function<bool(const CameraRow&)> shows) const;
   // Ends a running scan after its closing second.
   void EndScan(std::chrono::milliseconds limit);
+  // Refused for the reasons CanUpdate gives, but the image path.
+  Status CanUpdateSelection() const;
+  // A camera's proof has come to an end.
+  void Settle(const FirmwareProof::Settled& settled);
 
   Owners m_owners;
   std::optional<RestartWatch> m_restartWatch;
   long m_restartBaseline = 0;                    // searches sent when the restart command went out
-  std::map<MacBytes, UpdateState> m_updateEnds;  // how each camera's last update ended
+  FirmwareProof m_proof;
+  RolloutReport m_report;
+  std::chrono::milliseconds m_returnTime = kDefaultReturnTime;
+  std::function<FirmwareProof::Clock::time_point()> m_now = [] { return FirmwareProof::Clock::now(); };
+  std::string m_expectedVersion;
+  std::optional<MacBytes> m_firstCamera;  // a rollout's first camera, waiting for its proof
 };
 
 }  // namespace norvane

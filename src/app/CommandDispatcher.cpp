@@ -190,6 +190,7 @@ void CNorvaneDlg::OnTableRightClick() {
   } else {
     items = {item(ID_MENU_CLEAR, IDS_MENU_CLEAR)};
   }
+  if (CanRetryFailed()) items.push_back(item(ID_MENU_RETRY_FAILED, IDS_MENU_RETRY_FAILED));
   items.push_back({0, {}});  // what follows leaves the cameras alone
   if (NeedsSelection()) {
     items.push_back(item(ID_MENU_COPY, IDS_MENU_COPY));
@@ -215,6 +216,7 @@ void CNorvaneDlg::RunContextMenuItem(int item) {
     case ID_MENU_COPY: CopySelectedRows(); break;
     case ID_MENU_COPY_IP: CopySelectedAddresses(); break;
     case ID_MENU_EXPORT: ExportRows(); break;
+    case ID_MENU_RETRY_FAILED: RetryFailed(); break;
     default: break;  // dismissed
   }
 }

@@ -39,6 +39,16 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
     if (replySeen && !IsUpdating()) SwitchCommandButtons(true);
     NoteScanEnd(replySeen, {});
     m_marks.OnScanEnded();
+    // A camera that wrote its image and has not yet come back is searched for
+    // until it does or its time is over; the next scan starts from the loop,
+    // after this one has closed.
+    m_operations.ExpireProofs();
+    // Not when this end is that of a scan that could not start: it would not start again either.
+    if (m_operations.FirmwarePending() && !m_startingScan) {
+      m_loop.Post([this, alive = std::weak_ptr<int>(m_alive)] {
+        if (alive.lock() && !m_destroyed && m_operations.FirmwarePending() && !IsScanning()) StartScan();
+      });
+    }
   };
   m_scan.events.failed = showError;
   m_scan.events.listed = [this](const CameraPacket& record) {
@@ -129,7 +139,10 @@ void CNorvaneDlg::SetAdminMode(bool on) {
 }
 
 void CNorvaneDlg::StartScan() {
-  if (const Status started = m_scan.Start(IsUpdating()); !started) {
+  m_startingScan = true;
+  const Status started = m_scan.Start(m_operations.KeepsTable());
+  m_startingScan = false;
+  if (!started) {
     NoteScanEnd(false, started);  // after the scan's own end, which took it for a silent one
     ShowError(started.GetError());
   }

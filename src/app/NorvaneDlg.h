@@ -116,7 +116,11 @@ class CNorvaneDlg {
   void OnBrowseUpdateFile();
   // Asks the operator, then starts a batch for the selected rows; false when
   // refused (a batch runs, nothing selected) or declined.
-  bool StartUpdate();
+  // `retry`: one more attempt of the last rollout, which keeps its report.
+  bool StartUpdate(bool retry = false);
+  // The listed cameras of the last rollout that ended "Fail" or "Skipped", as a new batch.
+  bool CanRetryFailed() const;
+  bool RetryFailed();
   void OnUpdateProgress(const UpdateProgressMsg& msg) { m_batch.OnUpdateProgress(msg); }
   bool EndUpdateIfDone() { return m_batch.EndUpdateIfDone(); }
 
@@ -197,8 +201,10 @@ class CNorvaneDlg {
 
   bool m_adminMode = false;
   bool m_destroyed = false;
+  bool m_startingScan = false;  // within StartScan: a scan's end then is that of a start that failed
   int m_selectedCount = 0;
   std::string m_updatePath;  // the path field's text when UPDATE was pressed
+  RolloutPlan m_rolloutPlan;  // as the operator left it in the last update confirmation
   ScanReport m_lastScan;
   long m_droppedBeforeScan = 0;  // ScanCycle::CamerasDropped() when the last scan started
   bool m_statusLinePending = false;

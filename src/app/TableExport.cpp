@@ -1,4 +1,5 @@
 // The camera table for other programs: the clipboard and files.
+#include <sstream>
 #include <vector>
 
 #include "app/NorvaneDlg.h"
@@ -50,12 +51,18 @@ void CNorvaneDlg::CopySelectedAddresses() {
 
 void CNorvaneDlg::ExportRows() {
   if (m_table.RowCount() == 0) return;
-  const std::optional<ExportChoice> choice = m_desktop.ChooseExportFile(NeedsSelection());
+  const bool report = !IsUpdating() && !m_operations.Report().Empty();
+  const std::optional<ExportChoice> choice = m_desktop.ChooseExportFile(NeedsSelection(), report);
   if (!choice) return;
   if (const Status saved = ExportRows(*choice); !saved) ShowError(saved.GetError());
 }
 
 Status CNorvaneDlg::ExportRows(const ExportChoice& choice) {
+  if (choice.format == ExportFormat::RolloutReport) {
+    std::ostringstream report;
+    m_operations.Report().WriteJson(report);
+    return WriteFileAtomically(choice.path, report.str());
+  }
   const std::vector<int> rows = choice.selectedOnly ? SelectedRows(m_table) : ShownRows(m_table);
   const ListingFormat format = choice.format == ExportFormat::Json ? ListingFormat::Json : ListingFormat::Csv;
   return WriteFileAtomically(choice.path, CameraListText(m_table, rows, format));

@@ -27,6 +27,8 @@ std::string_view ToString(ErrorCode code) {
     case ErrorCode::kIpChangeFindings: return "IP change needs confirming";
     case ErrorCode::kFileWrite: return "file-write";
     case ErrorCode::kMalformedFile: return "malformed-file";
+    case ErrorCode::kBadImage: return "bad-image";
+    case ErrorCode::kImageLooksLikeText: return "image-looks-like-text";
   }
   return "unknown";
 }

@@ -32,6 +32,8 @@ enum class ErrorCode {
   kIpChangeFindings,  // an IP change would do something the operator should know first
   kFileWrite,         // a file could not be written; the old one, if any, is left as it was
   kMalformedFile,     // a file is not in the format it was read as
+  kBadImage,          // a firmware image that cannot be sent: missing, empty, too large, not a file
+  kImageLooksLikeText,  // a firmware image that looks like text; sent only when the operator agrees
 };
 
 std::string_view ToString(ErrorCode code);

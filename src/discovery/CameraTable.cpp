@@ -254,6 +254,13 @@ void CameraTable::Sort(const std::function<bool(const CameraRow&, const CameraRo
   if (m_observer) m_observer->EndReset();
 }
 
+void CameraTable::SelectOnly(const std::function<bool(const CameraRow&)>& pick) {
+  // A reset tells the views that selection flags changed with nothing else.
+  if (m_observer) m_observer->BeginReset();
+  for (const auto& row : m_rows) row->selected = row->shown && pick(*row);
+  if (m_observer) m_observer->EndReset();
+}
+
 void CameraTable::SetFilter(std::string_view text) {
   if (text == m_filter) return;
   m_filter = text;

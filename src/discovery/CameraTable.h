@@ -121,6 +121,8 @@ class CameraTable {
   // index + 1, 0 meaning "no more".
   void SetSelected(int row, bool selected) { Row(row).selected = selected && Row(row).shown; }
   int SelectedCount() const;
+  // Selects exactly the shown rows `pick` accepts, for a view to show as a new selection.
+  void SelectOnly(const std::function<bool(const CameraRow&)>& pick);
   int FirstSelectedCursor() const { return NextCursorFrom(0); }
   // Returns the row at `cursor` and moves the cursor to the next selected row.
   int NextSelected(int& cursor) const;

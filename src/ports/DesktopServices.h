@@ -14,8 +14,9 @@ struct MenuItem {
   std::string text;
 };
 
-// Where and how the operator chose to save the camera table.
-enum class ExportFormat { Csv, Json };
+// Where and how the operator chose to save the camera table, or the report of
+// the last firmware rollout (JSON).
+enum class ExportFormat { Csv, Json, RolloutReport };
 struct ExportChoice {
   std::string path;
   ExportFormat format = ExportFormat::Csv;
@@ -33,9 +34,10 @@ class DesktopServices {
   // Nothing when the operator cancels.
   virtual std::optional<std::string> ChooseOpenFile(const std::string& filter) = 0;
   // Lets the operator name a file to save the table to, as CSV or JSON, with
-  // every row shown or, when `offerSelected`, the selected rows only.
+  // every row shown or, when `offerSelected`, the selected rows only; when
+  // `offerReport`, the last firmware rollout's report too.
   // Nothing when the operator cancels.
-  virtual std::optional<ExportChoice> ChooseExportFile(bool offerSelected) = 0;
+  virtual std::optional<ExportChoice> ChooseExportFile(bool offerSelected, bool offerReport) = 0;
   // Puts `text` on the desktop's clipboard.
   virtual void CopyToClipboard(const std::string& text) = 0;
 };

@@ -36,7 +36,7 @@ class NoDesktop final : public DesktopServices {
   void OpenUrl(const std::string&) override {}
   int TrackPopupMenu(const std::vector<MenuItem>&) override { return 0; }
   std::optional<std::string> ChooseOpenFile(const std::string&) override { return std::nullopt; }
-  std::optional<ExportChoice> ChooseExportFile(bool) override { return std::nullopt; }
+  std::optional<ExportChoice> ChooseExportFile(bool, bool) override { return std::nullopt; }
   void CopyToClipboard(const std::string&) override {}
 };
 

@@ -370,7 +370,7 @@ std::optional<std::string> MainWindow::ChooseOpenFile(const std::string& filter)
   return path.toStdString();
 }
 
-std::optional<ExportChoice> MainWindow::ChooseExportFile(bool offerSelected) {
+std::optional<ExportChoice> MainWindow::ChooseExportFile(bool offerSelected, bool offerReport) {
   struct Kind {
     QString filter;
     ExportFormat format;
@@ -382,6 +382,9 @@ std::optional<ExportChoice> MainWindow::ChooseExportFile(bool offerSelected) {
     kinds.push_back({QStringLiteral("CSV, the selected rows (*.csv)"), ExportFormat::Csv, true});
     kinds.push_back({QStringLiteral("JSON, the selected rows (*.json)"), ExportFormat::Json, true});
   }
+  if (offerReport) {
+    kinds.push_back({QStringLiteral("Firmware rollout report, JSON (*.json)"), ExportFormat::RolloutReport, false});
+  }
   QStringList filters;
   for (const Kind& kind : kinds) filters << kind.filter;
   QString chosenFilter = filters.front();
@@ -392,7 +395,7 @@ std::optional<ExportChoice> MainWindow::ChooseExportFile(bool offerSelected) {
   ExportChoice choice;
   choice.format = kind != kinds.end() ? kind->format : ExportFormat::Csv;
   choice.selectedOnly = kind != kinds.end() && kind->selectedOnly;
-  const QString suffix = choice.format == ExportFormat::Json ? QStringLiteral(".json") : QStringLiteral(".csv");
+  const QString suffix = choice.format == ExportFormat::Csv ? QStringLiteral(".csv") : QStringLiteral(".json");
   if (QFileInfo(path).suffix().isEmpty()) path += suffix;
   choice.path = path.toStdString();
   return choice;

@@ -62,7 +62,7 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   void OpenUrl(const std::string& url) override;
   int TrackPopupMenu(const std::vector<MenuItem>& items) override;
   std::optional<std::string> ChooseOpenFile(const std::string& filter) override;
-  std::optional<ExportChoice> ChooseExportFile(bool offerSelected) override;
+  std::optional<ExportChoice> ChooseExportFile(bool offerSelected, bool offerReport) override;
   void CopyToClipboard(const std::string& text) override;
 
  protected:

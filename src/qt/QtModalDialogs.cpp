@@ -46,7 +46,7 @@ DialogAnswer QtModalDialogs::RunSelect(CSelectDlg& dlg) {
 }
 
 DialogAnswer QtModalDialogs::RunNotify(CNotifyDlg& dlg) {
-  return RunModal<QtNotifyDialog>(m_parent, dlg, NothingToRead);
+  return RunModal<QtNotifyDialog>(m_parent, dlg, [&dlg](const PopupDialog& d) { dlg.OnApply(d); });
 }
 
 DialogAnswer QtModalDialogs::RunConfirm(std::string_view title, std::string_view text) {

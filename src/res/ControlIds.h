@@ -59,6 +59,7 @@ inline constexpr int ID_MENU_AUTO_IP = 1022;
 inline constexpr int ID_MENU_COPY = 1030;
 inline constexpr int ID_MENU_COPY_IP = 1031;
 inline constexpr int ID_MENU_EXPORT = 1032;
+inline constexpr int ID_MENU_RETRY_FAILED = 1033;
 
 // Timers of the main window.
 inline constexpr int TIMER_SCAN = 100;       // 300 ms: one search request per tick

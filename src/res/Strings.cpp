@@ -33,6 +33,7 @@ std::string_view LoadString(int id) {
     case 140: return "Copy";
     case 141: return "Copy IP address";
     case 142: return "Export...";
+    case 143: return "Retry failed";
     default: return "";
   }
 }

@@ -17,6 +17,7 @@ inline constexpr int IDS_COLUMN_FIRST = 111;  // column i has the title IDS_COLU
 inline constexpr int IDS_MENU_COPY = 140;
 inline constexpr int IDS_MENU_COPY_IP = 141;
 inline constexpr int IDS_MENU_EXPORT = 142;
+inline constexpr int IDS_MENU_RETRY_FAILED = 143;
 
 // The text of string `id`, or "" for a number with no text.
 std::string_view LoadString(int id);

@@ -43,7 +43,7 @@ void CBrellUpdater::Start() {
   } catch (const std::system_error& e) {
     // No thread, no upload: the camera ends in "Fail" like any that cannot be reached.
     Trace("[%s] Update Thread Create Failed (%s) \n", m_address.c_str(), e.what());
-    PostProgress(UpdateState::kFail, 0);
+    PostProgress(UpdateState::kFail, 0, "no thread for the upload");
   }
 }
 
@@ -76,12 +76,13 @@ void CBrellUpdater::AppendTrace(std::string& texts, const char* format, ...) {
   va_end(args);
 }
 
-void CBrellUpdater::PostProgress(UpdateState state, int percent) {
-  if (!m_stopping) m_post(UpdateProgressMsg{state, m_nSlot, m_nRow, percent});
+void CBrellUpdater::PostProgress(UpdateState state, int percent, std::string_view reason) {
+  if (!m_stopping) m_post(UpdateProgressMsg{state, m_nSlot, m_nRow, percent, reason});
 }
 
 void CBrellUpdater::RunUpdate() {
   m_nPercent = 0;
+  m_failReason = "the upload broke off";
   m_nSent = 0;
   m_chunksSent = 0;
   m_contentSent = 0;
@@ -93,7 +94,7 @@ void CBrellUpdater::RunUpdate() {
   if (!m_stopping) Trace("[%s] File Index :%d FAIL !! \n", m_address.c_str(), 0);
   UnwatchProgress();
   m_socket.Reset();
-  PostProgress(UpdateState::kFail, m_nPercent);
+  PostProgress(UpdateState::kFail, m_nPercent, m_failReason);
 }
 
 bool CBrellUpdater::WaitForSocket(short events, std::chrono::milliseconds timeout) {
@@ -147,7 +148,10 @@ bool CBrellUpdater::ReportUploadProgress(std::int64_t total, std::int64_t sent) 
 
 bool CBrellUpdater::SendImage() {
   const std::string header = BuildUploadHeader(m_address, m_image->bytes.size(), m_image->fileName);
-  if (header.empty() || !Connect()) return false;
+  if (header.empty() || !Connect()) {
+    m_failReason = "no connection to the camera";
+    return false;
+  }
   UploadStream stream(header, m_image->bytes);
   Trace("[%s] Html Header Post : File Size=%d \n", m_address.c_str(), static_cast<int>(stream.HeadSize()));
   // The chunks leave as cameras expect them, byte for byte, but many to a system call.

@@ -61,7 +61,7 @@ class CBrellUpdater final : public UploadJob {
   void ReadAnswer(CameraAnswer& answer);
   // Traces a settled answer; true when it refuses the upload.
   bool NoteAnswer(const CameraAnswer& answer);
-  void PostProgress(UpdateState state, int percent);
+  void PostProgress(UpdateState state, int percent, std::string_view reason = {});
   // Waits until the socket is ready for `events`; false on time-out or stop.
   bool WaitForSocket(short events, std::chrono::milliseconds timeout);
   // One text to the debug sink.
@@ -79,6 +79,7 @@ class CBrellUpdater final : public UploadJob {
   const Debug m_debug;
 
   int m_nPercent = 0;
+  std::string_view m_failReason;  // why the upload failed, for the batch's report
   std::int64_t m_nSent = 0;
   int m_chunksSent = 0;           // the first segment counts as one
   std::size_t m_contentSent = 0;  // bytes after the first segment

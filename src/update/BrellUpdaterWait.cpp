@@ -42,7 +42,7 @@ void CBrellUpdater::ListenWriteProgress() {
   if (!m_watching) {
     // The batch could not open the progress port and has told the operator.
     m_socket.Reset();
-    PostProgress(UpdateState::kFail, m_nPercent);
+    PostProgress(UpdateState::kFail, m_nPercent, "no write-progress port");
     return;
   }
   PostProgress(UpdateState::kWait, m_nPercent);
@@ -57,9 +57,9 @@ void CBrellUpdater::ListenWriteProgress() {
       return;
     case WaitEnd::kTimedOut:
       Trace("[%s] Write Progress Timeout FAIL !! \n", m_address.c_str());
-      PostProgress(UpdateState::kFail, m_nPercent);
+      PostProgress(UpdateState::kFail, m_nPercent, "no write progress from the camera");
       return;
-    case WaitEnd::kRefused: PostProgress(UpdateState::kFail, m_nPercent); return;
+    case WaitEnd::kRefused: PostProgress(UpdateState::kFail, m_nPercent, "the camera refused the upload"); return;
     case WaitEnd::kStopped: return;
   }
 }

@@ -9,6 +9,7 @@ std::string ProgressText(const UpdateProgressMsg& msg) {
     case UpdateState::kWriting: return "Writing.." + std::to_string(msg.percent) + " %";
     case UpdateState::kFinish: return "Finish";
     case UpdateState::kFail: return "Fail";
+    case UpdateState::kSkipped: return "Skipped";
   }
   return {};
 }
@@ -19,7 +20,13 @@ void UpdateBatch::Post(int batch, UpdateProgressMsg msg) {
   });
 }
 
-Status UpdateBatch::Start(const std::vector<Camera>& cameras, const std::string& imagePath) {
+Status UpdateBatch::Start(const std::vector<Camera>& cameras, const std::string& imagePath, const RolloutPlan& plan) {
+  if (m_running) return Error{ErrorCode::kBusy, "An update is under way", 0, {}};
+  return Start(cameras, LoadFirmwareImage(imagePath), plan);
+}
+
+Status UpdateBatch::Start(const std::vector<Camera>& cameras, std::shared_ptr<const FirmwareImage> image,
+                          const RolloutPlan& plan) {
   // One batch at a time: starting another would stop cameras in the middle of
   // taking their image.
   if (m_running) return Error{ErrorCode::kBusy, "An update is under way", 0, {}};
@@ -27,29 +34,82 @@ Status UpdateBatch::Start(const std::vector<Camera>& cameras, const std::string&
   const int batch = ++m_batch;
   m_slots.clear();
   m_slots.resize(cameras.size());
+  m_plan = plan;
+  m_failures = 0;
+  m_waitForFirst = false;
+  m_firstFailed = false;
 
   // One copy of the image serves every camera of the batch. Without the
   // write-progress port no camera's write could be followed.
-  const std::shared_ptr<const FirmwareImage> image = LoadFirmwareImage(imagePath);
   Status listener;
   if (image) listener = m_backend.OpenProgressListener();
   const bool upload = image != nullptr && listener.Ok();
+  m_image = upload ? std::move(image) : nullptr;
 
   for (std::size_t slot = 0; slot < cameras.size(); ++slot) {
     const Camera& camera = cameras[slot];
     Slot& entry = m_slots[slot];
     entry.occupied = true;
     entry.camera = camera.record;
-    const UploadTarget target{static_cast<int>(slot), camera.row, camera.address, camera.port};
-    if (upload) {
-      entry.job = m_backend.StartUpload(target, image, [this, batch](UpdateProgressMsg msg) { Post(batch, msg); });
-    } else {
-      Post(batch, {UpdateState::kFail, target.slot, camera.row, 0});
+    entry.target = UploadTarget{static_cast<int>(slot), camera.row, camera.address, camera.port};
+    if (!upload) {
+      entry.started = true;
+      Post(batch, {UpdateState::kFail, static_cast<int>(slot), camera.row, 0,
+                   image ? "no write-progress port" : "the image could not be read"});
     }
   }
+  StartWaiting();
   // A batch without cameras ends here instead of waiting for messages that never come.
   EndUpdateIfDone();
   return listener;
+}
+
+bool UpdateBatch::StartsNoMore() const {
+  return m_firstFailed || (m_plan.maxFailures > 0 && m_failures >= m_plan.maxFailures);
+}
+
+int UpdateBatch::CamerasAtWork() const {
+  int atWork = 0;
+  for (const Slot& entry : m_slots) atWork += entry.occupied && entry.started ? 1 : 0;
+  return atWork;
+}
+
+void UpdateBatch::StartWaiting() {
+  if (!m_running) return;
+  const int batch = m_batch;
+  int atWork = CamerasAtWork();
+  for (Slot& entry : m_slots) {
+    if (!entry.occupied || entry.started) continue;
+    if (StartsNoMore()) {
+      // Ends through the loop like any message, after those already posted.
+      entry.started = true;
+      Post(batch, {UpdateState::kSkipped, entry.target.slot, entry.target.row, 0,
+                   m_firstFailed ? "the first camera did not come back updated" : "the failure limit was reached"});
+      continue;
+    }
+    if (m_waitForFirst) return;
+    if (m_plan.parallel > 0 && atWork >= m_plan.parallel) return;
+    // The first camera of a canary plan goes alone.
+    if (m_plan.canary && atWork == 0 && entry.target.slot == 0 && m_slots.size() > 1) m_waitForFirst = true;
+    entry.started = true;
+    ++atWork;
+    entry.job = m_backend.StartUpload(entry.target, m_image, [this, batch](UpdateProgressMsg msg) { Post(batch, msg); });
+    if (m_waitForFirst) return;
+  }
+}
+
+void UpdateBatch::ContinueAfterFirstCamera(bool cameBack) {
+  if (!m_running || !m_waitForFirst) return;
+  m_waitForFirst = false;
+  if (!cameBack) m_firstFailed = true;
+  StartWaiting();
+  EndUpdateIfDone();
+}
+
+void UpdateBatch::CountFailure() {
+  if (!m_running) return;
+  ++m_failures;
+  StartWaiting();
 }
 
 bool UpdateBatch::SlotHoldsUploader(int slot) const {
@@ -84,10 +144,32 @@ void UpdateBatch::OnUpdateProgress(const UpdateProgressMsg& msg) {
       break;
     case UpdateState::kFinish:
       if (cameraFinished) cameraFinished();
+      // The first camera's own proof decides whether the others start; the
+      // batch waits for it.
+      if (m_waitForFirst && msg.slot == 0 && entry.occupied) {
+        if (firstCameraFinished) {
+          firstCameraFinished(entry.camera);
+        } else {
+          m_waitForFirst = false;  // nobody to judge it: its "Finish" has to do
+        }
+      }
       ReleaseSlot(msg.slot);
+      StartWaiting();
       EndUpdateIfDone();
       break;
     case UpdateState::kFail:
+      if (entry.occupied) {
+        ++m_failures;
+        if (m_waitForFirst && msg.slot == 0) {
+          m_waitForFirst = false;
+          m_firstFailed = true;
+        }
+      }
+      ReleaseSlot(msg.slot);
+      StartWaiting();
+      EndUpdateIfDone();
+      break;
+    case UpdateState::kSkipped:
       ReleaseSlot(msg.slot);
       EndUpdateIfDone();
       break;
@@ -101,6 +183,7 @@ bool UpdateBatch::EndUpdateIfDone() {
     if (entry.occupied) return true;
   }
   m_slots.clear();
+  m_image.reset();
   m_running = false;
   m_backend.CloseProgressListener();
   if (ended) ended();
@@ -109,6 +192,7 @@ bool UpdateBatch::EndUpdateIfDone() {
 
 void UpdateBatch::Stop() {
   m_slots.clear();  // each upload stops and is joined
+  m_image.reset();
   if (m_running) m_backend.CloseProgressListener();
   m_running = false;
 }

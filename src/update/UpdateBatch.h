@@ -1,7 +1,13 @@
-// An update batch: one upload per camera, all at once, the batch's one
-// write-progress listener, and the progress texts of the "UPDATE" column. Each
-// text goes to the row holding its camera's MAC address; the batch ends when
-// its last camera has reached "Finish" or "Fail".
+// An update batch: one upload per camera, all at once or in waves of a few at a
+// time, the batch's one write-progress listener, and the progress texts of the
+// "UPDATE" column. Each text goes to the row holding its camera's MAC address;
+// the batch ends when its last camera has reached "Finish", "Fail" or
+// "Skipped".
+//
+// Cameras start in the order given. A camera that ends lets the next waiting
+// one start. Once the plan's failure limit is reached, or the first camera of a
+// plan that starts with one has failed, no waiting camera starts any more:
+// each ends "Skipped", while those already at work go on to their end.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +20,13 @@
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
 #include "ports/EventLoop.h"
+#include "update/RolloutPlan.h"
 #include "update/UpdateBackend.h"
 
 namespace norvane {
 
 // The text of the "UPDATE" column for a progress message: "37 %", "Wait..",
-// "Writing..42 %", "Finish" or "Fail"; empty for an unknown state.
+// "Writing..42 %", "Finish", "Fail" or "Skipped"; empty for an unknown state.
 std::string ProgressText(const UpdateProgressMsg& msg);
 
 class UpdateBatch {
@@ -43,7 +50,10 @@ class UpdateBatch {
   // either fails, every camera ends in "Fail" and nothing is uploaded (the
   // port's problem is returned, for the operator; an unreadable image is not).
   // Refused while a batch runs.
-  Status Start(const std::vector<Camera>& cameras, const std::string& imagePath);
+  Status Start(const std::vector<Camera>& cameras, const std::string& imagePath, const RolloutPlan& plan = {});
+  // The same with an image already read and checked (nothing: every camera fails).
+  Status Start(const std::vector<Camera>& cameras, std::shared_ptr<const FirmwareImage> image,
+               const RolloutPlan& plan = {});
   // A message of the running batch.
   void OnUpdateProgress(const UpdateProgressMsg& msg);
   // Ends the batch when no camera is left at work; false when none runs.
@@ -51,7 +61,19 @@ class UpdateBatch {
   // Stops every upload and waits for it, when the window goes.
   void Stop();
 
+  // After a plan's first camera has written its image the others wait for
+  // this: whether it came back running the new firmware. Without it, none of
+  // them starts.
+  void ContinueAfterFirstCamera(bool cameBack);
+  // A failure found after a camera's "Finish" (it came back on its old
+  // firmware, or not at all) counts towards the plan's limit.
+  void CountFailure();
+
   bool IsRunning() const { return m_running; }
+  // Cameras at work now: uploading, or waiting for the write to end.
+  int CamerasAtWork() const;
+  int Failures() const { return m_failures; }
+  const RolloutPlan& Plan() const { return m_plan; }
   int SlotCount() const { return static_cast<int>(m_slots.size()); }
   bool SlotHoldsUploader(int slot) const;
 
@@ -60,6 +82,9 @@ class UpdateBatch {
   std::function<void(const CameraPacket& camera, const UpdateProgressMsg& msg)> progress;
   // A camera has written its image: the window shows it by a new scan.
   std::function<void()> cameraFinished;
+  // The plan's first camera has written its image; the batch waits for
+  // ContinueAfterFirstCamera.
+  std::function<void(const CameraPacket& camera)> firstCameraFinished;
   // The last camera has ended.
   std::function<void()> ended;
   // An update-complete command could not be sent.
@@ -70,8 +95,10 @@ class UpdateBatch {
   // batch started, which the update-complete command is made of and whose MAC
   // address finds the camera's row. The record outlives the upload.
   struct Slot {
-    bool occupied = false;
+    bool occupied = false;  // not yet ended: waiting, or at work
+    bool started = false;   // its upload started, or it was skipped
     std::unique_ptr<UploadJob> job;
+    UploadTarget target{};
     CameraPacket camera;
     bool completeSent = false;
   };
@@ -80,6 +107,10 @@ class UpdateBatch {
   // batch: a message of a batch that has ended is dropped there.
   void Post(int batch, UpdateProgressMsg msg);
   void ReleaseSlot(int slot);
+  // Starts waiting cameras while the plan lets them, or skips them all once it
+  // never will.
+  void StartWaiting();
+  bool StartsNoMore() const;
 
   EventLoop& m_loop;
   UpdateBackend& m_backend;
@@ -89,6 +120,13 @@ class UpdateBatch {
   bool m_running = false;
   std::vector<Slot> m_slots;
   int m_batch = 0;  // counts the batches started
+  RolloutPlan m_plan;
+  std::shared_ptr<const FirmwareImage> m_image;
+  int m_failures = 0;
+  // The first camera of a plan that starts with one has not yet shown that it
+  // came back on the new firmware; true when it failed.
+  bool m_waitForFirst = false;
+  bool m_firstFailed = false;
   // Work posted from other threads checks it, so none reaches a batch that is gone.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

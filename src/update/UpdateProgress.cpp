@@ -9,6 +9,7 @@ std::string_view ToString(UpdateState state) {
     case UpdateState::kWriting: return "writing";
     case UpdateState::kFinish: return "finish";
     case UpdateState::kFail: return "fail";
+    case UpdateState::kSkipped: return "skipped";
   }
   return "unknown";
 }

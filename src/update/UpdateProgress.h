@@ -11,9 +11,10 @@ enum class UpdateState {
   kWriting = 2,  // the camera reported its write percentage
   kFinish = 3,   // the camera has written the image
   kFail = 4,     // the update of this camera failed
+  kSkipped = 5,  // the batch did not start this camera (a failure limit or a failed first camera)
 };
 
-// "upload", "wait", "writing", "finish", "fail"; "unknown" for any other value.
+// "upload", "wait", "writing", "finish", "fail", "skipped"; "unknown" for any other value.
 std::string_view ToString(UpdateState state);
 
 struct UpdateProgressMsg {
@@ -21,6 +22,8 @@ struct UpdateProgressMsg {
   int slot;     // the uploader's place in its batch
   int row;      // the camera's row when the batch started
   int percent;  // the percentage that goes with the state
+  // Why a camera failed or was skipped, in a few words; empty otherwise.
+  std::string_view reason{};
 };
 
 }  // namespace norvane

@@ -22,8 +22,9 @@ class FakeDesktop final : public DesktopServices {
     return chosenFile;
   }
 
-  std::optional<ExportChoice> ChooseExportFile(bool offerSelected) override {
+  std::optional<ExportChoice> ChooseExportFile(bool offerSelected, bool offerReport) override {
     exportOffers.push_back(offerSelected);
+    reportOffers.push_back(offerReport);
     return exportChoice;
   }
   void CopyToClipboard(const std::string& text) override { clipboard = text; }
@@ -32,6 +33,7 @@ class FakeDesktop final : public DesktopServices {
   std::vector<std::string> filters;
   std::optional<std::string> chosenFile;  // nothing: the operator cancels
   std::vector<bool> exportOffers;         // whether each export offered the selected rows
+  std::vector<bool> reportOffers;         // whether each export offered the rollout report
   std::optional<ExportChoice> exportChoice;
   std::string clipboard;
   std::vector<std::vector<MenuItem>> menus;

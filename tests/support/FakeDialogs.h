@@ -61,7 +61,10 @@ class FakeDialogs final : public ModalDialogs {
   DialogAnswer RunNotify(CNotifyDlg& dlg) override {
     ++notifyRuns;
     lastNotify = dlg;
-    return Run(dlg, notify, [](FakeDialogControls&) {});
+    return Run(dlg, notify, [&](FakeDialogControls& c) {
+      dlg.OnApply(c);
+      lastNotify = dlg;
+    });
   }
 
   // A warning to agree to: the title and text are kept, `confirm` answers.

@@ -19,7 +19,7 @@ class UpdateBatch : public DialogHarness {
     ASSERT_GE(fd, 0);
     ::close(fd);
     imagePath = path;
-    std::ofstream(imagePath, std::ios::binary) << std::string(5000, 'F');
+    std::ofstream(imagePath, std::ios::binary) << std::string(5000, '\xff');
     view.SetControlText(IDC_UPDATE_PATH, imagePath);
   }
   void TearDown() override { ::unlink(imagePath.c_str()); }
@@ -81,18 +81,19 @@ TEST_F(UpdateBatch, NoInTheConfirmationCreatesNothing) {
   EXPECT_TRUE(view.Enabled(IDC_IP_CHANGE));
 }
 
-TEST_F(UpdateBatch, AnImageThatCannotBeReadFailsEveryRowAndEndsTheBatch) {
+TEST_F(UpdateBatch, AnImageThatCannotBeReadIsRefusedBeforeAnythingIsAskedOrSent) {
   Select({2, 3});
   view.SetControlText(IDC_UPDATE_PATH, "/nonexistent/fw.bin");
   dlg.OnCommandButton(IDC_UPDATE);
-  EXPECT_TRUE(dlg.IsUpdating());
   loop.RunPending();
-  EXPECT_EQ(Column11(2), "Fail");
-  EXPECT_EQ(Column11(3), "Fail");
   EXPECT_FALSE(dlg.IsUpdating());
+  EXPECT_EQ(dialogs.notifyRuns, 0);
+  EXPECT_EQ(Column11(2), "Ready");
   EXPECT_TRUE(updates.started.empty());
+  EXPECT_EQ(updates.listenerOpened, 0);
   EXPECT_TRUE(view.Enabled(IDC_IP_CHANGE)) << "a reply was seen in the last scan";
-  EXPECT_TRUE(messages.shown.empty());
+  EXPECT_EQ(messages.shown, std::vector<std::string>{"The firmware image cannot be sent: it cannot be opened "
+                                                     "(/nonexistent/fw.bin: No such file or directory)"});
 }
 
 TEST_F(UpdateBatch, AnEmptyPathIsRefusedFirst) {
@@ -206,14 +207,16 @@ TEST_F(UpdateBatch, AnEarlyFinishRescansWithoutLosingOrReleasingTheOtherCameras)
   ASSERT_TRUE(dlg.IsScanning()) << "a scan shows the finished camera";
   EXPECT_EQ(dlg.Table().RowCount(), 7) << "the table is kept while the batch runs";
 
-  // Cameras 2 (with its new firmware), 4 and 6 answer that scan; the others stay silent.
+  // Cameras 2 (restarted, with its new firmware), 4 and 6 answer that scan; the others stay silent.
   loop.AdvanceBy(ms(300));
-  Reply(MakeReply(2, "4353"));
+  CameraPacket restarted = MakeReply(2, "4353");
+  restarted.Set(fields::runTime, 1);
+  Reply(restarted);
   Reply(MakeReply(4));
   Reply(MakeReply(6));
   EXPECT_EQ(dlg.Table().Row(1).texts[COL_FW_VERSION], MakeRowTexts(MakeReply(2, "4353"), 1)[COL_FW_VERSION])
       << "an answering camera's row is refreshed in place";
-  EXPECT_EQ(UpdateTextOfCamera(2), "Finish");
+  EXPECT_EQ(UpdateTextOfCamera(2), "Updated to 4353");
   EXPECT_EQ(UpdateTextOfCamera(4), "40 %");
   EXPECT_EQ(UpdateTextOfCamera(6), "Writing..30 %");
   loop.AdvanceBy(ms(16'000));
@@ -234,7 +237,7 @@ TEST_F(UpdateBatch, AnEarlyFinishRescansWithoutLosingOrReleasingTheOtherCameras)
   ASSERT_EQ(dlg.Table().IndexOfMac(MakeReply(6).Get(fields::macAddr)), 1) << "camera 6 was in row 5";
   Progress(2, UpdateState::kWriting, 70);
   EXPECT_EQ(UpdateTextOfCamera(6), "Writing..70 %");
-  EXPECT_EQ(UpdateTextOfCamera(2), "Finish") << "camera 2 now has row 5";
+  EXPECT_EQ(UpdateTextOfCamera(2), "Updated to 4353") << "camera 2 now has row 5";
   Progress(1, UpdateState::kWriting, 80);
   EXPECT_EQ(UpdateTextOfCamera(4), "Writing..80 %");
 
@@ -244,12 +247,15 @@ TEST_F(UpdateBatch, AnEarlyFinishRescansWithoutLosingOrReleasingTheOtherCameras)
   Progress(2, UpdateState::kFail, 30);
   EXPECT_FALSE(dlg.IsUpdating());
   EXPECT_EQ(updates.jobsAlive, 0);
-  EXPECT_EQ(UpdateTextOfCamera(2), "Finish");
+  EXPECT_EQ(UpdateTextOfCamera(2), "Updated to 4353");
   EXPECT_EQ(UpdateTextOfCamera(4), "Finish");
   EXPECT_EQ(UpdateTextOfCamera(6), "Fail");
   EXPECT_FALSE(AnyCommandButtonEnabled()) << "the scan under way gives the buttons back when it ends";
   loop.AdvanceBy(ms(300));
-  Reply(MakeReply(4));
+  CameraPacket camera4 = MakeReply(4);
+  camera4.Set(fields::runTime, 1);  // restarted, on the firmware it had
+  Reply(camera4);
+  EXPECT_EQ(UpdateTextOfCamera(4), "Finish (version unchanged)");
   loop.AdvanceBy(ms(16'000));
   EXPECT_TRUE(view.Enabled(IDC_UPDATE));
   EXPECT_TRUE(view.Enabled(IDC_REBOOT));

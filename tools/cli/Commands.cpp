@@ -8,6 +8,7 @@
 #include "UpdateDisplay.h"
 #include "discovery/CameraText.h"
 #include "discovery/ScanDiagnosis.h"
+#include "net/AtomicFile.h"
 
 namespace norvane::cli {
 
@@ -16,6 +17,8 @@ namespace {
 // Every command's settings bursts and batches end within their own time-outs;
 // this is only a guard.
 constexpr std::chrono::hours kCommandGuard{24};
+// Room for the last search after a camera's time to come back is over.
+constexpr std::chrono::seconds kCommandGuardAfterReturn{30};
 
 // Why a search found nobody, or could not start, on standard error; nothing
 // when a reply arrived.
@@ -134,8 +137,41 @@ int RunSetMac(CameraOperations& operations, const Request& request) {
   return VerifyAndReport(operations, request, *sent);
 }
 
+namespace {
+
+// Why a camera does not count as updated, for standard error.
+std::string NotUpdatedReason(const CameraOperations& operations, const CameraRollout& camera,
+                             const std::string& expected) {
+  if (camera.outcome == RolloutOutcome::kUpdated && !operations.UpdatedAsExpected(camera)) {
+    return "came back on " + camera.firmwareAfter + ", not the expected " + expected;
+  }
+  std::string text(ToString(camera.outcome));
+  if (!camera.reason.empty()) text += ": " + camera.reason;
+  return text;
+}
+
+}  // namespace
+
 int RunUpdate(CameraOperations& operations, const Request& request) {
+  // The image is checked before any camera is searched for, let alone connected.
+  const Result<std::shared_ptr<const FirmwareImage>> read = ReadFirmwareImage(request.imagePath);
+  if (!read) return Refused(read.GetError());
+  const std::shared_ptr<const FirmwareImage>& image = *read;
+  std::printf("Image %s: %s, SHA-256 %s\n", image->fileName.c_str(), ImageSizeText(image->bytes.size()).c_str(),
+              image->sha256Hex.c_str());
+  if (const std::string reason = TextLikeReason(*image); !reason.empty()) {
+    if (!request.force) {
+      std::cerr << "norvane-cli: " << image->fileName << " looks like text, not firmware: " << reason
+                << "; nothing was sent. Add --force to send it anyway.\n";
+      return kExitFailed;
+    }
+    std::cerr << "norvane-cli: " << image->fileName << " looks like text (" << reason << "); sent as --force asks\n";
+  }
+  std::fflush(stdout);
   if (!FindCameras(operations, request)) return kExitFailed;
+  operations.SetReturnTime(request.returnTime);
+  operations.SetExpectedVersion(request.expectVersion);
+
   UpdateDisplay display(stdout, ::isatty(STDOUT_FILENO) == 1);
   for (const MacBytes& mac : request.cameras) {
     display.AddCamera(mac, FormatIpAddr(operations.Row(mac)->packet.Get(fields::ipAddr)));
@@ -143,22 +179,44 @@ int RunUpdate(CameraOperations& operations, const Request& request) {
   operations.updateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
     display.SetStatus(camera.Get(fields::macAddr), ProgressText(msg));
   };
+  operations.updateSettled = [&](const MacBytes& mac, const std::string& text) { display.SetStatus(mac, text); };
   const auto started = std::chrono::steady_clock::now();
-  const Result<SentCommand> sent = operations.Update(request.cameras, request.imagePath);
-  if (!sent) return Refused(sent.GetError());
-  operations.WaitForCommands(kCommandGuard);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  std::size_t finished = 0;
-  for (const CameraOutcome& outcome : operations.Verify(*sent, std::chrono::milliseconds(0))) {
-    if (outcome.verdict == Verdict::kVerified) {
-      ++finished;
-    } else {
-      std::cerr << "norvane-cli: " << FormatMacUpper(outcome.mac) << " was not updated\n";
-    }
+  std::vector<MacBytes> cameras = request.cameras;
+  for (int attempt = 0;; ++attempt) {
+    const Result<SentCommand> sent = operations.Update(cameras, image, request.plan, attempt > 0);
+    if (!sent) return Refused(sent.GetError());
+    operations.WaitForCommands(kCommandGuard);
+    // Each camera that wrote its image is searched for until it is back or its time is over.
+    operations.AwaitFirmware(request.returnTime + kCommandGuardAfterReturn);
+    cameras = operations.Report().FailedOrSkipped();
+    if (cameras.empty() || attempt >= request.retries) break;
+    std::printf("Retrying %zu camera(s) that failed or were skipped\n", cameras.size());
+    std::fflush(stdout);
   }
   operations.updateProgress = nullptr;
-  std::printf("%zu of %zu camera(s) updated in %.2f s\n", finished, request.cameras.size(), seconds);
-  return finished == request.cameras.size() ? kExitDone : kExitFailed;
+  operations.updateSettled = nullptr;
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+  std::size_t updated = 0;
+  for (const CameraRollout& camera : operations.Report().Cameras()) {
+    if (operations.UpdatedAsExpected(camera)) {
+      ++updated;
+    } else {
+      std::cerr << "norvane-cli: " << FormatMacUpper(camera.mac) << " was not updated ("
+                << NotUpdatedReason(operations, camera, request.expectVersion) << ")\n";
+    }
+  }
+  int status = updated == request.cameras.size() ? kExitDone : kExitFailed;
+  if (!request.reportPath.empty()) {
+    std::ostringstream report;
+    operations.Report().WriteJson(report);
+    if (const Status written = WriteFileAtomically(request.reportPath, report.str()); !written) {
+      std::cerr << "norvane-cli: " << written.GetError().Message() << "\n";
+      status = kExitFailed;
+    }
+  }
+  std::printf("%zu of %zu camera(s) updated in %.2f s\n", updated, request.cameras.size(), seconds);
+  return status;
 }
 
 }  // namespace norvane::cli

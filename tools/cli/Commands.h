@@ -36,6 +36,12 @@ struct Request {
   MacBytes newMac{};
   // update
   std::string imagePath;
+  RolloutPlan plan;
+  int retries = 0;            // further batches of the cameras that failed or were skipped
+  std::string expectVersion;  // empty: any firmware other than before
+  std::string reportPath;     // empty: no report file
+  std::chrono::milliseconds returnTime = kDefaultReturnTime;
+  // request.force also sends an image that looks like text
 };
 
 int RunScan(CameraOperations& operations, const Request& request);

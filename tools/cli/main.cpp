@@ -104,9 +104,28 @@ int main(int argc, char** argv) {
     byMac->add_flag("--all-clones", allClones,
                     "Send although several cameras answer with one MAC address: every one of them takes it");
   }
-  auto* update = app.add_subcommand("update", "Upload a firmware image to cameras at once");
-  update->add_option("mac", macs, "The cameras, by MAC address")->required();
+  auto* update = app.add_subcommand("update", "Upload a firmware image to cameras and check that they run it");
+  update->add_option("mac", macs, "The cameras, by MAC address, in the order they start")->required();
   update->add_option("--file", imagePath, "The firmware image")->required();
+  RolloutPlan plan;
+  int retries = 0;
+  double returnSeconds = static_cast<double>(kDefaultReturnTime.count());
+  std::string expectVersion, reportPath;
+  update->add_option("--parallel", plan.parallel, "At most N cameras upload and write at a time (default: all)")
+      ->check(CLI::PositiveNumber);
+  update->add_flag("--canary", plan.canary,
+                   "Update the first camera alone; start the others only once it is back on the new firmware");
+  update->add_option("--max-failures", plan.maxFailures,
+                     "Start no further camera after K failures; those not started end \"Skipped\"")
+      ->check(CLI::PositiveNumber);
+  update->add_option("--retry", retries, "Try the cameras that failed or were skipped up to N more times")
+      ->check(CLI::NonNegativeNumber);
+  update->add_flag("--force", force, "Send an image that looks like text (a web page saved by mistake)");
+  update->add_option("--expect-version", expectVersion,
+                     "A camera counts as updated only when it comes back reporting this firmware text");
+  update->add_option("--return-timeout", returnSeconds,
+                     "Seconds a camera may take to come back after writing its image (default 180)");
+  update->add_option("--report", reportPath, "Write what became of each camera to this JSON file");
 
   try {
     app.parse(argc, argv);
@@ -159,6 +178,11 @@ int main(int argc, char** argv) {
     request.allClones = allClones;
     request.force = force;
     request.imagePath = imagePath;
+    request.plan = plan;
+    request.retries = retries;
+    request.expectVersion = expectVersion;
+    request.reportPath = reportPath;
+    request.returnTime = Seconds(returnSeconds, "--return-timeout");
   } catch (const UsageError& e) {
     std::cerr << "norvane-cli: " << e.text << "\n";
     return kExitUsage;

@@ -1,0 +1,67 @@
+#include "app/FirmwareProof.h"
+
+#include "base/DisplayText.h"
+#include "discovery/CameraText.h"
+
+namespace norvane {
+
+std::string ProofText(ProofOutcome outcome, const std::string& firmwareAfter) {
+  switch (outcome) {
+    case ProofOutcome::kWaiting: return {};
+    case ProofOutcome::kUpdated: return "Updated to " + firmwareAfter;
+    case ProofOutcome::kUnchanged: return "Finish (version unchanged)";
+    case ProofOutcome::kNotBack: return "Not back";
+  }
+  return {};
+}
+
+std::string FirmwareText(const CameraPacket& record) {
+  return EscapeForDisplay(ToDisplayText(record.Get(fields::fwVersion)));
+}
+
+void FirmwareProof::Follow(const CameraPacket& before, long searchesSent, Clock::time_point finishedAt,
+                           std::chrono::milliseconds returnTime) {
+  const MacBytes mac = before.Get(fields::macAddr);
+  m_cameras.erase(mac);
+  m_cameras.emplace(mac, Camera{RestartWatch({before}, finishedAt), searchesSent, finishedAt + returnTime,
+                                FirmwareText(before)});
+}
+
+std::optional<FirmwareProof::Settled> FirmwareProof::OnReply(const CameraPacket& reply, long searchesSent,
+                                                             Clock::time_point at) {
+  const MacBytes mac = reply.Get(fields::macAddr);
+  const auto it = m_cameras.find(mac);
+  if (it == m_cameras.end() || it->second.outcome != ProofOutcome::kWaiting) return std::nullopt;
+  Camera& camera = it->second;
+  // A reply from before the restart still shows the old firmware: only one
+  // from after it tells.
+  camera.watch.OnReply(reply, searchesSent - camera.baseline, at);
+  if (!camera.watch.Restarted(mac)) return std::nullopt;
+  const std::string after = FirmwareText(reply);
+  camera.outcome = after == camera.firmwareBefore ? ProofOutcome::kUnchanged : ProofOutcome::kUpdated;
+  return Settled{mac, camera.outcome, after};
+}
+
+std::vector<FirmwareProof::Settled> FirmwareProof::Expire(Clock::time_point now) {
+  std::vector<Settled> expired;
+  for (auto& [mac, camera] : m_cameras) {
+    if (camera.outcome != ProofOutcome::kWaiting || now < camera.deadline) continue;
+    camera.outcome = ProofOutcome::kNotBack;
+    expired.push_back({mac, camera.outcome, {}});
+  }
+  return expired;
+}
+
+bool FirmwareProof::Waiting() const {
+  for (const auto& [mac, camera] : m_cameras) {
+    if (camera.outcome == ProofOutcome::kWaiting) return true;
+  }
+  return false;
+}
+
+ProofOutcome FirmwareProof::Outcome(const MacBytes& mac) const {
+  const auto it = m_cameras.find(mac);
+  return it == m_cameras.end() ? ProofOutcome::kWaiting : it->second.outcome;
+}
+
+}  // namespace norvane

@@ -1,0 +1,71 @@
+// Whether a camera that wrote a new image came back running it. A camera's
+// "Finish" only says that it wrote the image; the searches that follow show
+// whether it restarted (as a reboot is seen: by its run time, or by its going
+// silent and answering again), and then which firmware it reports.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/RestartWatch.h"
+#include "discovery/CameraPacket.h"
+
+namespace norvane {
+
+enum class ProofOutcome {
+  kWaiting,    // not yet back, and its time is not over
+  kUpdated,    // back, reporting another firmware than before
+  kUnchanged,  // back, reporting the firmware it had before
+  kNotBack,    // no answer after its restart within the time given
+};
+
+// How long a camera may take to come back after writing its image, unless told otherwise.
+inline constexpr std::chrono::seconds kDefaultReturnTime{180};
+
+// The "UPDATE" column's text for an outcome: "Updated to 2.1.0",
+// "Finish (version unchanged)", "Not back"; empty while waiting.
+std::string ProofText(ProofOutcome outcome, const std::string& firmwareAfter);
+
+class FirmwareProof {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  struct Settled {
+    MacBytes mac;
+    ProofOutcome outcome;
+    std::string firmwareAfter;
+  };
+
+  // Follows a camera that reported "Finish" at `finishedAt`, when
+  // `searchesSent` searches had gone out; `before` is its record from before
+  // the update. Following it again starts over.
+  void Follow(const CameraPacket& before, long searchesSent, Clock::time_point finishedAt,
+              std::chrono::milliseconds returnTime);
+  // A search reply, when `searchesSent` searches had gone out; the camera it
+  // settles, if any.
+  std::optional<Settled> OnReply(const CameraPacket& reply, long searchesSent, Clock::time_point at);
+  // The cameras whose time ran out before they came back: "Not back".
+  std::vector<Settled> Expire(Clock::time_point now);
+
+  bool Waiting() const;
+  ProofOutcome Outcome(const MacBytes& mac) const;
+  void Clear() { m_cameras.clear(); }
+
+ private:
+  struct Camera {
+    RestartWatch watch;
+    long baseline;  // searches sent at its "Finish"
+    Clock::time_point deadline;
+    std::string firmwareBefore;
+    ProofOutcome outcome = ProofOutcome::kWaiting;
+  };
+  std::map<MacBytes, Camera> m_cameras;
+};
+
+// The firmware text a record reports, as the operator reads it.
+std::string FirmwareText(const CameraPacket& record);
+
+}  // namespace norvane

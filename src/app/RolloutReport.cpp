@@ -1,0 +1,158 @@
+#include "app/RolloutReport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <ctime>
+
+#include "discovery/CameraText.h"
+
+namespace norvane {
+
+std::string_view ToString(RolloutOutcome outcome) {
+  switch (outcome) {
+    case RolloutOutcome::kPending: return "pending";
+    case RolloutOutcome::kUpdated: return "updated";
+    case RolloutOutcome::kUnchanged: return "version unchanged";
+    case RolloutOutcome::kNotBack: return "not back";
+    case RolloutOutcome::kFailed: return "failed";
+    case RolloutOutcome::kSkipped: return "skipped";
+  }
+  return "unknown";
+}
+
+namespace {
+
+// "2026-12-15T21:48:54.123Z", or null when the moment never came.
+nlohmann::ordered_json TimeText(const std::optional<CameraRollout::WallClock::time_point>& at) {
+  if (!at) return nullptr;
+  const auto since = at->time_since_epoch();
+  const std::time_t seconds = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(since).count() % 1000;
+  std::tm utc{};
+  ::gmtime_r(&seconds, &utc);
+  char text[40];
+  const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+  std::snprintf(text + n, sizeof text - n, ".%03dZ", static_cast<int>(millis));
+  return text;
+}
+
+nlohmann::ordered_json TextOrNull(const std::string& text) {
+  return text.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(text);
+}
+
+}  // namespace
+
+void RolloutReport::Clear() {
+  m_cameras.clear();
+  m_image = {};
+  m_plan = {};
+}
+
+void RolloutReport::BeginBatch(const RolloutImage& image, const RolloutPlan& plan,
+                               const std::vector<std::pair<CameraPacket, std::string>>& cameras) {
+  m_image = image;
+  m_plan = plan;
+  for (const auto& [record, address] : cameras) {
+    const MacBytes mac = record.Get(fields::macAddr);
+    CameraRollout* entry = FindMutable(mac);
+    if (!entry) entry = &m_cameras.emplace_back();
+    const int attempts = entry->attempts;
+    *entry = CameraRollout{};
+    entry->mac = mac;
+    entry->address = address;
+    entry->firmwareBefore = FirmwareText(record);
+    entry->attempts = attempts + 1;
+  }
+}
+
+CameraRollout* RolloutReport::FindMutable(const MacBytes& mac) {
+  for (CameraRollout& entry : m_cameras) {
+    if (entry.mac == mac) return &entry;
+  }
+  return nullptr;
+}
+
+const CameraRollout* RolloutReport::Find(const MacBytes& mac) const {
+  for (const CameraRollout& entry : m_cameras) {
+    if (entry.mac == mac) return &entry;
+  }
+  return nullptr;
+}
+
+void RolloutReport::OnProgress(const MacBytes& mac, const UpdateProgressMsg& msg,
+                               CameraRollout::WallClock::time_point now) {
+  CameraRollout* entry = FindMutable(mac);
+  if (!entry) return;
+  switch (msg.state) {
+    case UpdateState::kUpload:
+      if (!entry->uploadStarted) entry->uploadStarted = now;
+      break;
+    case UpdateState::kWait:
+      if (!entry->uploadEnded) entry->uploadEnded = now;
+      break;
+    case UpdateState::kWriting: break;
+    case UpdateState::kFinish:
+      if (!entry->uploadEnded) entry->uploadEnded = now;
+      entry->writeEnded = now;
+      break;
+    case UpdateState::kFail:
+      entry->outcome = RolloutOutcome::kFailed;
+      entry->reason = msg.reason.empty() ? "the update failed" : std::string(msg.reason);
+      break;
+    case UpdateState::kSkipped:
+      entry->outcome = RolloutOutcome::kSkipped;
+      entry->reason = std::string(msg.reason);
+      break;
+  }
+}
+
+void RolloutReport::OnProof(const FirmwareProof::Settled& settled) {
+  CameraRollout* entry = FindMutable(settled.mac);
+  if (!entry) return;
+  entry->firmwareAfter = settled.firmwareAfter;
+  switch (settled.outcome) {
+    case ProofOutcome::kWaiting: break;
+    case ProofOutcome::kUpdated: entry->outcome = RolloutOutcome::kUpdated; break;
+    case ProofOutcome::kUnchanged:
+      entry->outcome = RolloutOutcome::kUnchanged;
+      entry->reason = "it came back on the firmware it had";
+      break;
+    case ProofOutcome::kNotBack:
+      entry->outcome = RolloutOutcome::kNotBack;
+      entry->reason = "it did not answer after writing the image";
+      break;
+  }
+}
+
+std::vector<MacBytes> RolloutReport::FailedOrSkipped() const {
+  std::vector<MacBytes> macs;
+  for (const CameraRollout& entry : m_cameras) {
+    if (entry.outcome == RolloutOutcome::kFailed || entry.outcome == RolloutOutcome::kSkipped) macs.push_back(entry.mac);
+  }
+  return macs;
+}
+
+void RolloutReport::WriteJson(std::ostream& out) const {
+  nlohmann::ordered_json report;
+  report["image"] = {{"file", m_image.fileName}, {"size", m_image.size}, {"sha256", m_image.sha256Hex}};
+  report["plan"] = {{"parallel", m_plan.parallel}, {"canary", m_plan.canary}, {"max_failures", m_plan.maxFailures}};
+  nlohmann::ordered_json cameras = nlohmann::ordered_json::array();
+  for (const CameraRollout& entry : m_cameras) {
+    nlohmann::ordered_json camera;
+    camera["mac"] = FormatMacUpper(entry.mac);
+    camera["address"] = entry.address;
+    camera["firmware_before"] = entry.firmwareBefore;
+    camera["firmware_after"] = TextOrNull(entry.firmwareAfter);
+    camera["outcome"] = ToString(entry.outcome);
+    camera["attempts"] = entry.attempts;
+    camera["upload_started"] = TimeText(entry.uploadStarted);
+    camera["upload_ended"] = TimeText(entry.uploadEnded);
+    camera["write_ended"] = TimeText(entry.writeEnded);
+    camera["reason"] = TextOrNull(entry.reason);
+    cameras.push_back(std::move(camera));
+  }
+  report["cameras"] = std::move(cameras);
+  out << report.dump(2) << "\n";
+}
+
+}  // namespace norvane

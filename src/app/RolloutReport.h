@@ -1,0 +1,82 @@
+// What became of each camera of a firmware rollout: its firmware before and
+// after, how it ended, when its upload and write ran, and why it failed. The
+// command-line tool writes it as JSON; the window exports the same.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/FirmwareProof.h"
+#include "base/Addresses.h"
+#include "update/RolloutPlan.h"
+#include "update/UpdateProgress.h"
+
+namespace norvane {
+
+enum class RolloutOutcome {
+  kPending,    // at work, waiting to start, or not yet back
+  kUpdated,    // came back on another firmware
+  kUnchanged,  // came back on the firmware it had
+  kNotBack,    // wrote its image and did not answer again in time
+  kFailed,     // its upload or write failed
+  kSkipped,    // never started: a failure limit, or the first camera failed
+};
+
+// "pending", "updated", "version unchanged", "not back", "failed", "skipped".
+std::string_view ToString(RolloutOutcome outcome);
+
+struct CameraRollout {
+  using WallClock = std::chrono::system_clock;
+  MacBytes mac{};
+  std::string address;
+  std::string firmwareBefore;
+  std::string firmwareAfter;  // as it came back; empty until then
+  RolloutOutcome outcome = RolloutOutcome::kPending;
+  std::string reason;  // why it failed or was skipped
+  int attempts = 0;    // batches it was part of
+  std::optional<WallClock::time_point> uploadStarted, uploadEnded, writeEnded;
+};
+
+struct RolloutImage {
+  std::string fileName;
+  std::uint64_t size = 0;
+  std::string sha256Hex;
+};
+
+class RolloutReport {
+ public:
+  // A batch starts with these cameras (their records as listed, and the
+  // address each is reached at). Cameras of an earlier batch of the same
+  // rollout keep their entries; a camera in it again starts over and counts
+  // one more attempt.
+  void BeginBatch(const RolloutImage& image, const RolloutPlan& plan,
+                  const std::vector<std::pair<CameraPacket, std::string>>& cameras);
+  // Forgets every camera: a new rollout.
+  void Clear();
+
+  // A progress message of a camera's upload, at `now`.
+  void OnProgress(const MacBytes& mac, const UpdateProgressMsg& msg, CameraRollout::WallClock::time_point now);
+  // The camera came back (or not): what the proof found.
+  void OnProof(const FirmwareProof::Settled& settled);
+
+  const std::vector<CameraRollout>& Cameras() const { return m_cameras; }
+  const CameraRollout* Find(const MacBytes& mac) const;
+  bool Empty() const { return m_cameras.empty(); }
+  // The cameras that ended "Fail" or "Skipped", in rollout order.
+  std::vector<MacBytes> FailedOrSkipped() const;
+
+  // The report as JSON: the image, the plan, and one object per camera.
+  void WriteJson(std::ostream& out) const;
+
+ private:
+  CameraRollout* FindMutable(const MacBytes& mac);
+
+  RolloutImage m_image;
+  RolloutPlan m_plan;
+  std::vector<CameraRollout> m_cameras;
+};
+
+}  // namespace norvane

@@ -1,0 +1,340 @@
+// How a firmware batch rolls out in the window's logic, with fake uploads and
+// virtual time: waves, the failure limit, the first camera alone, the proof
+// that a camera came back on its new firmware, the retry and the report.
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "DialogHarness.h"
+
+namespace norvane::testing {
+namespace {
+
+constexpr int kCameras = 10;
+
+class Rollout : public DialogHarness {
+ protected:
+  void SetUp() override {
+    DialogHarness::SetUp();
+    dlg.Operations().SetClock([this] { return FirmwareProof::Clock::time_point(loop.Now()); });
+    ListCameras(kCameras);
+    char dir[] = "/tmp/norvane-rollout-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    folder = dir;
+    imagePath = folder + "/fw.bin";
+    std::ofstream(imagePath, std::ios::binary) << std::string(4096, '\x01');
+    view.SetControlText(IDC_UPDATE_PATH, imagePath);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  // The operator's choices in the update confirmation.
+  void Choose(int parallel, bool canary, int maxFailures) {
+    dialogs.notify = [=](CNotifyDlg&, FakeDialogControls& controls) {
+      controls.SetText(CNotifyDlg::IDC_PARALLEL, parallel > 0 ? std::to_string(parallel) : "All");
+      controls.SetChecked(CNotifyDlg::IDC_CANARY, canary);
+      controls.SetText(CNotifyDlg::IDC_MAX_FAILURES, maxFailures > 0 ? std::to_string(maxFailures) : "None");
+      return DialogAnswer::kOk;
+    };
+  }
+  void UpdateAll() {
+    for (int row = 0; row < kCameras; ++row) dlg.Table().SetSelected(row, true);
+    dlg.OnCommandButton(IDC_UPDATE);
+    loop.RunPending();
+  }
+
+  // The batch slots whose uploads started, in the order they started.
+  std::vector<int> StartedSlots() const {
+    std::vector<int> slots;
+    for (const auto& started : updates.started) slots.push_back(started.target.slot);
+    return slots;
+  }
+  // Slot n is camera n + 1 (rows 0..9 list cameras 1..10).
+  void End(int slot, UpdateState state) {
+    for (const auto& started : updates.started) {
+      if (started.target.slot != slot) continue;
+      started.post({state, slot, started.target.row, state == UpdateState::kFinish ? 100 : 30, "test failure"});
+      loop.RunPending();
+      return;
+    }
+    ADD_FAILURE() << "slot " << slot << " never started";
+  }
+  // The camera of `slot` answers the scan after its "Finish": restarted (a
+  // run time of a few seconds) or not, with `firmware`.
+  void Answers(int slot, const std::string& firmware, bool restarted = true) {
+    loop.AdvanceBy(ms(400));  // a search of the scan that follows has gone out
+    CameraPacket reply = MakeReply(static_cast<std::uint8_t>(slot + 1), firmware);
+    if (restarted) reply.Set(fields::runTime, 1);
+    Reply(reply);
+  }
+  // Every camera still at work fails: the batch ends.
+  void EndEveryone() {
+    for (std::size_t i = 0; i < updates.started.size(); ++i) {
+      const auto& started = updates.started[i];
+      started.post({UpdateState::kFail, started.target.slot, started.target.row, 0, "test failure"});
+    }
+    loop.RunPending();
+  }
+  std::string Text(int slot) const {
+    const int row = dlg.Table().IndexOfMac(MakeReply(static_cast<std::uint8_t>(slot + 1)).Get(fields::macAddr));
+    return row < 0 ? "(no row)" : dlg.Table().Row(row).texts[COL_UPDATE];
+  }
+  int Count(const std::string& text) const {
+    int n = 0;
+    for (int slot = 0; slot < kCameras; ++slot) n += Text(slot) == text;
+    return n;
+  }
+
+  std::string folder, imagePath;
+};
+
+TEST_F(Rollout, AWaveStartsAtMostNCamerasAndEachEndLetsTheNextOneStart) {
+  Choose(3, false, 0);
+  UpdateAll();
+  EXPECT_EQ(dialogs.lastNotify.m_parallel, 3);
+  EXPECT_EQ(StartedSlots(), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(Text(3), "Ready") << "a waiting camera shows nothing new";
+
+  End(1, UpdateState::kFail);
+  EXPECT_EQ(StartedSlots(), (std::vector<int>{0, 1, 2, 3})) << "a failure frees its place too";
+  // Camera 1 stalls and holds its place; the others go through the two places left.
+  for (int slot = 2; slot < kCameras; ++slot) {
+    End(slot, UpdateState::kFinish);
+    EXPECT_LE(dlg.Batch().CamerasAtWork(), 3);
+  }
+  EXPECT_EQ(updates.started.size(), static_cast<std::size_t>(kCameras)) << "the stalled camera held nobody up";
+  EXPECT_TRUE(dlg.IsUpdating());
+  End(0, UpdateState::kFail);
+  EXPECT_FALSE(dlg.IsUpdating());
+  EXPECT_EQ(Count("Finish"), 8);
+}
+
+TEST_F(Rollout, AfterTheFailureLimitNoCameraStartsAndTheRestAreSkipped) {
+  // Cameras start in the order named; when the K-th failure is known, every
+  // camera not yet started ends "Skipped", and those at work go on to their end.
+  const struct {
+    const char* name;
+    int parallel;
+    std::vector<std::pair<int, UpdateState>> ends;  // in the order they happen
+    int fails, finishes, skipped;
+  } cases[] = {
+      {"one at a time",
+       1,
+       {{0, UpdateState::kFinish}, {1, UpdateState::kFail}, {2, UpdateState::kFinish}, {3, UpdateState::kFail}},
+       2,
+       2,
+       6},
+      {"two at a time: the one at work finishes",
+       2,
+       {{0, UpdateState::kFail}, {1, UpdateState::kFinish}, {2, UpdateState::kFail}, {3, UpdateState::kFinish}},
+       2,
+       2,
+       6},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListCameras(kCameras);
+    updates.started.clear();
+    Choose(c.parallel, false, 2);
+    UpdateAll();
+    for (const auto& [slot, state] : c.ends) End(slot, state);
+    loop.RunPending();
+    EXPECT_FALSE(dlg.IsUpdating());
+    EXPECT_EQ(Count("Fail"), c.fails);
+    EXPECT_EQ(Count("Finish"), c.finishes);
+    EXPECT_EQ(Count("Skipped"), c.skipped);
+    EXPECT_EQ(updates.started.size(), static_cast<std::size_t>(c.fails + c.finishes));
+    const CameraRollout* skipped = dlg.Operations().Report().Find(MakeReply(10).Get(fields::macAddr));
+    ASSERT_NE(skipped, nullptr);
+    EXPECT_EQ(skipped->outcome, RolloutOutcome::kSkipped);
+    EXPECT_EQ(skipped->reason, "the failure limit was reached");
+  }
+}
+
+TEST_F(Rollout, TheFirstCameraGoesAloneAndTheOthersStartOnlyWhenItIsBackOnTheNewFirmware) {
+  const struct {
+    const char* name;
+    std::function<void()> firstCamera;
+    const char* firstText;
+    bool othersStart;
+  } cases[] = {
+      {"back on a new firmware",
+       [this] {
+         End(0, UpdateState::kFinish);
+         Answers(0, "4353");
+       },
+       "Updated to 4353", true},
+      {"back on the old firmware",
+       [this] {
+         End(0, UpdateState::kFinish);
+         Answers(0, "4352");
+       },
+       "Finish (version unchanged)", false},
+      {"not back in time",
+       [this] {
+         End(0, UpdateState::kFinish);
+         loop.AdvanceBy(ms(200'000));
+       },
+       "Not back", false},
+      {"its upload fails", [this] { End(0, UpdateState::kFail); }, "Fail", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListCameras(kCameras);
+    updates.started.clear();
+    Choose(0, true, 0);
+    UpdateAll();
+    EXPECT_EQ(StartedSlots(), std::vector<int>{0});
+    c.firstCamera();
+    loop.RunPending();
+    EXPECT_EQ(Text(0), c.firstText);
+    if (c.othersStart) {
+      EXPECT_EQ(updates.started.size(), static_cast<std::size_t>(kCameras)) << "the rest start all at once";
+    } else {
+      EXPECT_EQ(updates.started.size(), 1u) << "nothing else was started";
+      EXPECT_EQ(Count("Skipped"), kCameras - 1);
+      EXPECT_FALSE(dlg.IsUpdating());
+    }
+    EndEveryone();
+  }
+}
+
+TEST_F(Rollout, TheProofWaitsForTheRestartAndReadsTheFirmwareAfterIt) {
+  Choose(0, false, 0);
+  UpdateAll();
+  End(0, UpdateState::kFinish);
+  Answers(0, "4352", false);  // still up since before the update: not yet restarted
+  EXPECT_EQ(Text(0), "Finish");
+  EXPECT_TRUE(dlg.Operations().FirmwarePending());
+  Answers(0, "5.1.0");
+  EXPECT_EQ(Text(0), "Updated to 5.1.0");
+  EXPECT_FALSE(dlg.Operations().FirmwarePending());
+
+  End(1, UpdateState::kFinish);
+  // Camera 2 never answers again: the window searches on until its time is over.
+  loop.AdvanceBy(ms(100'000));
+  EXPECT_TRUE(dlg.IsScanning()) << "a camera not yet back is searched for";
+  EXPECT_EQ(Text(1), "Finish");
+  loop.AdvanceBy(ms(100'000));
+  EXPECT_EQ(Text(1), "Not back");
+  EXPECT_FALSE(dlg.Operations().FirmwarePending());
+}
+
+TEST_F(Rollout, RetryFailedStartsANewBatchOfTheCamerasThatFailedOrWereSkipped) {
+  Choose(1, false, 1);
+  UpdateAll();
+  End(0, UpdateState::kFinish);
+  End(1, UpdateState::kFail);  // the limit: 3..10 are skipped
+  loop.RunPending();
+  ASSERT_FALSE(dlg.IsUpdating());
+  loop.AdvanceBy(ms(200'000));  // camera 1 is given up as not back; the scans end
+
+  Choose(0, false, 0);  // all at once this time
+  desktop.choice = ID_MENU_RETRY_FAILED;
+  dlg.OnTableRightClick();
+  ASSERT_FALSE(desktop.menus.empty());
+  const auto& items = desktop.menus.back();
+  EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const MenuItem& item) {
+    return item.id == ID_MENU_RETRY_FAILED && item.text == "Retry failed";
+  }));
+  loop.RunPending();
+  ASSERT_TRUE(dlg.IsUpdating());
+  EXPECT_EQ(dialogs.lastNotify.m_nSelectedCount, kCameras - 1) << "camera 2 and the skipped ones";
+  std::set<std::string> retried;
+  for (std::size_t i = 2; i < updates.started.size(); ++i) retried.insert(updates.started[i].target.address);
+  EXPECT_EQ(retried.size(), static_cast<std::size_t>(kCameras - 1));
+  EXPECT_EQ(retried.count("10.0.0.1"), 0u) << "camera 1 finished and is not retried";
+  const CameraRollout* camera2 = dlg.Operations().Report().Find(MakeReply(2).Get(fields::macAddr));
+  ASSERT_NE(camera2, nullptr);
+  EXPECT_EQ(camera2->attempts, 2);
+  EXPECT_EQ(dlg.Operations().Report().Find(MakeReply(1).Get(fields::macAddr))->outcome, RolloutOutcome::kNotBack)
+      << "the first attempt's cameras keep their outcome";
+}
+
+TEST_F(Rollout, TheImageIsCheckedBeforeTheConfirmationAndShownInIt) {
+  const std::string html = folder + "/page.bin", printable = folder + "/notes.bin", empty = folder + "/empty.bin";
+  std::ofstream(html) << "<!DOCTYPE html><html><body>Not Found</body></html>";
+  std::ofstream(printable) << "firmware 2.0\nplease flash\n";
+  std::ofstream(empty) << "";
+  const struct {
+    const char* name;
+    std::string path;
+    bool refused;  // a message, no question, nothing started
+    bool asks;     // the operator must agree to send it
+  } cases[] = {
+      {"missing", folder + "/missing.bin", true, false},
+      {"a folder", folder, true, false},
+      {"empty", empty, true, false},
+      {"a web page", html, false, true},
+      {"all printable", printable, false, true},
+      {"a binary image", imagePath, false, false},
+  };
+  for (const auto& c : cases) {
+    for (const DialogAnswer answer : {DialogAnswer::kCancel, DialogAnswer::kOk}) {
+      SCOPED_TRACE(std::string(c.name) + (answer == DialogAnswer::kOk ? ", agreed" : ", declined"));
+      ListCameras(3);
+      messages.shown.clear();
+      dialogs.confirmations.clear();
+      dialogs.notifyRuns = 0;
+      updates.started.clear();
+      dialogs.confirm = [answer](const FakeDialogs::Confirmation&) { return answer; };
+      view.SetControlText(IDC_UPDATE_PATH, c.path);
+      dlg.Table().SetSelected(0, true);
+      dlg.OnCommandButton(IDC_UPDATE);
+      loop.RunPending();
+      EXPECT_EQ(messages.shown.size(), c.refused ? 1u : 0u);
+      if (c.refused) {
+        EXPECT_NE(messages.shown[0].find(c.path), std::string::npos) << messages.shown[0];
+      }
+      EXPECT_EQ(dialogs.confirmations.size(), c.asks ? 1u : 0u);
+      const bool confirmed = !c.refused && (!c.asks || answer == DialogAnswer::kOk);
+      EXPECT_EQ(dialogs.notifyRuns, confirmed ? 1 : 0);
+      EXPECT_EQ(updates.started.size(), confirmed ? 1u : 0u);
+      while (dlg.IsUpdating()) End(0, UpdateState::kFail);
+    }
+  }
+  EXPECT_EQ(dialogs.lastNotify.m_imageText, "fw.bin, 4096 bytes (0.0 MiB)");
+  EXPECT_EQ(dialogs.lastNotify.m_imageSha256.size(), 64u);
+}
+
+TEST_F(Rollout, ExportOffersTheReportAfterABatchAndWritesEveryCamera) {
+  Choose(0, false, 0);
+  UpdateAll();
+  EXPECT_TRUE(std::none_of(desktop.reportOffers.begin(), desktop.reportOffers.end(), [](bool b) { return b; }));
+  End(0, UpdateState::kFinish);
+  Answers(0, "4353");
+  for (int slot = 1; slot < kCameras; ++slot) End(slot, UpdateState::kFail);
+  ASSERT_FALSE(dlg.IsUpdating());
+  loop.AdvanceBy(ms(17'000));  // the scan after the "Finish" ends: the menu is there again
+
+  const std::string path = folder + "/report.json";
+  desktop.exportChoice = ExportChoice{path, ExportFormat::RolloutReport, false};
+  desktop.choice = ID_MENU_EXPORT;
+  dlg.OnTableRightClick();
+  ASSERT_FALSE(desktop.reportOffers.empty());
+  EXPECT_TRUE(desktop.reportOffers.back());
+  std::ifstream in(path);
+  const nlohmann::json report = nlohmann::json::parse(in);
+  EXPECT_EQ(report["image"]["file"], "fw.bin");
+  EXPECT_EQ(report["image"]["size"], 4096);
+  ASSERT_EQ(report["cameras"].size(), static_cast<std::size_t>(kCameras));
+  const nlohmann::json& first = report["cameras"][0];
+  EXPECT_EQ(first["mac"], "00:1A:2B:00:00:01");
+  EXPECT_EQ(first["address"], "10.0.0.1");
+  EXPECT_EQ(first["firmware_before"], "4352");
+  EXPECT_EQ(first["firmware_after"], "4353");
+  EXPECT_EQ(first["outcome"], "updated");
+  EXPECT_TRUE(first["upload_started"].is_string());
+  EXPECT_TRUE(first["write_ended"].is_string());
+  EXPECT_TRUE(first["reason"].is_null());
+  const nlohmann::json& second = report["cameras"][1];
+  EXPECT_EQ(second["outcome"], "failed");
+  EXPECT_EQ(second["reason"], "test failure");
+  EXPECT_TRUE(second["write_ended"].is_null());
+}
+
+}  // namespace
+}  // namespace norvane::testing
