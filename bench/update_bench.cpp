@@ -119,7 +119,7 @@ double Median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Firmware upload scale run"};
-  int cameras = 10, megabytes = 64, runs = 1;
+  int cameras = 10, megabytes = 64, runs = 1, parallel = 0;
   bool curl = true;
   std::string cli = NORVANE_CLI_PATH;
   app.add_option("--cameras", cameras);
@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
   app.add_option("--runs", runs, "Repeat the whole comparison, each with a fresh simulator, and print medians")
       ->check(CLI::Range(1, 100));
   app.add_option("--cli", cli, "The norvane-cli to measure (another build's, for a before-and-after)");
+  app.add_option("--parallel", parallel, "At most this many cameras at a time (norvane-cli update --parallel)");
   CLI11_PARSE(app, argc, argv);
 
   const std::string image = "/tmp/norvane-bench-image.bin";
@@ -137,22 +138,31 @@ int main(int argc, char** argv) {
     std::vector<char> bytes(static_cast<std::size_t>(megabytes) << 20);
     std::mt19937_64 random(1);
     for (auto& b : bytes) b = static_cast<char>(random());
+    // The simulated cameras come back on the version the image names, so the tool can tell they run it.
+    const std::string marker = std::string("FIRMWARE-VERSION=9.9.9") + '\0';
+    std::copy(marker.begin(), marker.end(), bytes.begin() + 4096);
     std::ofstream(image, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     hashRate = HashRate(bytes);
   }
 
-  std::printf("image %d MiB to %d camera(s) at once\n", megabytes, cameras);
+  if (parallel > 0) {
+    std::printf("image %d MiB to %d camera(s), %d at a time\n", megabytes, cameras, parallel);
+  } else {
+    std::printf("image %d MiB to %d camera(s) at once\n", megabytes, cameras);
+  }
   std::printf("simulator's SHA-256 alone, one thread: %.0f MiB/s (%.2f s for all %d MiB)\n", hashRate,
               megabytes * cameras / hashRate, megabytes * cameras);
   std::vector<RunFigures> figures;
   for (int run = 1; run <= runs; ++run) {
-    norvane::testing::CamsimProcess sim({"--cameras", std::to_string(cameras), "--write-ms", "0", "--lenient-upload"});
+    norvane::testing::CamsimProcess sim(
+        {"--cameras", std::to_string(cameras), "--write-ms", "0", "--restart-ms", "0", "--lenient-upload"});
     if (!sim.Error().empty()) {
       std::fprintf(stderr, "%s\n", sim.Error().c_str());
       return 1;
     }
     RunFigures f;
     std::vector<std::string> update = {cli, "update", "--file", image};
+    if (parallel > 0) update.insert(update.end(), {"--parallel", std::to_string(parallel)});
     for (int i = 1; i <= cameras; ++i) update.push_back(Mac(i));
     const char* report = "/tmp/norvane-bench-cli.txt";
     f.loadSeconds = LoadSeconds(image);
@@ -164,7 +174,10 @@ int main(int argc, char** argv) {
     // The tool's own figure covers the batch alone, without its search before and scan after.
     std::string line;
     for (std::ifstream in(report); std::getline(in, line);) {
-      if (line.find("updated in") != std::string::npos) f.cliSeconds = std::stod(line.substr(line.rfind("in ") + 3));
+      // "... updated in 3.10 s; uploads and writes took 2.41 s"
+      if (const auto at = line.find("uploads and writes took "); at != std::string::npos) {
+        f.cliSeconds = std::stod(line.substr(at + 24));
+      }
     }
     ::unlink(report);
 

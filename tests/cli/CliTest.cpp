@@ -231,7 +231,7 @@ TEST_F(CliTest, ACommandToAClonedMacIsRefusedUnlessEveryCloneIsMeant) {
 
   // A firmware update ends with a command by MAC address: never to a clone.
   const std::string image = folder + "/image.bin";
-  std::ofstream(image) << std::string(4096, 'x');
+  std::ofstream(image) << std::string(4096, '\x01');
   const int before = CommandsReceived();
   const ProgramResult update = Cli({"update", kMac1, "--file", image});
   EXPECT_EQ(update.exitCode, 1);
@@ -322,14 +322,16 @@ TEST_F(CliTest, ARestartIsVerifiedByTheRunTimeOrByTheCameraGoingSilentAndAnsweri
 }
 
 TEST_F(CliTest, UpdateReachesEveryCameraWithTheSameImage) {
-  StartCameras({"--write-ms", "300"});
-  const std::string image = camsim::testing::SampleImage(300'000, 7);
+  StartCameras({"--write-ms", "300", "--restart-ms", "500"});
+  std::string image = camsim::testing::SampleImage(300'000, 7);
+  image.insert(5000, std::string("FIRMWARE-VERSION=3.1\0", 21));  // the cameras come back on 3.1
   const std::string path = folder + "/fw 2.bin";
   std::ofstream(path, std::ios::binary) << image;
 
   const ProgramResult update = Cli({"update", kMac1, kMac3, "--file", path});
   EXPECT_EQ(update.exitCode, 0) << update.err;
   EXPECT_NE(update.out.find("Finish"), std::string::npos) << update.out;
+  EXPECT_NE(update.out.find("Updated to 3.1"), std::string::npos) << update.out;
   std::set<std::string> updated;
   for (const auto& line : Log()) {
     if (line.value("event", "") != "upload") continue;

@@ -85,7 +85,8 @@ inline qint64 CloseWhileRunning(RunningWhenClosed what, int cameras, const QStri
 inline QString WriteImage(const QString& folder, int bytes) {
   const QString path = folder + QStringLiteral("/fw.bin");
   QFile file(path);
-  if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(bytes, 'z'));
+  // Not text: an image of printable bytes would need the operator's agreement.
+  if (file.open(QIODevice::WriteOnly)) file.write(QByteArray(bytes, '\xfa'));
   return path;
 }
 

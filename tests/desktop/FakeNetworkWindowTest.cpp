@@ -56,7 +56,7 @@ class FakeNetworkWindowTest : public QObject {
     {
       QFile file(image);
       QVERIFY(file.open(QIODevice::WriteOnly));
-      file.write(QByteArray(4000, 'x'));
+      file.write(QByteArray(4000, '\x7f'));  // not text: that would need the operator's agreement
     }
     qobject_cast<QLineEdit*>(window.Control(IDC_UPDATE_PATH))->setText(image);
     window.Table()->selectAll();

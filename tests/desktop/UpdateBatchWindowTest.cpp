@@ -57,6 +57,8 @@ class UpdateBatchWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(sim.Error()), QString());
     QByteArray image(3 << 20, Qt::Uninitialized);
     for (int i = 0; i < image.size(); ++i) image[i] = static_cast<char>((i * 131) >> 7);
+    const QByteArray marker("FIRMWARE-VERSION=7.7\0", 21);  // the cameras come back on 7.7
+    image.replace(4096, marker.size(), marker);
     const QString imagePath = folder.path() + QStringLiteral("/fw.bin");
     {
       QFile file(imagePath);
@@ -141,7 +143,10 @@ class UpdateBatchWindowTest : public QObject {
       QCOMPARE(last[camera], QStringLiteral("Finish"));
       const int row = RowOf(window.Table(), MacText(camera));
       QVERIFY2(row >= 0, "every batch camera is still in the table");
-      QCOMPARE(window.Table()->model()->index(row, COL_UPDATE).data().toString(), QStringLiteral("Finish"));
+      // The scans after the batch see each camera back on the image's version.
+      QTRY_COMPARE_WITH_TIMEOUT(
+          window.Table()->model()->index(RowOf(window.Table(), MacText(camera)), COL_UPDATE).data().toString(),
+          QStringLiteral("Updated to 7.7"), 15000);
     }
 
     // The cameras' side: exactly four uploads, each intact, each written to 100.

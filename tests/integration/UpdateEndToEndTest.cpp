@@ -242,5 +242,39 @@ TEST_F(UpdateEndToEnd, WithTheProgressPortTakenNothingIsUploadedAndEveryCameraFa
   }
 }
 
+TEST_F(UpdateEndToEnd, AStalledCameraInTheFirstWaveHoldsNobodyUpWhileItWaitsForItsTimeOut) {
+  // Two at a time; camera 1 stops reading its upload and is given up after
+  // the stall time-out (5 s), long after cameras 2 to 5 went through the
+  // other place one after another.
+  const std::string log = folder + "/cameras.jsonl";
+  CamsimProcess sim({"--cameras", "5", "--log", log, "--write-ms", "100", "--fault-stall", "1"});
+  ASSERT_EQ(sim.Error(), "");
+  ScanUntil(5);
+  for (int i = 0; i < 5; ++i) dlg.Table().SetSelected(i, true);
+  view.SetControlText(IDC_UPDATE_PATH, WriteImage(4 << 20));
+  updates.Timeouts().sendStall = milliseconds(5000);
+  dialogs.notify = [](CNotifyDlg&, FakeDialogControls& controls) {
+    controls.SetText(CNotifyDlg::IDC_PARALLEL, "2");
+    return DialogAnswer::kOk;
+  };
+  std::vector<std::pair<int, UpdateState>> ends;  // camera, how it ended, in order
+  int mostAtWork = 0;
+  dlg.onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+    mostAtWork = std::max(mostAtWork, dlg.Batch().CamerasAtWork());
+    if (msg.state == UpdateState::kFinish || msg.state == UpdateState::kFail) {
+      ends.emplace_back(camera.Get(fields::macAddr)[5], msg.state);
+    }
+  };
+  dlg.OnCommandButton(IDC_UPDATE);
+  ASSERT_TRUE(loop.RunUntil([&] { return !dlg.IsUpdating(); }, milliseconds(60'000))) << "the batch ends";
+  const std::vector<std::pair<int, UpdateState>> expected = {{2, UpdateState::kFinish},
+                                                             {3, UpdateState::kFinish},
+                                                             {4, UpdateState::kFinish},
+                                                             {5, UpdateState::kFinish},
+                                                             {1, UpdateState::kFail}};
+  EXPECT_EQ(ends, expected);
+  EXPECT_EQ(mostAtWork, 2);
+}
+
 }  // namespace
 }  // namespace norvane::testing

@@ -182,10 +182,13 @@ int RunUpdate(CameraOperations& operations, const Request& request) {
   operations.updateSettled = [&](const MacBytes& mac, const std::string& text) { display.SetStatus(mac, text); };
   const auto started = std::chrono::steady_clock::now();
   std::vector<MacBytes> cameras = request.cameras;
+  double batchSeconds = 0;  // uploads and writes, without the wait for cameras to come back
   for (int attempt = 0;; ++attempt) {
+    const auto batchStarted = std::chrono::steady_clock::now();
     const Result<SentCommand> sent = operations.Update(cameras, image, request.plan, attempt > 0);
     if (!sent) return Refused(sent.GetError());
     operations.WaitForCommands(kCommandGuard);
+    batchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStarted).count();
     // Each camera that wrote its image is searched for until it is back or its time is over.
     operations.AwaitFirmware(request.returnTime + kCommandGuardAfterReturn);
     cameras = operations.Report().FailedOrSkipped();
@@ -215,7 +218,8 @@ int RunUpdate(CameraOperations& operations, const Request& request) {
       status = kExitFailed;
     }
   }
-  std::printf("%zu of %zu camera(s) updated in %.2f s\n", updated, request.cameras.size(), seconds);
+  std::printf("%zu of %zu camera(s) updated in %.2f s; uploads and writes took %.2f s\n", updated,
+              request.cameras.size(), seconds, batchSeconds);
   return status;
 }
 

@@ -1,0 +1,263 @@
+// norvane-cli rolling firmware out to the simulated fleet, in a private network
+// namespace: waves, the failure limit, the first camera alone, the image
+// checks, the proof of the new firmware, the retry and the report, judged by
+// the cameras' own log and by what the tool prints and how it exits.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <nlohmann/json.hpp>
+
+#include "CamsimProcess.h"
+#include "PrivateNetwork.h"
+#include "RunProgram.h"
+#include "UploadRequestBytes.h"
+
+namespace norvane::testing {
+namespace {
+
+// Camera n of the simulator, as the tool names it and as the log writes it.
+std::string Mac(int n) {
+  char text[18];
+  std::snprintf(text, sizeof text, "02:4e:56:00:00:%02x", n);
+  return text;
+}
+
+class RolloutCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NORVANE_REQUIRE_PRIVATE_NETWORK();
+    char dir[] = "/tmp/norvane-rollout-cli-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    folder = dir;
+    logPath = folder + "/cameras.jsonl";
+    imagePath = WriteImage("fw.bin", "2.0.1");
+  }
+  void TearDown() override {
+    sim.reset();
+    std::filesystem::remove_all(folder);
+  }
+
+  // An image of random bytes that names `version` for the simulated cameras.
+  std::string WriteImage(const std::string& name, const std::string& version) const {
+    std::string image = camsim::testing::SampleImage(200'000, 3);
+    image.insert(1000, "FIRMWARE-VERSION=" + version + std::string(1, '\0'));
+    const std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary) << image;
+    return path;
+  }
+
+  // A restart of `restartMs` leaves three searches unanswered: a camera up for
+  // too short a time to be judged by its run time is judged by that silence.
+  void StartCameras(int count, std::vector<std::string> extra = {}, int restartMs = 1500) {
+    std::vector<std::string> args = {"--log",       logPath, "--cameras", std::to_string(count), "--write-ms", "300",
+                                     "--restart-ms", std::to_string(restartMs)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    sim = std::make_unique<CamsimProcess>(args);
+    ASSERT_EQ(sim->Error(), "");
+  }
+
+  ProgramResult Update(int cameras, std::vector<std::string> options) const {
+    std::vector<std::string> args = {"update"};
+    for (int n = 1; n <= cameras; ++n) args.push_back(Mac(n));
+    args.insert(args.end(), options.begin(), options.end());
+    return RunProgram(NORVANE_CLI_PATH, args);
+  }
+
+  std::vector<nlohmann::json> Log(const std::string& event = {}) const {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(logPath);
+    for (std::string line; std::getline(in, line);) {
+      nlohmann::json parsed = nlohmann::json::parse(line);
+      if (event.empty() || parsed.value("event", "") == event) lines.push_back(std::move(parsed));
+    }
+    return lines;
+  }
+  // How many uploads each camera (1-based) received, whatever became of them.
+  std::map<int, int> UploadsPerCamera() const {
+    std::map<int, int> uploads;
+    for (const auto& line : Log()) {
+      const std::string event = line.value("event", "");
+      if (event == "upload" || event == "upload-rejected" || event == "upload-fault") {
+        ++uploads[line["camera"].get<int>()];
+      }
+    }
+    return uploads;
+  }
+  // The last status line the tool printed for camera n.
+  static std::string LastStatus(const ProgramResult& result, int n) {
+    std::string last;
+    std::istringstream lines(result.out);
+    std::string mac = Mac(n);
+    std::transform(mac.begin(), mac.end(), mac.begin(), ::toupper);
+    for (std::string line; std::getline(lines, line);) {
+      // "MAC  address padded to 15  status"
+      if (line.rfind(mac, 0) == 0 && line.size() > 36) last = line.substr(36);
+    }
+    return last;
+  }
+
+  nlohmann::json Report(const std::string& path) const {
+    std::ifstream in(path);
+    return nlohmann::json::parse(in);
+  }
+  static std::string OutcomeOf(const nlohmann::json& report, int n) {
+    std::string mac = Mac(n);
+    std::transform(mac.begin(), mac.end(), mac.begin(), ::toupper);
+    for (const auto& camera : report["cameras"]) {
+      if (camera["mac"] == mac) return camera["outcome"];
+    }
+    return "(not in the report)";
+  }
+
+  std::string folder, logPath, imagePath;
+  std::unique_ptr<CamsimProcess> sim;
+};
+
+TEST_F(RolloutCli, AtMostNCamerasUploadAndWriteAtATimeAndEveryOneIsUpdated) {
+  StartCameras(10);
+  const std::string report = folder + "/report.json";
+  const ProgramResult result = Update(10, {"--file", imagePath, "--parallel", "3", "--report", report});
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("10 of 10 camera(s) updated"), std::string::npos) << result.out;
+
+  // Each camera is at work from its upload's start to the end of its write.
+  std::map<int, std::pair<double, double>> atWork;
+  for (const auto& line : Log("upload")) atWork[line["camera"].get<int>()].first = line["started_ms"].get<double>();
+  for (const auto& line : Log("write-done")) atWork[line["camera"].get<int>()].second = line["t_ms"].get<double>();
+  ASSERT_EQ(atWork.size(), 10u);
+  int most = 0;
+  for (const auto& [camera, span] : atWork) {
+    EXPECT_LT(span.first, span.second) << "camera " << camera;
+    int overlapping = 0;
+    for (const auto& [other, otherSpan] : atWork) {
+      overlapping += otherSpan.first <= span.first && span.first < otherSpan.second;
+    }
+    most = std::max(most, overlapping);
+  }
+  EXPECT_LE(most, 3);
+  EXPECT_GE(most, 2) << "the cameras did go in waves, not one by one";
+  const nlohmann::json json = Report(report);
+  for (int n = 1; n <= 10; ++n) EXPECT_EQ(OutcomeOf(json, n), "updated") << n;
+  EXPECT_EQ(json["cameras"][0]["firmware_after"], "2.0.1");
+}
+
+TEST_F(RolloutCli, AfterTheFailureLimitTheCamerasNotYetStartedAreSkipped) {
+  // One at a time in the order named: cameras 1 to 4 are started; 2 and 4
+  // refuse the connection; the second failure skips 5 to 10.
+  StartCameras(10, {"--fault-refuse", "2,4,7"});
+  const std::string report = folder + "/report.json";
+  const ProgramResult result =
+      Update(10, {"--file", imagePath, "--parallel", "1", "--max-failures", "2", "--report", report});
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  const nlohmann::json json = Report(report);
+  std::map<std::string, int> outcomes;
+  for (int n = 1; n <= 10; ++n) ++outcomes[OutcomeOf(json, n)];
+  EXPECT_EQ(outcomes, (std::map<std::string, int>{{"failed", 2}, {"updated", 2}, {"skipped", 6}}));
+  EXPECT_EQ(OutcomeOf(json, 4), "failed");
+  EXPECT_EQ(OutcomeOf(json, 5), "skipped");
+  EXPECT_EQ(UploadsPerCamera(), (std::map<int, int>{{1, 1}, {3, 1}}));
+  EXPECT_EQ(LastStatus(result, 5), "Skipped");
+}
+
+TEST_F(RolloutCli, AFirstCameraBackOnItsOldFirmwareStopsTheRollout) {
+  StartCameras(4, {"--fault-no-apply", "1"});
+  const ProgramResult result = Update(4, {"--file", imagePath, "--canary"});
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  EXPECT_EQ(UploadsPerCamera(), (std::map<int, int>{{1, 1}})) << "nothing else was started";
+  EXPECT_EQ(LastStatus(result, 1), "Finish (version unchanged)");
+  for (int n = 2; n <= 4; ++n) EXPECT_EQ(LastStatus(result, n), "Skipped") << n;
+}
+
+TEST_F(RolloutCli, ABadImageIsRefusedBeforeAnyCameraIsReachedAndTextNeedsForce) {
+  StartCameras(1);
+  const std::string empty = folder + "/empty.bin", page = folder + "/page.bin", huge = folder + "/huge.bin";
+  std::ofstream(empty) << "";
+  std::ofstream(page) << "<html><head><title>404</title></head></html>\n";
+  const int fd = ::open(huge.c_str(), O_CREAT | O_WRONLY, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, off_t{1} << 31), 0);
+  ::close(fd);
+  const struct {
+    const char* name;
+    std::string path;
+    bool force;
+    int exitCode;
+    const char* said;  // on standard error
+    bool sent;
+  } cases[] = {
+      {"empty", empty, false, 1, "it is empty", false},
+      {"a folder", folder, false, 1, "not a regular file", false},
+      {"a 2 GiB sparse file", huge, false, 1, "2 GiB or larger", false},
+      {"a web page", page, false, 1, "looks like text", false},
+      {"a web page, forced", page, true, 1, "looks like text", true},  // sent; the camera keeps its version
+      {"a good image", imagePath, false, 0, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t linesBefore = Log().size();
+    const int uploadsBefore = UploadsPerCamera()[1];
+    std::vector<std::string> options = {"--file", c.path, "--return-timeout", "5"};
+    if (c.force) options.push_back("--force");
+    const ProgramResult result = Update(1, options);
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+    EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+    if (!c.sent) {
+      EXPECT_EQ(Log().size(), linesBefore) << "no search, no connection";
+    } else {
+      EXPECT_EQ(UploadsPerCamera()[1], uploadsBefore + 1);
+      EXPECT_NE(result.out.find("SHA-256 "), std::string::npos) << result.out;
+    }
+  }
+}
+
+TEST_F(RolloutCli, EachCameraIsJudgedByTheFirmwareItComesBackWith) {
+  StartCameras(3, {"--fault-no-apply", "2", "--fault-no-return", "3"});
+  const std::string report = folder + "/report.json";
+  const ProgramResult result = Update(3, {"--file", imagePath, "--return-timeout", "4", "--report", report});
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  EXPECT_NE(result.out.find("Updated to 2.0.1"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Finish (version unchanged)"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find("Not back"), std::string::npos) << result.out;
+  const nlohmann::json json = Report(report);
+  EXPECT_EQ(OutcomeOf(json, 1), "updated");
+  EXPECT_EQ(OutcomeOf(json, 2), "version unchanged");
+  EXPECT_EQ(OutcomeOf(json, 3), "not back");
+  for (const auto& camera : json["cameras"]) {
+    EXPECT_TRUE(camera["upload_started"].is_string());
+    EXPECT_TRUE(camera["upload_ended"].is_string());
+    EXPECT_TRUE(camera["write_ended"].is_string());
+    EXPECT_TRUE(camera["firmware_before"].is_string());
+  }
+  EXPECT_EQ(json["cameras"][0]["firmware_after"], "2.0.1");
+  EXPECT_EQ(json["cameras"][1]["firmware_after"], json["cameras"][1]["firmware_before"]);
+  EXPECT_TRUE(json["cameras"][2]["firmware_after"].is_null());
+  EXPECT_NE(result.err.find("not updated (version unchanged"), std::string::npos) << result.err;
+
+  // The expected version decides: another one counts as a failure.
+  const ProgramResult expected =
+      Update(1, {"--file", WriteImage("fw3.bin", "2.0.3"), "--expect-version", "2.0.2"});
+  EXPECT_EQ(expected.exitCode, 1) << expected.out << expected.err;
+  EXPECT_NE(expected.err.find("came back on 2.0.3, not the expected 2.0.2"), std::string::npos) << expected.err;
+}
+
+TEST_F(RolloutCli, ACameraThatRefusedOnceIsUpdatedOnRetry) {
+  StartCameras(3, {"--fault-reject", "2", "--fault-once"});
+  const std::string report = folder + "/report.json";
+  const ProgramResult result = Update(3, {"--file", imagePath, "--retry", "1", "--report", report});
+  EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_NE(result.out.find("Retrying 1 camera(s)"), std::string::npos) << result.out;
+  EXPECT_EQ(UploadsPerCamera(), (std::map<int, int>{{1, 1}, {2, 2}, {3, 1}}));
+  const nlohmann::json json = Report(report);
+  EXPECT_EQ(OutcomeOf(json, 2), "updated");
+  EXPECT_EQ(json["cameras"][1]["attempts"], 2);
+}
+
+}  // namespace
+}  // namespace norvane::testing
