@@ -143,7 +143,8 @@ Status CameraOperations::StartUpdate(std::shared_ptr<const FirmwareImage> image,
     m_proof.Clear();
   }
   m_firstCamera.reset();
-  const RolloutImage facts = image ? RolloutImage{image->fileName, image->bytes.size(), image->sha256Hex} : RolloutImage{};
+  const RolloutImage facts = image ? RolloutImage{image->fileName, image->bytes.size(), image->sha256Hex}
+                                   : RolloutImage{};
   m_report.BeginBatch(facts, plan, reported);
   return m_owners.batch.Start(cameras, std::move(image), plan);
 }

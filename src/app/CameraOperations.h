@@ -219,7 +219,7 @@ class CameraOperations {
 
   Owners m_owners;
   std::optional<RestartWatch> m_restartWatch;
-  long m_restartBaseline = 0;                    // searches sent when the restart command went out
+  long m_restartBaseline = 0;  // searches sent when the restart command went out
   FirmwareProof m_proof;
   RolloutReport m_report;
   std::chrono::milliseconds m_returnTime = kDefaultReturnTime;

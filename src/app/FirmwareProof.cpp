@@ -23,8 +23,8 @@ void FirmwareProof::Follow(const CameraPacket& before, long searchesSent, Clock:
                            std::chrono::milliseconds returnTime) {
   const MacBytes mac = before.Get(fields::macAddr);
   m_cameras.erase(mac);
-  m_cameras.emplace(mac, Camera{RestartWatch({before}, finishedAt), searchesSent, finishedAt + returnTime,
-                                FirmwareText(before)});
+  m_cameras.emplace(
+      mac, Camera{RestartWatch({before}, finishedAt), searchesSent, finishedAt + returnTime, FirmwareText(before)});
 }
 
 std::optional<FirmwareProof::Settled> FirmwareProof::OnReply(const CameraPacket& reply, long searchesSent,

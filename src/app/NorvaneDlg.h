@@ -203,7 +203,7 @@ class CNorvaneDlg {
   bool m_destroyed = false;
   bool m_startingScan = false;  // within StartScan: a scan's end then is that of a start that failed
   int m_selectedCount = 0;
-  std::string m_updatePath;  // the path field's text when UPDATE was pressed
+  std::string m_updatePath;   // the path field's text when UPDATE was pressed
   RolloutPlan m_rolloutPlan;  // as the operator left it in the last update confirmation
   ScanReport m_lastScan;
   long m_droppedBeforeScan = 0;  // ScanCycle::CamerasDropped() when the last scan started

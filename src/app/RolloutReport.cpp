@@ -127,7 +127,8 @@ void RolloutReport::OnProof(const FirmwareProof::Settled& settled) {
 std::vector<MacBytes> RolloutReport::FailedOrSkipped() const {
   std::vector<MacBytes> macs;
   for (const CameraRollout& entry : m_cameras) {
-    if (entry.outcome == RolloutOutcome::kFailed || entry.outcome == RolloutOutcome::kSkipped) macs.push_back(entry.mac);
+    if (entry.outcome == RolloutOutcome::kFailed || entry.outcome == RolloutOutcome::kSkipped)
+      macs.push_back(entry.mac);
   }
   return macs;
 }

@@ -11,28 +11,28 @@
 namespace norvane {
 
 enum class ErrorCode {
-  kSendSocket,        // the datagram socket for commands and searches
-  kMulticastOption,   // the multicast time-to-live could not be set
-  kInterfaceList,     // the host's own addresses could not be read
-  kReceiveSocket,     // the reply port's socket could not be made
-  kReceiveBind,       // the reply port is taken
-  kReceiveThread,     // the receive thread could not start
-  kProgressSocket,    // the write-progress port's socket could not be made
-  kProgressBind,      // the write-progress port is taken
-  kProgressThread,    // the write-progress listener's thread could not start
-  kNoSelection,       // no camera to act on
-  kNotFound,          // a named camera did not answer
-  kDhcpOn,            // an IP change to a camera whose DHCP is on
-  kNotOneCamera,      // a MAC change needs exactly one camera
-  kNoImagePath,       // an update without an image path
-  kSameIpOrMac,       // two cameras of an update share an address or a MAC
-  kBusy,              // another update batch is under way
-  kCancelled,         // the operator said no
-  kClonedMac,         // more than one camera answers with a MAC address a command is for
-  kIpChangeFindings,  // an IP change would do something the operator should know first
-  kFileWrite,         // a file could not be written; the old one, if any, is left as it was
-  kMalformedFile,     // a file is not in the format it was read as
-  kBadImage,          // a firmware image that cannot be sent: missing, empty, too large, not a file
+  kSendSocket,          // the datagram socket for commands and searches
+  kMulticastOption,     // the multicast time-to-live could not be set
+  kInterfaceList,       // the host's own addresses could not be read
+  kReceiveSocket,       // the reply port's socket could not be made
+  kReceiveBind,         // the reply port is taken
+  kReceiveThread,       // the receive thread could not start
+  kProgressSocket,      // the write-progress port's socket could not be made
+  kProgressBind,        // the write-progress port is taken
+  kProgressThread,      // the write-progress listener's thread could not start
+  kNoSelection,         // no camera to act on
+  kNotFound,            // a named camera did not answer
+  kDhcpOn,              // an IP change to a camera whose DHCP is on
+  kNotOneCamera,        // a MAC change needs exactly one camera
+  kNoImagePath,         // an update without an image path
+  kSameIpOrMac,         // two cameras of an update share an address or a MAC
+  kBusy,                // another update batch is under way
+  kCancelled,           // the operator said no
+  kClonedMac,           // more than one camera answers with a MAC address a command is for
+  kIpChangeFindings,    // an IP change would do something the operator should know first
+  kFileWrite,           // a file could not be written; the old one, if any, is left as it was
+  kMalformedFile,       // a file is not in the format it was read as
+  kBadImage,            // a firmware image that cannot be sent: missing, empty, too large, not a file
   kImageLooksLikeText,  // a firmware image that looks like text; sent only when the operator agrees
 };
 

@@ -35,8 +35,8 @@ constexpr std::array kUpdateControls = {
     PopupControlSpec{CNotifyDlg::IDC_PARALLEL, K::Edit, "", 82, 60, 34, 12},
     PopupControlSpec{-1, K::Label, "Stop after failures :", 130, 62, 74, 8},
     PopupControlSpec{CNotifyDlg::IDC_MAX_FAILURES, K::Edit, "", 206, 60, 34, 12},
-    PopupControlSpec{CNotifyDlg::IDC_CANARY, K::CheckBox, "One camera first; the others once it is back on the new firmware",
-                     8, 78, 300, 10},
+    PopupControlSpec{CNotifyDlg::IDC_CANARY, K::CheckBox,
+                     "One camera first; the others once it is back on the new firmware", 8, 78, 300, 10},
     PopupControlSpec{kOkButtonId, K::AnswerButton, "Yes", 104, 96, 50, 14},
     PopupControlSpec{kCancelButtonId, K::AnswerButton, "No", 162, 96, 50, 14},
 };

@@ -93,7 +93,8 @@ void UpdateBatch::StartWaiting() {
     if (m_plan.canary && atWork == 0 && entry.target.slot == 0 && m_slots.size() > 1) m_waitForFirst = true;
     entry.started = true;
     ++atWork;
-    entry.job = m_backend.StartUpload(entry.target, m_image, [this, batch](UpdateProgressMsg msg) { Post(batch, msg); });
+    entry.job = m_backend.StartUpload(entry.target, m_image,
+                                      [this, batch](UpdateProgressMsg msg) { Post(batch, msg); });
     if (m_waitForFirst) return;
   }
 }

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "CamsimProcess.h"
 #include "PrivateNetwork.h"
@@ -56,8 +56,8 @@ class RolloutCli : public ::testing::Test {
   // A restart of `restartMs` leaves three searches unanswered: a camera up for
   // too short a time to be judged by its run time is judged by that silence.
   void StartCameras(int count, std::vector<std::string> extra = {}, int restartMs = 1500) {
-    std::vector<std::string> args = {"--log",       logPath, "--cameras", std::to_string(count), "--write-ms", "300",
-                                     "--restart-ms", std::to_string(restartMs)};
+    std::vector<std::string> args = {"--log",      logPath, "--cameras",    std::to_string(count),
+                                     "--write-ms", "300",   "--restart-ms", std::to_string(restartMs)};
     args.insert(args.end(), extra.begin(), extra.end());
     sim = std::make_unique<CamsimProcess>(args);
     ASSERT_EQ(sim->Error(), "");
@@ -153,8 +153,8 @@ TEST_F(RolloutCli, AfterTheFailureLimitTheCamerasNotYetStartedAreSkipped) {
   // refuse the connection; the second failure skips 5 to 10.
   StartCameras(10, {"--fault-refuse", "2,4,7"});
   const std::string report = folder + "/report.json";
-  const ProgramResult result =
-      Update(10, {"--file", imagePath, "--parallel", "1", "--max-failures", "2", "--report", report});
+  const ProgramResult result = Update(
+      10, {"--file", imagePath, "--parallel", "1", "--max-failures", "2", "--report", report});
   EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
   const nlohmann::json json = Report(report);
   std::map<std::string, int> outcomes;
@@ -241,8 +241,7 @@ TEST_F(RolloutCli, EachCameraIsJudgedByTheFirmwareItComesBackWith) {
   EXPECT_NE(result.err.find("not updated (version unchanged"), std::string::npos) << result.err;
 
   // The expected version decides: another one counts as a failure.
-  const ProgramResult expected =
-      Update(1, {"--file", WriteImage("fw3.bin", "2.0.3"), "--expect-version", "2.0.2"});
+  const ProgramResult expected = Update(1, {"--file", WriteImage("fw3.bin", "2.0.3"), "--expect-version", "2.0.2"});
   EXPECT_EQ(expected.exitCode, 1) << expected.out << expected.err;
   EXPECT_NE(expected.err.find("came back on 2.0.3, not the expected 2.0.2"), std::string::npos) << expected.err;
 }

@@ -42,8 +42,9 @@ class FirmwareImageTest : public ::testing::Test {
 
 TEST_F(FirmwareImageTest, RefusedAskedForOrAccepted) {
   enum Verdict { kRefused, kAsks, kAccepted };
-  std::string binary = "\x7f"
-                       "ELF";
+  std::string binary =
+      "\x7f"
+      "ELF";
   binary += std::string(1000, '\0');
   const std::string fifo = folder + "/fifo.bin";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);

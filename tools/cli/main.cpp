@@ -115,8 +115,9 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   update->add_flag("--canary", plan.canary,
                    "Update the first camera alone; start the others only once it is back on the new firmware");
-  update->add_option("--max-failures", plan.maxFailures,
-                     "Start no further camera after K failures; those not started end \"Skipped\"")
+  update
+      ->add_option("--max-failures", plan.maxFailures,
+                   "Start no further camera after K failures; those not started end \"Skipped\"")
       ->check(CLI::PositiveNumber);
   update->add_option("--retry", retries, "Try the cameras that failed or were skipped up to N more times")
       ->check(CLI::NonNegativeNumber);
