@@ -36,8 +36,10 @@ class CountField final : public QLineEdit {
 
  private:
   void KeepTextReadable() {
-    QPalette readable = palette();
-    readable.setColor(QPalette::Disabled, QPalette::Text, readable.color(QPalette::Active, QPalette::Text));
+    // Only this one colour is the field's own; every other it inherits, so
+    // that a new theme reaches it.
+    QPalette readable;
+    readable.setColor(QPalette::Disabled, QPalette::Text, palette().color(QPalette::Active, QPalette::Text));
     m_adjusting = true;
     setPalette(readable);
     m_adjusting = false;
