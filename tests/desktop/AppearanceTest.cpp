@@ -13,25 +13,23 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
-#include <array>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <functional>
-#include <memory>
+#include <optional>
 #include <vector>
 
+#include "AppearanceDialogs.h"
 #include "CameraRecords.h"
 #include "FakeTransport.h"
 #include "FakeUpdates.h"
 #include "Looks.h"
+#include "TextFaults.h"
 #include "TextSpots.h"
 #include "commands/CommandConfirmations.h"
 #include "qt/Contrast.h"
 #include "qt/MainWindow.h"
 #include "qt/QtEventLoop.h"
-#include "qt/QtIpChangeDialog.h"
-#include "qt/QtMacChangeDialog.h"
-#include "qt/QtNotifyDialog.h"
-#include "qt/QtSelectDialog.h"
 #include "qt/QtText.h"
 #include "res/ControlIds.h"
 
@@ -43,140 +41,7 @@ namespace {
 
 constexpr int kCameras = 12;
 
-// Every dialog the window opens, in each form it takes.
-enum class Dialog { Notify, Select, IpChange, IpChangeSuggesting, IpChangeCompact, MacChange };
-constexpr std::array kDialogs = {Dialog::Notify,          Dialog::Select,
-                                 Dialog::IpChange,        Dialog::IpChangeSuggesting,
-                                 Dialog::IpChangeCompact, Dialog::MacChange};
-
-const char* Name(Dialog dialog) {
-  switch (dialog) {
-    case Dialog::Notify: return "notify";
-    case Dialog::Select: return "select";
-    case Dialog::IpChange: return "ip-change";
-    case Dialog::IpChangeSuggesting: return "ip-change-suggesting";
-    case Dialog::IpChangeCompact: return "ip-change-compact";
-    case Dialog::MacChange: return "mac-change";
-  }
-  return "";
-}
-
-// The dialogs' logic, filled as the main window fills it.
-struct Logics {
-  Logics() {
-    notify.m_nSelectedCount = 2;
-    notify.m_mode = NotifyMode::kReboot;
-    select.SetParams(2, SelectMode::kDhcp, true);
-    for (CIpChangeDlg* logic : {&ip, &suggesting, &compact}) {
-      logic->m_nSelectedCount = 1;
-      logic->m_packet = testing::MakeReply(95);
-    }
-    suggesting.m_suggestion = CIpChangeDlg::Suggestion{
-        "Free in eth0's subnet: 10.0.0.7", {10, 0, 0, 7}, {255, 0, 0, 0}};
-    compact.m_nSelectedCount = 3;
-    mac.m_nSelectedCount = 1;
-    mac.m_packet = testing::MakeReply(95);
-  }
-  CNotifyDlg notify;
-  CSelectDlg select;
-  CIpChangeDlg ip, suggesting, compact;
-  CMacChangeDlg mac;
-};
-
-template <class Window, class Logic>
-std::unique_ptr<PopupDialog> Filled(Logic& logic) {
-  auto dialog = std::make_unique<Window>(logic);
-  dialog->InitDialog();
-  return dialog;
-}
-
-std::unique_ptr<PopupDialog> Open(Dialog dialog, Logics& logics) {
-  switch (dialog) {
-    case Dialog::Notify: return Filled<QtNotifyDialog>(logics.notify);
-    case Dialog::Select: return Filled<QtSelectDialog>(logics.select);
-    case Dialog::IpChange: return Filled<QtIpChangeDialog>(logics.ip);
-    case Dialog::IpChangeSuggesting: return Filled<QtIpChangeDialog>(logics.suggesting);
-    case Dialog::IpChangeCompact: return Filled<QtIpChangeDialog>(logics.compact);
-    case Dialog::MacChange: return Filled<QtMacChangeDialog>(logics.mac);
-  }
-  return nullptr;
-}
-
-DialogPicture PictureOf(Dialog dialog) {
-  switch (dialog) {
-    case Dialog::Notify:
-    case Dialog::MacChange: return DialogPicture::Warning;
-    case Dialog::Select: return DialogPicture::Information;
-    default: return DialogPicture::IpMonitor;
-  }
-}
-
 QString Hex(const QColor& colour) { return colour.name(); }
-
-// `r`, in `painter`'s coordinates, as device pixels of `image`, the grab of `window`.
-QRect InImage(const QRect& r, const QWidget& painter, const QWidget& window, const QImage& image) {
-  const QPoint topLeft = painter.mapTo(&window, r.topLeft());
-  const qreal ratio = image.devicePixelRatio();
-  return QRectF(QPointF(topLeft) * ratio, QSizeF(r.size()) * ratio).toRect().intersected(image.rect());
-}
-
-// What lies behind a text in `area`: the commonest colour of those unlike
-// the text's own `ink`; the commonest of all where every one is like it. (At
-// a high scale a text's strokes can outnumber any one shade of a shaded button.)
-QColor GroundOf(const QImage& image, const QRect& area, const QColor& ink) {
-  QHash<QRgb, int> unlike, all;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const QRgb pixel = image.pixel(x, y);
-      ++all[pixel];
-      if (ContrastRatio(QColor::fromRgb(pixel), ink) >= 1.5) ++unlike[pixel];
-    }
-  }
-  const QHash<QRgb, int>& counts = unlike.isEmpty() ? all : unlike;
-  const auto commonest = std::max_element(counts.cbegin(), counts.cend());
-  return QColor::fromRgb(commonest.key());
-}
-
-// The pixel of `area` that stands out most from `ground`: the text's full colour.
-QColor StrongestInk(const QImage& image, const QRect& area, const QColor& ground) {
-  QColor strongest = ground;
-  for (int y = area.top(); y <= area.bottom(); ++y) {
-    for (int x = area.left(); x <= area.right(); ++x) {
-      const QColor c = QColor::fromRgb(image.pixel(x, y));
-      if (ContrastRatio(c, ground) > ContrastRatio(strongest, ground)) strongest = c;
-    }
-  }
-  return strongest;
-}
-
-// Every fault of the texts of `window` (shown, and grabbed as `image`), one a line.
-QStringList TextFaults(const std::vector<TextSpot>& spots, const QWidget& window, const QImage& image) {
-  QStringList faults;
-  for (const TextSpot& spot : spots) {
-    if (!spot.Fits()) faults << QStringLiteral("clipped: ") + spot.Describe();
-    if (!spot.contrastCounts) continue;
-    const QRect area = InImage(spot.textRect.intersected(spot.room), *spot.painter, window, image);
-    if (area.isEmpty()) continue;  // nothing of it shows; reported as clipped
-    const QColor behind = GroundOf(image, area, spot.ink);
-    const QColor seen = StrongestInk(image, area, behind);
-    const double byRoles = ContrastRatio(spot.ink, spot.ground);
-    const double painted = ContrastRatio(spot.ink, behind);
-    const double inkSeen = ContrastRatio(seen, behind);
-    if (std::min({byRoles, painted, inkSeen}) < kTextContrast) {
-      faults << QStringLiteral(
-                    "low contrast: %1: ink %2 on %3 by the palette %4:1; on %5 as painted %6:1; "
-                    "strongest ink painted %7, %8:1")
-                    .arg(spot.control + QStringLiteral(" \"") + spot.text + QStringLiteral("\""), Hex(spot.ink),
-                         Hex(spot.ground))
-                    .arg(byRoles, 0, 'f', 2)
-                    .arg(Hex(behind))
-                    .arg(painted, 0, 'f', 2)
-                    .arg(Hex(seen))
-                    .arg(inkSeen, 0, 'f', 2);
-    }
-  }
-  return faults;
-}
 
 int CountOf(const std::vector<TextSpot>& spots, const QString& prefix) {
   return static_cast<int>(
@@ -387,12 +252,12 @@ class AppearanceTest : public QObject {
     const int off = Differing(shown.convertToFormat(QImage::Format_RGB32), sharp.convertToFormat(QImage::Format_RGB32));
     QVERIFY2(off * 100 <= pixels, qPrintable(QStringLiteral("%1 of %2 pixels differ").arg(off).arg(pixels)));
     if (ratio > 1) {
-      // A picture drawn at one pixel per pixel and enlarged would be told apart.
+      // The comparison can tell a picture drawn at one pixel per pixel and enlarged.
       const QImage enlarged = PictureAt(PictureOf(dialog), 1, window->font())
                                   .scaled(sharp.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-      QVERIFY(Differing(enlarged.convertToFormat(QImage::Format_RGB32), sharp.convertToFormat(QImage::Format_RGB32)) *
-                  20 >
-              pixels);
+      const int apart = Differing(enlarged.convertToFormat(QImage::Format_RGB32),
+                                  sharp.convertToFormat(QImage::Format_RGB32));
+      QVERIFY2(apart * 20 > pixels, qPrintable(QStringLiteral("only %1 of %2 pixels differ").arg(apart).arg(pixels)));
     }
   }
 
