@@ -15,7 +15,7 @@ void PaintWarning(QPainter& p) {
   p.setBrush(DialogPictureAccent(DialogPicture::Warning));
   p.drawPolygon(triangle);
   p.setPen(Qt::NoPen);
-  p.setBrush(DialogPictureGround());
+  p.setBrush(DialogPictureMark(DialogPicture::Warning));
   p.drawRoundedRect(QRectF(14, 9, 3, 10), 1.2, 1.2);
   p.drawEllipse(QPointF(15.5, 22), 1.6, 1.6);
 }
@@ -24,7 +24,7 @@ void PaintInformation(QPainter& p) {
   p.setPen(Qt::NoPen);
   p.setBrush(DialogPictureAccent(DialogPicture::Information));
   p.drawEllipse(QPointF(15.5, 14), 11.5, 11.5);
-  p.setBrush(Qt::white);
+  p.setBrush(DialogPictureMark(DialogPicture::Information));
   p.drawEllipse(QPointF(15.5, 8), 2, 2);
   p.drawRoundedRect(QRectF(13.8, 11.5, 3.4, 10.5), 1, 1);
 }
@@ -41,7 +41,7 @@ void PaintIpMonitor(QPainter& p) {
   font.setPixelSize(10);
   font.setBold(true);
   p.setFont(font);
-  p.setPen(Qt::white);
+  p.setPen(DialogPictureMark(DialogPicture::IpMonitor));
   p.drawText(screen, Qt::AlignCenter, QStringLiteral("IP"));
 }
 
@@ -50,13 +50,17 @@ void PaintIpMonitor(QPainter& p) {
 QColor DialogPictureAccent(DialogPicture picture) {
   switch (picture) {
     case DialogPicture::Warning: return {0xF5, 0xA6, 0x23};
-    case DialogPicture::Information: return {0x2D, 0x6C, 0xDF};
+    case DialogPicture::Information: return {0x5B, 0x9C, 0xF0};
     case DialogPicture::IpMonitor: return {0x1F, 0x9E, 0x89};
   }
   return {};
 }
 
 QColor DialogPictureGround() { return {0x1E, 0x22, 0x27}; }
+
+// Cut out of the sign in the ground's colour: no light mark reads well enough
+// on an accent light enough to stand out from the dark ground.
+QColor DialogPictureMark(DialogPicture /*picture*/) { return DialogPictureGround(); }
 
 void PaintDialogPicture(QPainter& painter, DialogPicture picture, QPoint topLeft) {
   painter.save();

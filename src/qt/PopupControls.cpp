@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,43 @@
 #include "qt/IpAddressEdit.h"
 
 namespace norvane::qt {
+
+namespace {
+
+// How many cameras are selected: disabled, as the template has it, yet its
+// text is information rather than an inactive control's. It keeps the
+// palette's active text colour, since a theme's greyed text on a disabled
+// field is hard to read (1.6:1 in Fusion's light palette).
+class CountField final : public QLineEdit {
+ public:
+  CountField(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+    setAlignment(Qt::AlignCenter);
+    setEnabled(false);
+    KeepTextReadable();
+  }
+
+ protected:
+  void changeEvent(QEvent* event) override {
+    QLineEdit::changeEvent(event);
+    // A new theme: take its active text colour.
+    if (event->type() == QEvent::PaletteChange && !m_adjusting) KeepTextReadable();
+  }
+
+ private:
+  void KeepTextReadable() {
+    // Only this one colour is the field's own; every other it inherits, so
+    // that a new theme reaches it.
+    QPalette readable;
+    readable.setColor(QPalette::Disabled, QPalette::Text, palette().color(QPalette::Active, QPalette::Text));
+    m_adjusting = true;
+    setPalette(readable);
+    m_adjusting = false;
+  }
+
+  bool m_adjusting = false;
+};
+
+}  // namespace
 
 QWidget* CreatePopupControl(const PopupControlSpec& spec, QWidget* parent) {
   const QString text = QString::fromLatin1(spec.text);
@@ -29,12 +67,7 @@ QWidget* CreatePopupControl(const PopupControlSpec& spec, QWidget* parent) {
       button->setAutoDefault(false);
       return button;
     }
-    case PopupControlKind::CountField: {
-      auto* field = new QLineEdit(text, parent);
-      field->setAlignment(Qt::AlignCenter);
-      field->setEnabled(false);
-      return field;
-    }
+    case PopupControlKind::CountField: return new CountField(text, parent);
     case PopupControlKind::Edit: return new QLineEdit(text, parent);
     case PopupControlKind::RadioButton: return new QRadioButton(text, parent);
     case PopupControlKind::CheckBox: return new QCheckBox(text, parent);

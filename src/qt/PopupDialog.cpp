@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "qt/Contrast.h"
 #include "qt/QtText.h"
 #include "res/ControlIds.h"
 
@@ -106,7 +107,12 @@ void PopupDialog::reject() { done(kCancelButtonId); }
 
 void PopupDialog::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
-  painter.setPen(palette().color(QPalette::Shadow));
+  // The thin border sets the pop-up apart from the window behind it: the
+  // palette's shadow, or in a dark palette, where the shadow is lost on the
+  // window, its window text.
+  const QPalette& colours = palette();
+  painter.setPen(MostContrasting(colours.color(QPalette::Window),
+                                 {colours.color(QPalette::Shadow), colours.color(QPalette::WindowText)}));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
   PaintDialogPicture(painter, m_picture, kPictureTopLeft);
 }

@@ -15,7 +15,8 @@ constexpr std::array kControls = {
     PopupControlSpec{kOkButtonId, K::AnswerButton, "Yes", 25, 29, 50, 14},
     PopupControlSpec{kCancelButtonId, K::AnswerButton, "No", 79, 29, 50, 14},
     PopupControlSpec{CNotifyDlg::IDC_QUESTION, K::Label, CNotifyDlg::kTemplateQuestion, 35, 17, 106, 8},
-    PopupControlSpec{kCountLabel, K::Label, "Selected Cameras :", 67, 2, 66, 14},
+    // Ends where it always did, 2 du short of the count; its text in the dialog font needs 69 du.
+    PopupControlSpec{kCountLabel, K::Label, "Selected Cameras :", 64, 2, 69, 14},
     PopupControlSpec{CNotifyDlg::IDC_COUNT, K::CountField, "", 135, 2, 17, 14},
 };
 

@@ -17,7 +17,8 @@ constexpr int kCountLabel = 1041;
 constexpr std::array kControls = {
     PopupControlSpec{kOkButtonId, K::AnswerButton, "Apply", 25, 42, 50, 14},
     PopupControlSpec{kCancelButtonId, K::AnswerButton, "Cancel", 79, 42, 50, 14},
-    PopupControlSpec{kCountLabel, K::Label, "Selected Cameras :", 67, 2, 66, 14},
+    // Ends where it always did, 2 du short of the count; its text in the dialog font needs 69 du.
+    PopupControlSpec{kCountLabel, K::Label, "Selected Cameras :", 64, 2, 69, 14},
     PopupControlSpec{CSelectDlg::IDC_COUNT, K::CountField, "", 135, 2, 17, 14},
     PopupControlSpec{CSelectDlg::IDC_MODE_LABEL, K::Label, "Auto IP Mode :", 20, 23, 56, 12},
     PopupControlSpec{CSelectDlg::IDC_ON, K::RadioButton, "ON", 80, 23, 26, 12},

@@ -1,0 +1,75 @@
+#include "AppearanceDialogs.h"
+
+#include "CameraRecords.h"
+#include "qt/QtIpChangeDialog.h"
+#include "qt/QtMacChangeDialog.h"
+#include "qt/QtNotifyDialog.h"
+#include "qt/QtSelectDialog.h"
+
+namespace norvane::testing {
+
+using qt::DialogPicture;
+using qt::PopupDialog;
+
+namespace {
+
+template <class Window, class Logic>
+std::unique_ptr<PopupDialog> Filled(Logic& logic) {
+  auto dialog = std::make_unique<Window>(logic);
+  dialog->InitDialog();
+  return dialog;
+}
+
+}  // namespace
+
+const char* Name(Dialog dialog) {
+  switch (dialog) {
+    case Dialog::Notify: return "notify";
+    case Dialog::Select: return "select";
+    case Dialog::IpChange: return "ip-change";
+    case Dialog::IpChangeSuggesting: return "ip-change-suggesting";
+    case Dialog::IpChangeCompact: return "ip-change-compact";
+    case Dialog::MacChange: return "mac-change";
+  }
+  return "";
+}
+
+Logics::Logics() {
+  notify.m_nSelectedCount = 2;
+  notify.m_mode = NotifyMode::kReboot;
+  select.SetParams(2, SelectMode::kDhcp, true);
+  for (CIpChangeDlg* logic : {&ip, &suggesting, &compact}) {
+    logic->m_nSelectedCount = 1;
+    logic->m_packet = MakeReply(95);
+  }
+  suggesting.m_suggestion = CIpChangeDlg::Suggestion{"Free in eth0's subnet: 10.0.0.7", {10, 0, 0, 7}, {255, 0, 0, 0}};
+  compact.m_nSelectedCount = 3;
+  mac.m_nSelectedCount = 1;
+  mac.m_packet = MakeReply(95);
+}
+
+std::unique_ptr<PopupDialog> Open(Dialog dialog, Logics& logics) {
+  switch (dialog) {
+    case Dialog::Notify: return Filled<qt::QtNotifyDialog>(logics.notify);
+    case Dialog::Select: return Filled<qt::QtSelectDialog>(logics.select);
+    case Dialog::IpChange: return Filled<qt::QtIpChangeDialog>(logics.ip);
+    case Dialog::IpChangeSuggesting: return Filled<qt::QtIpChangeDialog>(logics.suggesting);
+    case Dialog::IpChangeCompact: return Filled<qt::QtIpChangeDialog>(logics.compact);
+    case Dialog::MacChange: return Filled<qt::QtMacChangeDialog>(logics.mac);
+  }
+  return nullptr;
+}
+
+DialogPicture PictureOf(Dialog dialog) {
+  switch (dialog) {
+    case Dialog::Notify:
+    case Dialog::MacChange: return DialogPicture::Warning;
+    case Dialog::Select: return DialogPicture::Information;
+    case Dialog::IpChange:
+    case Dialog::IpChangeSuggesting:
+    case Dialog::IpChangeCompact: return DialogPicture::IpMonitor;
+  }
+  return DialogPicture::IpMonitor;
+}
+
+}  // namespace norvane::testing
