@@ -10,7 +10,7 @@ namespace norvane::qt {
 
 InterfaceChooser::InterfaceChooser(QWidget* parent) : QComboBox(parent) {
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  setToolTip(QStringLiteral("The interface to search on and to send commands through"));
+  setToolTip(tr("The interface to search on and to send commands through"));
   connect(this, &QComboBox::activated, this, &InterfaceChooser::chosen);
   Refresh();
 }
@@ -24,7 +24,7 @@ void InterfaceChooser::Refresh() {
   const QString kept = currentData().toString();
   QSignalBlocker quiet(this);
   clear();
-  addItem(QStringLiteral("All interfaces"), QString());
+  addItem(tr("All interfaces"), QString());
   if (listInterfaces) {
     for (const LocalInterface& i : listInterfaces().value_or(std::vector<LocalInterface>{})) {
       if (!i.up || !i.multicast) continue;  // a search could not leave through it

@@ -53,6 +53,14 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent) {
   setFocusProxy(m_parts[0]);
 }
 
+void IpAddressEdit::DescribeParts() {
+  for (int i = 0; i < kParts; ++i) {
+    QLineEdit* part = Part(i);
+    part->setAccessibleName(tr("%1, part %2 of %3").arg(accessibleName()).arg(i + 1).arg(kParts));
+    part->setAccessibleDescription(accessibleDescription());
+  }
+}
+
 QString IpAddressEdit::Text() const {
   QStringList parts;
   for (const QLineEdit* part : m_parts) parts << part->text();

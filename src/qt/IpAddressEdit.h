@@ -22,6 +22,8 @@ class IpAddressEdit final : public QFrame {
   // Fills the parts from "a.b.c.d"; parts the text lacks are left empty.
   void SetText(const QString& text);
   QLineEdit* Part(int index) const { return m_parts[static_cast<std::size_t>(index)]; }
+  // Names each part after the field ("IP address, part 2 of 4") and gives it the field's description.
+  void DescribeParts();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

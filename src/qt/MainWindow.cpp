@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QUrl>
 
+#include "qt/AccessibleTexts.h"
 #include "qt/AppIcon.h"
 #include "qt/CameraTableModel.h"
 #include "qt/ColumnFitter.h"
@@ -31,6 +32,8 @@
 #include "qt/PopupControls.h"
 #include "qt/QtText.h"
 #include "qt/ShownRowsModel.h"
+#include "qt/ShownText.h"
+#include "qt/TabOrder.h"
 #include "res/ControlIds.h"
 
 namespace norvane::qt {
@@ -46,6 +49,8 @@ MainWindow::MainWindow(EventLoop& loop, CameraTransport& transport, UpdateBacken
   setFont(font);
   BuildControls();
   BuildFilterBar();
+  ApplyAccessibleTexts(*this, MainWindowAccessibleTexts(), [this](int id) { return Control(id); });
+  ChainFocus();
   const DialogUnits du(font);
   m_classicSize = QSize(du.X(kWindowWidthDu), du.Y(kWindowHeightDu));
   setMinimumSize(m_classicSize);
@@ -78,11 +83,10 @@ void MainWindow::BuildControls() {
   const DialogUnits du(font());
   for (const ControlSpec& spec : MainWindowControls()) {
     const QRect geometry = du.Rect(spec.x, spec.y, spec.width, spec.height);
-    const QString text = QString::fromLatin1(spec.text);
     QWidget* widget = nullptr;
     switch (spec.kind) {
-      case ControlKind::Label: widget = new QLabel(text, this); break;
-      case ControlKind::GroupBox: widget = new QGroupBox(text, this); break;
+      case ControlKind::Label: widget = new QLabel(this); break;
+      case ControlKind::GroupBox: widget = new QGroupBox(this); break;
       case ControlKind::Frame: {
         auto* frame = new QFrame(this);
         frame->setFrameStyle(QFrame::Box | QFrame::Plain);
@@ -90,7 +94,7 @@ void MainWindow::BuildControls() {
         break;
       }
       case ControlKind::Button: {
-        auto* button = new QPushButton(text, this);
+        auto* button = new QPushButton(this);
         button->setAutoDefault(false);
         const int id = spec.id;
         connect(button, &QPushButton::clicked, this, [this, id] { m_dlg->OnCommandButton(id); });
@@ -107,6 +111,9 @@ void MainWindow::BuildControls() {
       case ControlKind::Table: widget = BuildTable(geometry); break;
       case ControlKind::InterfaceChoice: widget = new InterfaceChooser(this); break;
     }
+    // Captions are shown in the user's language; the core keeps reading them in English.
+    qt::SetControlText(*widget, spec.text, kMainWindowContext);
+    DescribeStaticControl(*widget);
     widget->setGeometry(geometry);
     m_placed.push_back({widget, geometry, AnchorOf(spec)});
     widget->setEnabled(spec.enabled);
@@ -129,6 +136,8 @@ QTableView* MainWindow::BuildTable(const QRect& geometry) {
   m_table->setSortingEnabled(false);  // the core sorts
   m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_table->setWordWrap(false);
+  // Tab leaves the table for the next control instead of walking its cells.
+  m_table->setTabKeyNavigation(false);
   m_table->verticalHeader()->hide();
   m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
   m_table->horizontalHeader()->setHighlightSections(false);
@@ -157,17 +166,35 @@ QTableView* MainWindow::BuildTable(const QRect& geometry) {
 void MainWindow::BuildFilterBar() {
   m_filterField = new QLineEdit(this);
   m_filterField->setObjectName(QStringLiteral("filter"));
-  m_filterField->setPlaceholderText(QStringLiteral("Filter: any column"));
+  m_filterField->setPlaceholderText(tr("Filter: any column"));
+  m_filterField->setAccessibleName(tr("Filter"));
+  m_filterField->setAccessibleDescription(
+      tr("Shows only the rows that hold this text in any column; Escape clears it and shows every row"));
   m_filterField->setClearButtonEnabled(true);
   m_filterCount = new QLabel(this);
   m_filterCount->setObjectName(QStringLiteral("filterCount"));
   m_filterCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_filterCount->setAccessibleName(tr("Rows shown"));
+  m_filterCount->setAccessibleDescription(tr("How many of the listed rows the filter shows"));
   m_filterField->hide();
   m_filterCount->hide();
   connect(m_filterField, &QLineEdit::textChanged, this, [this](const QString& text) {
     m_dlg->Table().SetFilter(text.toStdString());
     ShowFilterCount();
   });
+}
+
+QRect MainWindow::FilterFieldPlace() const {
+  const DialogUnits du(font());
+  const QRect table = m_table->geometry();
+  return QRect(table.right() - du.X(150) + 1, du.Y(8), du.X(150), du.Y(12));
+}
+
+void MainWindow::ChainFocus() {
+  // The filter field sits above the table, so it comes first when shown.
+  std::vector<PlacedControl> controls = {{m_filterField, FilterFieldPlace()}};
+  for (const Placed& placed : m_placed) controls.push_back({placed.widget, placed.classic});
+  ChainInReadingOrder(std::move(controls));
 }
 
 void MainWindow::ShowFilter() {
@@ -189,7 +216,7 @@ void MainWindow::HideFilter() {
 void MainWindow::ShowFilterCount() {
   if (!m_filterCount->isVisible()) return;
   const CameraTable& table = m_dlg->Table();
-  m_filterCount->setText(QStringLiteral("%1 of %2 shown").arg(table.ShownCount()).arg(table.RowCount()));
+  m_filterCount->setText(tr("%1 of %2 shown").arg(table.ShownCount()).arg(table.RowCount()));
 }
 
 QSize MainWindow::OpeningSize() const {
@@ -230,8 +257,7 @@ void MainWindow::PlaceControls() {
   }
   // The filter bar sits above the table's right end, in the line of the list's title.
   const DialogUnits du(font());
-  const QRect table = m_table->geometry();
-  const QRect field(table.right() - du.X(150) + 1, du.Y(8), du.X(150), du.Y(12));
+  const QRect field = FilterFieldPlace();
   m_filterField->setGeometry(field);
   m_filterCount->setGeometry(field.left() - du.X(104), field.top(), du.X(100), field.height());
   if (!m_statusText.isEmpty()) ShowStatusLine();  // elided anew to its new width
@@ -289,7 +315,7 @@ void MainWindow::SetControlText(int id, std::string_view text) {
   if (id == IDC_STATUS_LINE) {
     SetStatusLine(text);
   } else if (QWidget* widget = Control(id)) {
-    qt::SetControlText(*widget, ToQString(text));
+    qt::SetControlText(*widget, text, kMainWindowContext);
   }
 }
 
@@ -308,6 +334,7 @@ void MainWindow::ShowStatusLine() {
 }
 
 std::string MainWindow::GetControlText(int id) const {
+  if (id == IDC_STATUS_LINE) return m_statusText.toStdString();  // whole, as the core gave it
   const QWidget* widget = Control(id);
   return widget != nullptr ? ControlText(*widget).toStdString() : std::string();
 }
@@ -352,7 +379,7 @@ int MainWindow::TrackPopupMenu(const std::vector<MenuItem>& items) {
     if (item.id == 0) {
       menu.addSeparator();
     } else {
-      menu.addAction(QString::fromStdString(item.text))->setData(item.id);
+      menu.addAction(Translated(kMainWindowContext, item.text))->setData(item.id);
     }
   }
   const QAction* chosen = menu.exec(QCursor::pos());
@@ -362,7 +389,10 @@ int MainWindow::TrackPopupMenu(const std::vector<MenuItem>& items) {
 std::optional<std::string> MainWindow::ChooseOpenFile(const std::string& filter) {
   // "Title(*.ext)|*.ext": the chooser shows the title and filters on the pattern.
   const QString spec = QString::fromStdString(filter);
-  const QString title = spec.section('|', 0, 0);
+  // The file kind's name is translated, its pattern is not: "System Files(*.bin)".
+  const QString kind = spec.section('|', 0, 0);
+  const QString title = Translated(kMainWindowContext, kind.section('(', 0, 0).toStdString()) + QLatin1Char('(') +
+                        kind.section('(', 1);
   const QString pattern = spec.section('|', 1, 1);
   const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
                                                     QStringLiteral("%1 (%2)").arg(title, pattern));
@@ -376,11 +406,11 @@ std::optional<ExportChoice> MainWindow::ChooseExportFile(bool offerSelected, boo
     ExportFormat format;
     bool selectedOnly;
   };
-  std::vector<Kind> kinds = {{QStringLiteral("CSV, every row shown (*.csv)"), ExportFormat::Csv, false},
-                             {QStringLiteral("JSON, every row shown (*.json)"), ExportFormat::Json, false}};
+  std::vector<Kind> kinds = {{tr("CSV, every row shown (*.csv)"), ExportFormat::Csv, false},
+                             {tr("JSON, every row shown (*.json)"), ExportFormat::Json, false}};
   if (offerSelected) {
-    kinds.push_back({QStringLiteral("CSV, the selected rows (*.csv)"), ExportFormat::Csv, true});
-    kinds.push_back({QStringLiteral("JSON, the selected rows (*.json)"), ExportFormat::Json, true});
+    kinds.push_back({tr("CSV, the selected rows (*.csv)"), ExportFormat::Csv, true});
+    kinds.push_back({tr("JSON, the selected rows (*.json)"), ExportFormat::Json, true});
   }
   if (offerReport) {
     kinds.push_back({QStringLiteral("Firmware rollout report, JSON (*.json)"), ExportFormat::RolloutReport, false});
@@ -388,7 +418,7 @@ std::optional<ExportChoice> MainWindow::ChooseExportFile(bool offerSelected, boo
   QStringList filters;
   for (const Kind& kind : kinds) filters << kind.filter;
   QString chosenFilter = filters.front();
-  QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export"), QStringLiteral("cameras.csv"),
+  QString path = QFileDialog::getSaveFileName(this, tr("Export"), QStringLiteral("cameras.csv"),
                                               filters.join(QStringLiteral(";;")), &chosenFilter);
   if (path.isEmpty()) return std::nullopt;
   const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const Kind& k) { return k.filter == chosenFilter; });

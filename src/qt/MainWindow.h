@@ -74,6 +74,10 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   void BuildControls();
   QTableView* BuildTable(const QRect& geometry);
   void BuildFilterBar();
+  // Where the filter field goes: above the table's right end, in the line of the list's title.
+  QRect FilterFieldPlace() const;
+  // Tab goes through the controls in reading order, the filter field first when it shows.
+  void ChainFocus();
   // The classic size, or wider when that cannot show every column, as far as the screen allows.
   QSize OpeningSize() const;
   void PlaceControls();

@@ -9,7 +9,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "qt/AccessibleTexts.h"
 #include "qt/IpAddressEdit.h"
+#include "qt/ShownText.h"
 
 namespace norvane::qt {
 
@@ -21,7 +23,7 @@ namespace {
 // field is hard to read (1.6:1 in Fusion's light palette).
 class CountField final : public QLineEdit {
  public:
-  CountField(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+  explicit CountField(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignCenter);
     setEnabled(false);
     KeepTextReadable();
@@ -48,39 +50,52 @@ class CountField final : public QLineEdit {
   bool m_adjusting = false;
 };
 
-}  // namespace
+// The English caption a control shows translated; ControlText gives it back to the core.
+constexpr const char* kCoreTextProperty = "norvaneCoreText";
 
-QWidget* CreatePopupControl(const PopupControlSpec& spec, QWidget* parent) {
-  const QString text = QString::fromLatin1(spec.text);
+bool IsCaptioned(const QWidget& control) {
+  return qobject_cast<const QAbstractButton*>(&control) != nullptr ||
+         qobject_cast<const QLabel*>(&control) != nullptr || qobject_cast<const QGroupBox*>(&control) != nullptr;
+}
+
+QWidget* CreateBlank(const PopupControlSpec& spec, QWidget* parent) {
   switch (spec.kind) {
-    case PopupControlKind::Label: return new QLabel(text, parent);
+    case PopupControlKind::Label: return new QLabel(parent);
     case PopupControlKind::CentredLabel: {
-      auto* label = new QLabel(text, parent);
+      auto* label = new QLabel(parent);
       label->setAlignment(Qt::AlignCenter);
       return label;
     }
-    case PopupControlKind::GroupBox: return new QGroupBox(text, parent);
+    case PopupControlKind::GroupBox: return new QGroupBox(parent);
     case PopupControlKind::AnswerButton:
     case PopupControlKind::PushButton: {
-      auto* button = new QPushButton(text, parent);
+      auto* button = new QPushButton(parent);
       // Return must not press a button: the dialog answers only to clicks.
       button->setAutoDefault(false);
       return button;
     }
-    case PopupControlKind::CountField: return new CountField(text, parent);
-    case PopupControlKind::Edit: return new QLineEdit(text, parent);
-    case PopupControlKind::RadioButton: return new QRadioButton(text, parent);
-    case PopupControlKind::CheckBox: return new QCheckBox(text, parent);
+    case PopupControlKind::CountField: return new CountField(parent);
+    case PopupControlKind::Edit: return new QLineEdit(parent);
+    case PopupControlKind::RadioButton: return new QRadioButton(parent);
+    case PopupControlKind::CheckBox: return new QCheckBox(parent);
     case PopupControlKind::IpAddress: return new IpAddressEdit(parent);
     case PopupControlKind::ComboBox: return new QComboBox(parent);
   }
   return nullptr;
 }
 
+}  // namespace
+
+QWidget* CreatePopupControl(const PopupControlSpec& spec, QWidget* parent, const char* context) {
+  QWidget* control = CreateBlank(spec, parent);
+  SetControlText(*control, spec.text, context);
+  DescribeStaticControl(*control);
+  return control;
+}
+
 QString ControlText(const QWidget& control) {
-  if (auto* button = qobject_cast<const QAbstractButton*>(&control)) return button->text();
-  if (auto* label = qobject_cast<const QLabel*>(&control)) return label->text();
-  if (auto* group = qobject_cast<const QGroupBox*>(&control)) return group->title();
+  const QVariant core = control.property(kCoreTextProperty);
+  if (core.isValid()) return core.toString();
   if (auto* address = qobject_cast<const IpAddressEdit*>(&control)) return address->Text();
   if (auto* edit = qobject_cast<const QLineEdit*>(&control)) {
     // A masked field reads as it is shown: an unfilled place as the mask's blank character.
@@ -90,19 +105,27 @@ QString ControlText(const QWidget& control) {
   return {};
 }
 
-void SetControlText(QWidget& control, const QString& text) {
-  if (auto* button = qobject_cast<QAbstractButton*>(&control)) {
-    button->setText(text);
-  } else if (auto* label = qobject_cast<QLabel*>(&control)) {
-    label->setText(text);
-  } else if (auto* group = qobject_cast<QGroupBox*>(&control)) {
-    group->setTitle(text);
-  } else if (auto* address = qobject_cast<IpAddressEdit*>(&control)) {
-    address->SetText(text);
+void SetControlText(QWidget& control, std::string_view text, const char* context) {
+  if (IsCaptioned(control)) {
+    const QString shown = Translated(context, text);
+    control.setProperty(kCoreTextProperty, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    if (auto* button = qobject_cast<QAbstractButton*>(&control)) {
+      button->setText(shown);
+    } else if (auto* label = qobject_cast<QLabel*>(&control)) {
+      label->setText(shown);
+    } else if (auto* group = qobject_cast<QGroupBox*>(&control)) {
+      group->setTitle(shown);
+    }
+    CaptionNamesControl(control, shown);
+    return;
+  }
+  const QString contents = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  if (auto* address = qobject_cast<IpAddressEdit*>(&control)) {
+    address->SetText(contents);
   } else if (auto* edit = qobject_cast<QLineEdit*>(&control)) {
-    edit->setText(text);
+    edit->setText(contents);
   } else if (auto* list = qobject_cast<QComboBox*>(&control)) {
-    list->setCurrentText(text);
+    list->setCurrentText(contents);
   }
 }
 

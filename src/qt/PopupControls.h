@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 
 class QWidget;
 
@@ -31,10 +32,15 @@ struct PopupControlSpec {
   bool visible = true;
 };
 
-// The widget for `spec`, a child of `parent`, not yet placed.
-QWidget* CreatePopupControl(const PopupControlSpec& spec, QWidget* parent);
+// The widget for `spec`, a child of `parent`, not yet placed; its caption
+// translated in the translation context `context`.
+QWidget* CreatePopupControl(const PopupControlSpec& spec, QWidget* parent, const char* context);
 
+// A control's text as the core knows it: a caption in English, whatever
+// language it is shown in; a field's contents as they are.
 QString ControlText(const QWidget& control);
-void SetControlText(QWidget& control, const QString& text);
+// Shows the core's `text` in `control`: a caption (button, label, frame title)
+// translated in `context`, a field's contents as they are.
+void SetControlText(QWidget& control, std::string_view text, const char* context);
 
 }  // namespace norvane::qt

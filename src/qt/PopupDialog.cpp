@@ -10,6 +10,7 @@
 
 #include "qt/Contrast.h"
 #include "qt/QtText.h"
+#include "qt/TabOrder.h"
 #include "res/ControlIds.h"
 
 namespace norvane::qt {
@@ -24,13 +25,16 @@ bool IsStatic(PopupControlKind kind) {
 
 }  // namespace
 
-PopupDialog::PopupDialog(const PopupTemplate& layout, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_units(DialogFont()), m_picture(layout.picture) {
+PopupDialog::PopupDialog(const PopupTemplate& layout, const WindowAccessibleTexts& texts, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
+      m_context(texts.context),
+      m_units(DialogFont()),
+      m_picture(layout.picture) {
   setFont(DialogFont());
   setMouseTracking(true);                  // for the resize cursor over the corner square
   auto* choices = new QButtonGroup(this);  // the radio buttons exclude each other
   for (const PopupControlSpec& spec : layout.controls) {
-    QWidget* widget = CreatePopupControl(spec, this);
+    QWidget* widget = CreatePopupControl(spec, this, m_context);
     widget->setGeometry(m_units.Rect(spec.x, spec.y, spec.width, spec.height));
     widget->setVisible(spec.visible);
     // A press on any other control is that control's, even where it does
@@ -47,6 +51,8 @@ PopupDialog::PopupDialog(const PopupTemplate& layout, QWidget* parent)
       m_controls[id] = widget;
     }
   }
+  // Without a title bar the title is not shown, but a screen reader still says it.
+  ApplyAccessibleTexts(*this, texts, [this](int id) { return Control(id); });
   resize(m_units.X(layout.widthDu), m_units.Y(layout.heightDu));
   // However small it is dragged, the corner square and some client area to move it by remain.
   setMinimumSize(2 * WindowDrag::kGripPx, 2 * WindowDrag::kGripPx);
@@ -67,7 +73,7 @@ QWidget* PopupDialog::Required(int id) const {
 
 void PopupDialog::SetText(int id, std::string_view text) {
   if (QWidget* control = Required(id)) {
-    SetControlText(*control, ToQString(text));
+    SetControlText(*control, text, m_context);
   }
 }
 
@@ -115,6 +121,17 @@ void PopupDialog::paintEvent(QPaintEvent* /*event*/) {
                                  {colours.color(QPalette::Shadow), colours.color(QPalette::WindowText)}));
   painter.drawRect(rect().adjusted(0, 0, -1, -1));
   PaintDialogPicture(painter, m_picture, kPictureTopLeft);
+}
+
+void PopupDialog::showEvent(QShowEvent* event) {
+  // The logic may have moved or shown controls since they were made (the IP
+  // change's suggestion row, its compact form).
+  std::vector<PlacedControl> controls;
+  for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    controls.push_back({control, control->geometry()});
+  }
+  ChainInReadingOrder(std::move(controls));
+  QDialog::showEvent(event);
 }
 
 void PopupDialog::keyPressEvent(QKeyEvent* event) {

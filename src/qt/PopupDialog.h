@@ -11,6 +11,7 @@
 #include <span>
 
 #include "ports/DialogControls.h"
+#include "qt/AccessibleTexts.h"
 #include "qt/DialogPictures.h"
 #include "qt/DialogUnits.h"
 #include "qt/PopupControls.h"
@@ -49,11 +50,15 @@ class PopupDialog : public QDialog, public DialogControls {
   void reject() override;
 
  protected:
-  PopupDialog(const PopupTemplate& layout, QWidget* parent);
+  // `texts` name the dialog and its controls for screen readers; their
+  // context is the one the dialog's captions are translated in.
+  PopupDialog(const PopupTemplate& layout, const WindowAccessibleTexts& texts, QWidget* parent);
 
   const DialogUnits& Units() const { return m_units; }
 
   void paintEvent(QPaintEvent* event) override;
+  // Orders the focus chain by where the controls are when the dialog opens.
+  void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
@@ -64,6 +69,7 @@ class PopupDialog : public QDialog, public DialogControls {
   // The control the logic names; a warning when the template lacks it.
   QWidget* Required(int id) const;
 
+  const char* m_context;  // the translation context of the captions
   DialogUnits m_units;
   DialogPicture m_picture;
   WindowDrag m_drag{*this};

@@ -25,25 +25,35 @@ constexpr int kSuggestionRowDu = 18;
 // The picture top-left, the count top-right, the address rows in their frame,
 // the answers centred at the bottom. The address-mode list is never shown.
 constexpr std::array kControls = {
-    PopupControlSpec{kOkButtonId, K::AnswerButton, "Apply", 28, 130, 50, 14},
-    PopupControlSpec{kCancelButtonId, K::AnswerButton, "Cancel", 82, 130, 50, 14},
-    PopupControlSpec{kCountLabel, K::Label, "Select Cameras :", 78, 4, 60, 14},
+    PopupControlSpec{kOkButtonId, K::AnswerButton, QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog", "Apply"), 28, 130,
+                     50, 14},
+    PopupControlSpec{kCancelButtonId, K::AnswerButton, QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog", "Cancel"), 82,
+                     130, 50, 14},
+    PopupControlSpec{kCountLabel, K::Label, QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog", "Select Cameras :"), 78,
+                     4, 60, 14},
     PopupControlSpec{L::IDC_COUNT, K::CountField, "", 140, 4, 17, 14},
     PopupControlSpec{L::IDC_MODE_LIST, K::ComboBox, "", 30, 4, 44, 14, kHidden},
-    PopupControlSpec{kSetupFrame, K::GroupBox, "IP Setup", 7, 24, 146, 100},
-    PopupControlSpec{kIpAddrLabel, K::Label, "IP Addr :", 16, 36, 40, 14},
+    PopupControlSpec{kSetupFrame, K::GroupBox, QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog", "IP Setup"), 7, 24,
+                     146, 100},
+    PopupControlSpec{kIpAddrLabel, K::Label, QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog", "IP Addr :"), 16, 36,
+                     40, 14},
     PopupControlSpec{L::IDC_IP_ADDR, K::IpAddress, "", 58, 36, 88, 14},
-    PopupControlSpec{kGatewayLabel, K::Label, "Gatway :", 16, 53, 40, 14},
+    PopupControlSpec{kGatewayLabel, K::Label, QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog", "Gatway :"), 16, 53,
+                     40, 14},
     PopupControlSpec{L::IDC_GATEWAY, K::IpAddress, "", 58, 53, 88, 14},
-    PopupControlSpec{L::IDC_NET_MASK_LABEL, K::Label, "Netmask :", 16, 70, 40, 14},
+    PopupControlSpec{L::IDC_NET_MASK_LABEL, K::Label, QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog", "Netmask :"),
+                     16, 70, 40, 14},
     PopupControlSpec{L::IDC_NET_MASK, K::IpAddress, "", 58, 70, 88, 14},
-    PopupControlSpec{L::IDC_DNS1_LABEL, K::Label, "DDNS 1 :", 16, 87, 40, 14},
+    PopupControlSpec{L::IDC_DNS1_LABEL, K::Label, QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog", "DDNS 1 :"), 16,
+                     87, 40, 14},
     PopupControlSpec{L::IDC_DNS1, K::IpAddress, "", 58, 87, 88, 14},
-    PopupControlSpec{L::IDC_DNS2_LABEL, K::Label, "DDNS 2 :", 16, 104, 40, 14},
+    PopupControlSpec{L::IDC_DNS2_LABEL, K::Label, QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog", "DDNS 2 :"), 16,
+                     104, 40, 14},
     PopupControlSpec{L::IDC_DNS2, K::IpAddress, "", 58, 104, 88, 14},
     // Shown only with a suggested address; the answers then move down to make room.
     PopupControlSpec{L::IDC_SUGGESTION, K::Label, "", 9, 130, 112, 14, kHidden},
-    PopupControlSpec{L::IDC_USE_SUGGESTION, K::PushButton, "Use", 122, 130, 31, 14, kHidden},
+    PopupControlSpec{L::IDC_USE_SUGGESTION, K::PushButton, QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog", "Use"),
+                     122, 130, 31, 14, kHidden},
 };
 
 constexpr PopupTemplate kTemplate{160, 150, DialogPicture::IpMonitor, kControls};
@@ -53,7 +63,7 @@ QRect ToQRect(const PixelRect& r) { return QRect(r.left, r.top, r.Width(), r.Hei
 }  // namespace
 
 QtIpChangeDialog::QtIpChangeDialog(CIpChangeDlg& logic, QWidget* parent)
-    : PopupDialog(kTemplate, parent), m_logic(logic) {}
+    : PopupDialog(kTemplate, IpChangeAccessibleTexts(), parent), m_logic(logic) {}
 
 void QtIpChangeDialog::InitDialog() {
   const bool compact = m_logic.OnInitDialog(*this);

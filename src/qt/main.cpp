@@ -8,6 +8,7 @@
 #include "qt/DesktopProgram.h"
 #include "qt/InstanceGuard.h"
 #include "qt/QtText.h"
+#include "qt/Translations.h"
 #include "res/Strings.h"
 
 namespace {
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Norvane"));
   QApplication::setApplicationVersion(QStringLiteral(NORVANE_VERSION_TEXT));
+  norvane::qt::InstallTranslations(app);
 
   norvane::qt::InstanceGuard guard(norvane::qt::InstanceGuard::DefaultName());
   if (!SocketLayerWorks()) {

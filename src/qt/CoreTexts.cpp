@@ -1,0 +1,51 @@
+#include "qt/CoreTexts.h"
+
+#include <QtGlobal>
+#include <array>
+
+namespace norvane::qt {
+
+namespace {
+
+// Operator messages, the table's column titles and camera values are not
+// here: they stay as they are in every language.
+constexpr const char* kMain = "norvane::qt::MainWindow";
+constexpr const char* kNotify = "norvane::qt::QtNotifyDialog";
+constexpr const char* kSelect = "norvane::qt::QtSelectDialog";
+
+constexpr std::array kCoreTexts = {
+    // The scan button while a scan runs, and again after it (discovery/ScanCycle.cpp).
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "STOP")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "START SCAN")},
+    // The mode label (app/NorvaneDlg.cpp).
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "ADMIN MODE")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "NORMAL MODE")},
+    // The camera table's context menu (res/Strings.cpp).
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "IP Change")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Update")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Clear")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Delete")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "DHCP")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Reboot")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Auto IP")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Copy")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Copy IP address")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Export...")},
+    // The firmware chooser's file kind (app/UpdateCommand.cpp).
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "System Files")},
+    // The confirmation's questions (dialogs/NotifyDlg.*).
+    CoreText{kNotify, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "Do you want cancel Updates?")},
+    CoreText{kNotify, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "Do you want to run update?")},
+    CoreText{kNotify, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "Do you want to cancel update?")},
+    CoreText{kNotify, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "Do you want to reboot?")},
+    CoreText{kNotify, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "Do you want to factory set ?")},
+    // The mode the selection switches (dialogs/SelectDlg.cpp).
+    CoreText{kSelect, QT_TRANSLATE_NOOP("norvane::qt::QtSelectDialog", "DHCP Mode :")},
+    CoreText{kSelect, QT_TRANSLATE_NOOP("norvane::qt::QtSelectDialog", "Auto IP Mode :")},
+};
+
+}  // namespace
+
+std::span<const CoreText> CoreTexts() { return kCoreTexts; }
+
+}  // namespace norvane::qt
