@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, when any is missing.
 #   install-deps.sh           build and test dependencies
+# scdoc writes the manual pages; man-db with groff-base, desktop-file-utils and
+# appstream check the installed tree; dpkg-dev lets cpack find the Debian package's
+# dependencies (dpkg-shlibdeps).
 set -euo pipefail
 
 packages=(
@@ -9,6 +12,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev libssl-dev
   qt6-base-dev fonts-dejavu-core
   iproute2 util-linux
+  scdoc man-db groff-base desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
