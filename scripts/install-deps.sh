@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build and the tests need, when any is missing.
 #   install-deps.sh           build and test dependencies
+# scdoc writes the manual pages; man-db with groff-base, desktop-file-utils and
+# appstream check the installed tree; dpkg-dev lets cpack find the Debian package's
+# dependencies (dpkg-shlibdeps).
 set -euo pipefail
 
 packages=(
@@ -10,6 +13,7 @@ packages=(
   qt6-base-dev fonts-dejavu-core
   qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n
   iproute2 util-linux
+  scdoc man-db groff-base desktop-file-utils appstream dpkg-dev
 )
 
 missing=()

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include "NorvaneVersion.h"
+
 namespace norvane {
 
 std::uint32_t GetTickCount() {

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
+#include <cstring>
 
+#include "NorvaneVersion.h"
 #include "qt/DesktopProgram.h"
 #include "qt/InstanceGuard.h"
 #include "qt/QtText.h"
@@ -21,12 +24,37 @@ bool SocketLayerWorks() {
   return true;
 }
 
+// --version and --help are answered before Qt starts: they need no display,
+// open no window and leave the single-instance lock alone. Returns true when
+// one of them was answered.
+bool AnsweredInformationOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--version") == 0) {
+      std::printf("norvane %s\n", NORVANE_VERSION);
+      return true;
+    }
+    if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::printf(
+          "Usage: norvane [--version] [--help] [Qt options]\n"
+          "Find and manage the IP cameras on the local network.\n"
+          "  --version  print the version and exit\n"
+          "  --help     print this text and exit\n"
+          "See norvane(1) for the window's keys and commands.\n");
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (AnsweredInformationOption(argc, argv)) return 0;
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Norvane"));
-  QApplication::setApplicationVersion(QStringLiteral(NORVANE_VERSION_TEXT));
+  QApplication::setApplicationVersion(QStringLiteral(NORVANE_VERSION));
+  // Ties the window to its desktop entry, so the desktop shows the entry's icon and name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("io.github.norvane.Norvane"));
   norvane::qt::InstallTranslations(app);
 
   norvane::qt::InstanceGuard guard(norvane::qt::InstanceGuard::DefaultName());

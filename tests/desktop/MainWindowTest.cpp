@@ -12,6 +12,7 @@
 #include "CameraRecords.h"
 #include "CamsimProcess.h"
 #include "CloseScenarios.h"
+#include "NorvaneVersion.h"
 #include "qt/DesktopProgram.h"
 #include "qt/MainWindowLayout.h"
 #include "res/ControlIds.h"

@@ -1,4 +1,5 @@
 #include "DialogHarness.h"
+#include "NorvaneVersion.h"
 
 namespace norvane::testing {
 namespace {

@@ -18,6 +18,7 @@
 #include "HttpUploadServer.h"
 #include "IdentityOptions.h"
 #include "NetworkIsolation.h"
+#include "NorvaneVersion.h"
 #include "SimServer.h"
 #include "discovery/CameraText.h"
 #include "net/PollEventLoop.h"
@@ -108,6 +109,7 @@ Ipv4Octets ParseAddressOption(const std::string& text) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Simulated network cameras on loopback addresses"};
+  app.set_version_flag("--version", "norvane-camsim " NORVANE_VERSION);
   FleetOptions fleetOptions;
   NetworkSettings network;
   std::string firstAddress = "127.10.0.1";

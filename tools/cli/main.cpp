@@ -6,6 +6,7 @@
 
 #include "Commands.h"
 #include "MacText.h"
+#include "NorvaneVersion.h"
 #include "Session.h"
 #include "dialogs/SelectDlg.h"
 #include "discovery/CameraText.h"
@@ -48,6 +49,7 @@ std::chrono::milliseconds Seconds(double seconds, const char* option) {
 
 int main(int argc, char** argv) {
   CLI::App app{"Find and manage the IP cameras on the local network, without a window"};
+  app.set_version_flag("--version", "norvane-cli " NORVANE_VERSION);
   app.require_subcommand(1);
   app.fallthrough();  // the common options may also follow the command
   std::string interface, format = "table";

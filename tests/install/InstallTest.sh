@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# Installs a built tree into a temporary prefix and checks it as a user meets
+# it: the exact list of files, the desktop entry, the AppStream metadata and
+# the manual pages validated by their own tools (each where it is installed),
+# the version every installed program reports, and, where dpkg-deb and
+# dpkg-shlibdeps are installed, the Debian package that cpack builds.
+#   InstallTest.sh BUILD_DIR VERSION gui|nogui
+set -euo pipefail
+
+build=$1 version=$2 gui=$3
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+have() { command -v "$1" >/dev/null; }
+
+expected_files() {
+  local app=io.github.norvane.Norvane
+  echo bin/norvane-camsim
+  echo bin/norvane-cli
+  echo share/bash-completion/completions/norvane-cli
+  echo share/man/man1/norvane-camsim.1
+  echo share/man/man1/norvane-cli.1
+  if [ "$gui" = gui ]; then
+    echo bin/norvane
+    echo share/applications/$app.desktop
+    echo share/icons/hicolor/scalable/apps/$app.svg
+    echo share/man/man1/norvane.1
+    echo share/metainfo/$app.metainfo.xml
+  fi
+}
+
+programs() {
+  echo norvane-cli norvane-camsim
+  [ "$gui" = gui ] && echo norvane
+  return 0
+}
+
+echo "--- cmake --install into $prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
+  cat "$work/install.log" >&2
+  echo "FAIL: cmake --install failed (are the programs built? cmake --build first)" >&2
+  exit 1
+}
+
+echo "--- the installed files"
+(cd "$prefix" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort) >"$work/actual"
+expected_files | LC_ALL=C sort >"$work/expected"
+diff -u "$work/expected" "$work/actual" || fail "the installed files differ from the list above (- expected, + installed)"
+for program in $(programs); do
+  [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
+done
+
+echo "--- the version of each program"
+for program in $(programs); do
+  runtime=$work/runtime-$program temp=$work/tmp-$program
+  mkdir -m 700 "$runtime" "$temp"
+  # No display and the X11 platform: a program that started Qt here would abort.
+  # The empty runtime and temporary folders must stay empty: --version leaves
+  # the single-instance lock and socket alone.
+  if output=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" TMPDIR="$temp" \
+    "$prefix/bin/$program" --version 2>"$work/version.err"); then
+    [ "$output" = "$program $version" ] || fail "$program --version printed '$output', not '$program $version'"
+  else
+    fail "$program --version failed: $(cat "$work/version.err")"
+  fi
+  left=$(find "$runtime" "$temp" -mindepth 1)
+  [ -z "$left" ] || fail "$program --version left files: $left"
+done
+
+echo "--- manual pages"
+for page in "$prefix"/share/man/man1/*.1; do
+  grep -q "Norvane $version" "$page" || fail "$(basename "$page") does not carry the version $version"
+done
+if have man; then
+  for page in "$prefix"/share/man/man1/*.1; do
+    warnings=$(man --warnings -l -Tutf8 "$page" 2>&1 >/dev/null) || fail "man cannot format $(basename "$page")"
+    [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
+  done
+else
+  echo "man is not installed: the pages' formatting is not checked"
+fi
+
+if [ "$gui" = gui ]; then
+  app=io.github.norvane.Norvane
+  desktop=$prefix/share/applications/$app.desktop
+  metainfo=$prefix/share/metainfo/$app.metainfo.xml
+  echo "--- desktop entry, icon and metadata"
+  grep -qx "Exec=norvane" "$desktop" || fail "the desktop entry does not start norvane"
+  grep -qx "Icon=$app" "$desktop" || fail "the desktop entry does not name the icon $app"
+  grep -q "<svg" "$prefix/share/icons/hicolor/scalable/apps/$app.svg" || fail "the icon is not an SVG picture"
+  grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata's release is not $version"
+  grep -q "<launchable type=\"desktop-id\">$app.desktop</launchable>" "$metainfo" ||
+    fail "the metadata does not launch $app.desktop"
+  if have desktop-file-validate; then
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+  else
+    echo "desktop-file-validate is not installed: the entry is not validated"
+  fi
+  if have appstreamcli; then
+    appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects the metadata"
+  else
+    echo "appstreamcli is not installed: the metadata is not validated"
+  fi
+fi
+
+echo "--- the Debian package"
+if have dpkg-deb && have dpkg-shlibdeps && have cpack; then
+  cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" >"$work/cpack.log" 2>&1 || {
+    cat "$work/cpack.log" >&2
+    fail "cpack -G DEB failed"
+  }
+  debs=("$work"/package/*.deb)
+  if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
+    fail "cpack made no single .deb: ${debs[*]}"
+  else
+    deb=${debs[0]}
+    echo "$(basename "$deb")"
+    dpkg-deb -c "$deb" | awk '{ print $NF }' | sed 's|^\./||' >"$work/contents"
+    expected_files | while read -r file; do
+      grep -qx "usr/$file" "$work/contents" || echo "usr/$file"
+    done >"$work/missing"
+    [ ! -s "$work/missing" ] || fail "the package lacks: $(tr '\n' ' ' <"$work/missing")"
+    field() { dpkg-deb -f "$deb" "$1"; }
+    [ "$(field Package)" = norvane ] || fail "Package is '$(field Package)'"
+    [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
+    [ "$(field Section)" = net ] || fail "Section is '$(field Section)', not net"
+    [ -n "$(field Maintainer)" ] || fail "no Maintainer"
+    [ -n "$(field Description)" ] || fail "no Description"
+    depends=$(field Depends)
+    echo "Depends: $depends"
+    [[ $depends == *libc6* ]] || fail "Depends does not name the C library: '$depends'"
+    if [ "$gui" = gui ]; then
+      [[ $depends == *libqt6widgets6* ]] || fail "Depends does not name Qt's widgets: '$depends'"
+    fi
+  fi
+else
+  echo "dpkg-deb, dpkg-shlibdeps or cpack is not installed: no package is built"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "The installed tree is complete."
