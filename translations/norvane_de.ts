@@ -412,6 +412,14 @@
         <source>Mode</source>
         <translation>Modus</translation>
     </message>
+    <message>
+        <source>Retry failed</source>
+        <translation>Fehlgeschlagene wiederholen</translation>
+    </message>
+    <message>
+        <source>Firmware rollout report, JSON (*.json)</source>
+        <translation>Bericht der Firmware-Verteilung, JSON (*.json)</translation>
+    </message>
 </context>
 <context>
     <name>norvane::qt::QtIpChangeDialog</name>
@@ -680,6 +688,62 @@
     <message>
         <source>Selected Cameras :</source>
         <translation>Ausgewählt :</translation>
+    </message>
+    <message>
+        <source>Firmware image</source>
+        <translation>Firmware-Abbild</translation>
+    </message>
+    <message>
+        <source>The image&apos;s file name and size</source>
+        <translation>Dateiname und Größe des Abbilds</translation>
+    </message>
+    <message>
+        <source>SHA-256</source>
+        <translation>SHA-256</translation>
+    </message>
+    <message>
+        <source>The image&apos;s SHA-256 digest, to compare with the one its vendor gives</source>
+        <translation>Die SHA-256-Prüfsumme des Abbilds, zum Vergleich mit der des Herstellers</translation>
+    </message>
+    <message>
+        <source>Cameras at a time</source>
+        <translation>Kameras gleichzeitig</translation>
+    </message>
+    <message>
+        <source>How many cameras upload and write at once; All for every selected camera</source>
+        <translation>Wie viele Kameras zugleich laden und schreiben; All für alle ausgewählten Kameras</translation>
+    </message>
+    <message>
+        <source>Stop after failures</source>
+        <translation>Abbruch nach Fehlern</translation>
+    </message>
+    <message>
+        <source>After this many failures no further camera starts; None for no limit</source>
+        <translation>Nach so vielen Fehlern startet keine weitere Kamera; None für keine Grenze</translation>
+    </message>
+    <message>
+        <source>Updates the first camera alone and the others only once it runs the new firmware</source>
+        <translation>Aktualisiert zuerst eine Kamera allein und die übrigen erst, wenn sie mit der neuen Firmware läuft</translation>
+    </message>
+    <message>
+        <source>Image :</source>
+        <translation>Abbild :</translation>
+    </message>
+    <message>
+        <source>SHA-256 :</source>
+        <translation>SHA-256 :</translation>
+    </message>
+    <message>
+        <source>Cameras at a time :</source>
+        <translation>Gleichzeitig :</translation>
+    </message>
+    <message>
+        <source>Stop after failures :</source>
+        <translation>Abbruch nach :</translation>
+    </message>
+    <message>
+        <source>One camera first; the others once it is back on the new firmware</source>
+        <translation>Erst eine Kamera; die übrigen, wenn sie mit neuer Firmware zurück ist</translation>
     </message>
 </context>
 <context>

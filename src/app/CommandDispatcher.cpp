@@ -38,6 +38,7 @@ void CNorvaneDlg::OnCommandButton(int id) {
         StartScan();
       } else {
         m_marks.OnScanStoppedByOperator();
+        m_scanStoppedByOperator = true;
         StopScan();
       }
       return;

@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <utility>
+
 #include "NorvaneVersion.h"
 
 namespace norvane {
@@ -45,8 +47,10 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
     // until it does or its time is over; the next scan starts from the loop,
     // after this one has closed.
     m_operations.ExpireProofs();
-    // Not when this end is that of a scan that could not start: it would not start again either.
-    if (m_operations.FirmwarePending() && !m_startingScan) {
+    // Not when this end is that of a scan that could not start (it would not
+    // start again either), nor of one the operator stopped: the next scan goes on.
+    const bool stoppedByOperator = std::exchange(m_scanStoppedByOperator, false);
+    if (m_operations.FirmwarePending() && !m_startingScan && !stoppedByOperator) {
       m_loop.Post([this, alive = std::weak_ptr<int>(m_alive)] {
         if (alive.lock() && !m_destroyed && m_operations.FirmwarePending() && !IsScanning()) StartScan();
       });

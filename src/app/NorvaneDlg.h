@@ -201,7 +201,9 @@ class CNorvaneDlg {
 
   bool m_adminMode = false;
   bool m_destroyed = false;
-  bool m_startingScan = false;  // within StartScan: a scan's end then is that of a start that failed
+  bool m_startingScan = false;
+  bool m_scanStoppedByOperator = false;  // the running scan's end comes from the STOP button  // within StartScan: a
+                                         // scan's end then is that of a start that failed
   int m_selectedCount = 0;
   std::string m_updatePath;   // the path field's text when UPDATE was pressed
   RolloutPlan m_rolloutPlan;  // as the operator left it in the last update confirmation

@@ -31,6 +31,7 @@ constexpr std::array kCoreTexts = {
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Copy")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Copy IP address")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Export...")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Retry failed")},
     // The firmware chooser's file kind (app/UpdateCommand.cpp).
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "System Files")},
     // The confirmation's questions (dialogs/NotifyDlg.*).

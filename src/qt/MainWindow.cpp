@@ -413,7 +413,7 @@ std::optional<ExportChoice> MainWindow::ChooseExportFile(bool offerSelected, boo
     kinds.push_back({tr("JSON, the selected rows (*.json)"), ExportFormat::Json, true});
   }
   if (offerReport) {
-    kinds.push_back({QStringLiteral("Firmware rollout report, JSON (*.json)"), ExportFormat::RolloutReport, false});
+    kinds.push_back({tr("Firmware rollout report, JSON (*.json)"), ExportFormat::RolloutReport, false});
   }
   QStringList filters;
   for (const Kind& kind : kinds) filters << kind.filter;

@@ -27,27 +27,32 @@ constexpr PopupTemplate kTemplate{155, 47, DialogPicture::Warning, kControls};
 
 // Before an update the same question comes with the image it will send and the
 // choices of how it rolls out.
-#define NOTIFY_TEXT(text) QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", text)
 constexpr std::array kUpdateControls = {
     PopupControlSpec{CNotifyDlg::IDC_QUESTION, K::Label, CNotifyDlg::kTemplateQuestion, 35, 17, 106, 8},
-    PopupControlSpec{kCountLabel, K::Label, NOTIFY_TEXT("Selected Cameras :"), 64, 2, 69, 14},
+    PopupControlSpec{kCountLabel, K::Label, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "Selected Cameras :"), 64,
+                     2, 69, 14},
     PopupControlSpec{CNotifyDlg::IDC_COUNT, K::CountField, "", 135, 2, 17, 14},
-    PopupControlSpec{-1, K::Label, NOTIFY_TEXT("Image :"), 8, 34, 44, 8},
-    PopupControlSpec{CNotifyDlg::IDC_IMAGE, K::Label, "", 54, 34, 258, 8},
-    PopupControlSpec{-1, K::Label, NOTIFY_TEXT("SHA-256 :"), 8, 46, 44, 8},
-    PopupControlSpec{CNotifyDlg::IDC_SHA256, K::Label, "", 54, 46, 258, 8},
-    PopupControlSpec{-1, K::Label, NOTIFY_TEXT("Cameras at a time :"), 8, 62, 80, 8},
+    PopupControlSpec{-1, K::Label, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "Image :"), 8, 34, 44, 8},
+    PopupControlSpec{CNotifyDlg::IDC_IMAGE, K::Label, "", 54, 34, 272, 8},
+    PopupControlSpec{-1, K::Label, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "SHA-256 :"), 8, 46, 44, 8},
+    PopupControlSpec{CNotifyDlg::IDC_SHA256, K::Label, "", 54, 46, 272, 8},
+    PopupControlSpec{-1, K::Label, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "Cameras at a time :"), 8, 62, 80,
+                     8},
     PopupControlSpec{CNotifyDlg::IDC_PARALLEL, K::Edit, "", 90, 60, 34, 12},
-    PopupControlSpec{-1, K::Label, NOTIFY_TEXT("Stop after failures :"), 136, 62, 84, 8},
+    PopupControlSpec{-1, K::Label, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "Stop after failures :"), 136, 62,
+                     84, 8},
     PopupControlSpec{CNotifyDlg::IDC_MAX_FAILURES, K::Edit, "", 222, 60, 34, 12},
     PopupControlSpec{CNotifyDlg::IDC_CANARY, K::CheckBox,
-                     NOTIFY_TEXT("One camera first; the others once it is back on the new firmware"), 8, 78, 300, 10},
-    PopupControlSpec{kOkButtonId, K::AnswerButton, NOTIFY_TEXT("Yes"), 104, 96, 50, 14},
-    PopupControlSpec{kCancelButtonId, K::AnswerButton, NOTIFY_TEXT("No"), 162, 96, 50, 14},
+                     QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog",
+                                       "One camera first; the others once it is back on the new firmware"),
+                     8, 78, 300, 10},
+    PopupControlSpec{kOkButtonId, K::AnswerButton, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "Yes"), 112, 96, 50,
+                     14},
+    PopupControlSpec{kCancelButtonId, K::AnswerButton, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "No"), 170, 96,
+                     50, 14},
 };
-#undef NOTIFY_TEXT
 
-constexpr PopupTemplate kUpdateTemplate{316, 116, DialogPicture::Warning, kUpdateControls};
+constexpr PopupTemplate kUpdateTemplate{332, 116, DialogPicture::Warning, kUpdateControls};
 
 }  // namespace
 

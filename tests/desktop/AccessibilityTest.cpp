@@ -137,6 +137,11 @@ class AccessibilityTest : public QObject {
     CNotifyDlg notify;
     notify.m_nSelectedCount = 2;
     notify.m_mode = NotifyMode::kReboot;
+    CNotifyDlg update;
+    update.m_nSelectedCount = 12;
+    update.m_mode = NotifyMode::kUpdate;
+    update.m_imageText = "fw.bin, 8388608 bytes (8.0 MiB)";
+    update.m_imageSha256 = std::string(64, 'e');
     CSelectDlg select;
     select.SetParams(2, SelectMode::kDhcp, true);
     CIpChangeDlg ipOne;
@@ -156,6 +161,12 @@ class AccessibilityTest : public QObject {
         {"notify", [&] { return std::make_unique<QtNotifyDialog>(notify); },
          [](const PopupDialog& d) {
            return ControlsOf(d, {kOkButtonId, kCancelButtonId});
+         }},
+        // Before an update: the rollout's choices, row by row, then the answers.
+        {"update confirmation", [&] { return std::make_unique<QtNotifyDialog>(update); },
+         [](const PopupDialog& d) {
+           return ControlsOf(d, {CNotifyDlg::IDC_PARALLEL, CNotifyDlg::IDC_MAX_FAILURES, CNotifyDlg::IDC_CANARY,
+                                 kOkButtonId, kCancelButtonId});
          }},
         {"select", [&] { return std::make_unique<QtSelectDialog>(select); },
          // Tab stops at the chosen one of the two exclusive choices; the arrows move between them.

@@ -25,6 +25,7 @@ std::unique_ptr<PopupDialog> Filled(Logic& logic) {
 const char* Name(Dialog dialog) {
   switch (dialog) {
     case Dialog::Notify: return "notify";
+    case Dialog::UpdateConfirmation: return "update-confirmation";
     case Dialog::Select: return "select";
     case Dialog::IpChange: return "ip-change";
     case Dialog::IpChangeSuggesting: return "ip-change-suggesting";
@@ -37,6 +38,13 @@ const char* Name(Dialog dialog) {
 Logics::Logics() {
   notify.m_nSelectedCount = 2;
   notify.m_mode = NotifyMode::kReboot;
+  update.m_nSelectedCount = 200;
+  update.m_mode = NotifyMode::kUpdate;
+  update.m_imageText = "camera-firmware-2.0.1.bin, 8388608 bytes (8.0 MiB)";
+  update.m_imageSha256 = "5f0c6a2b9e8d7c1f4a3b2e1d0c9b8a7f6e5d4c3b2a1f0e9d8c7b6a5f4e3de41a";
+  update.m_parallel = 20;
+  update.m_canary = true;
+  update.m_maxFailures = 2;
   select.SetParams(2, SelectMode::kDhcp, true);
   for (CIpChangeDlg* logic : {&ip, &suggesting, &compact}) {
     logic->m_nSelectedCount = 1;
@@ -51,6 +59,7 @@ Logics::Logics() {
 std::unique_ptr<PopupDialog> Open(Dialog dialog, Logics& logics) {
   switch (dialog) {
     case Dialog::Notify: return Filled<qt::QtNotifyDialog>(logics.notify);
+    case Dialog::UpdateConfirmation: return Filled<qt::QtNotifyDialog>(logics.update);
     case Dialog::Select: return Filled<qt::QtSelectDialog>(logics.select);
     case Dialog::IpChange: return Filled<qt::QtIpChangeDialog>(logics.ip);
     case Dialog::IpChangeSuggesting: return Filled<qt::QtIpChangeDialog>(logics.suggesting);
@@ -63,6 +72,7 @@ std::unique_ptr<PopupDialog> Open(Dialog dialog, Logics& logics) {
 DialogPicture PictureOf(Dialog dialog) {
   switch (dialog) {
     case Dialog::Notify:
+    case Dialog::UpdateConfirmation:
     case Dialog::MacChange: return DialogPicture::Warning;
     case Dialog::Select: return DialogPicture::Information;
     case Dialog::IpChange:

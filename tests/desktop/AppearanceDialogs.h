@@ -13,10 +13,10 @@
 
 namespace norvane::testing {
 
-enum class Dialog { Notify, Select, IpChange, IpChangeSuggesting, IpChangeCompact, MacChange };
-inline constexpr std::array kDialogs = {Dialog::Notify,          Dialog::Select,
-                                        Dialog::IpChange,        Dialog::IpChangeSuggesting,
-                                        Dialog::IpChangeCompact, Dialog::MacChange};
+enum class Dialog { Notify, UpdateConfirmation, Select, IpChange, IpChangeSuggesting, IpChangeCompact, MacChange };
+inline constexpr std::array kDialogs = {Dialog::Notify,   Dialog::UpdateConfirmation, Dialog::Select,
+                                        Dialog::IpChange, Dialog::IpChangeSuggesting, Dialog::IpChangeCompact,
+                                        Dialog::MacChange};
 
 // "ip-change-compact"
 const char* Name(Dialog dialog);
@@ -24,7 +24,7 @@ const char* Name(Dialog dialog);
 // The dialogs' logic, one for each form.
 struct Logics {
   Logics();
-  CNotifyDlg notify;
+  CNotifyDlg notify, update;
   CSelectDlg select;
   CIpChangeDlg ip, suggesting, compact;
   CMacChangeDlg mac;

@@ -78,5 +78,4 @@ QStringList TextFaults(const std::vector<TextSpot>& spots, const QWidget& window
   return faults;
 }
 
-
 }  // namespace norvane::testing

@@ -221,6 +221,17 @@ TEST_F(Rollout, TheProofWaitsForTheRestartAndReadsTheFirmwareAfterIt) {
   loop.AdvanceBy(ms(100'000));
   EXPECT_EQ(Text(1), "Not back");
   EXPECT_FALSE(dlg.Operations().FirmwarePending());
+
+  // STOP ends the search for a camera not yet back; the operator's next scan goes on with it.
+  End(2, UpdateState::kFinish);
+  ASSERT_TRUE(dlg.IsScanning());
+  dlg.OnCommandButton(IDC_START_SCAN);
+  loop.AdvanceBy(ms(5'000));
+  EXPECT_FALSE(dlg.IsScanning());
+  EXPECT_TRUE(dlg.Operations().FirmwarePending());
+  dlg.OnCommandButton(IDC_START_SCAN);
+  Answers(2, "5.1.0");
+  EXPECT_EQ(Text(2), "Updated to 5.1.0");
 }
 
 TEST_F(Rollout, RetryFailedStartsANewBatchOfTheCamerasThatFailedOrWereSkipped) {
