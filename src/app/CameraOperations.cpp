@@ -143,6 +143,7 @@ Status CameraOperations::StartUpdate(std::shared_ptr<const FirmwareImage> image,
     m_proof.Clear();
   }
   m_firstCamera.reset();
+  m_batchStartedAt = m_now();
   const RolloutImage facts = image ? RolloutImage{image->fileName, image->bytes.size(), image->sha256Hex}
                                    : RolloutImage{};
   m_report.BeginBatch(facts, plan, reported);
@@ -469,7 +470,15 @@ void CameraOperations::OnUpdateProgress(const CameraPacket& camera, const Update
   m_report.OnProgress(camera.Get(fields::macAddr), msg, CameraRollout::WallClock::now());
   // Written: whether it comes back on the new firmware is seen by the searches that follow.
   if (msg.state == UpdateState::kFinish) {
-    m_proof.Follow(camera, m_owners.scan.SearchesSent(), m_now(), m_returnTime);
+    // The record's run time is that of the batch's start: a camera still
+    // running has counted on since, which lets even one that had just booted
+    // be judged by its run time.
+    CameraPacket atFinish = camera;
+    if (const std::uint32_t runTime = camera.Get(fields::runTime); runTime != 0) {
+      const auto since = std::chrono::duration_cast<std::chrono::seconds>(m_now() - m_batchStartedAt).count();
+      atFinish.Set(fields::runTime, runTime + static_cast<std::uint32_t>(std::max<long long>(since, 0)));
+    }
+    m_proof.Follow(atFinish, m_owners.scan.SearchesSent(), m_now(), m_returnTime);
   }
   if (updateProgress) updateProgress(camera, msg);
 }

@@ -226,6 +226,7 @@ class CameraOperations {
   std::function<FirmwareProof::Clock::time_point()> m_now = [] { return FirmwareProof::Clock::now(); };
   std::string m_expectedVersion;
   std::optional<MacBytes> m_firstCamera;  // a rollout's first camera, waiting for its proof
+  FirmwareProof::Clock::time_point m_batchStartedAt{};  // when the rows' records were read
 };
 
 }  // namespace norvane

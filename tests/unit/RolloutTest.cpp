@@ -234,6 +234,27 @@ TEST_F(Rollout, TheProofWaitsForTheRestartAndReadsTheFirmwareAfterIt) {
   EXPECT_EQ(Text(2), "Updated to 5.1.0");
 }
 
+TEST_F(Rollout, ACameraJustBootedIsJudgedByItsRunTimeCountedOnSinceTheBatchStarted) {
+  // Camera 1 had been up for 1 s when it was listed: too short to tell a
+  // restart by, had the batch not run for 10 s since.
+  CameraPacket justBooted = MakeReply(1);
+  justBooted.Set(fields::runTime, 1);
+  ScanWith({justBooted});
+  Choose(0, false, 0);
+  dlg.Table().SetSelected(dlg.Table().IndexOfMac(justBooted.Get(fields::macAddr)), true);
+  dlg.OnCommandButton(IDC_UPDATE);
+  loop.RunPending();
+  loop.AdvanceBy(ms(10'000));
+  End(0, UpdateState::kFinish);
+  loop.AdvanceBy(ms(400));
+  CameraPacket stillUp = MakeReply(1, "4352");
+  stillUp.Set(fields::runTime, 12);
+  Reply(stillUp);  // not yet restarted: 1 s, the batch's 10 s and a little more
+  EXPECT_EQ(Text(0), "Finish");
+  Answers(0, "6.0");  // restarted: 1 s
+  EXPECT_EQ(Text(0), "Updated to 6.0");
+}
+
 TEST_F(Rollout, RetryFailedStartsANewBatchOfTheCamerasThatFailedOrWereSkipped) {
   Choose(1, false, 1);
   UpdateAll();
