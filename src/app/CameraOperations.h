@@ -225,7 +225,7 @@ class CameraOperations {
   std::chrono::milliseconds m_returnTime = kDefaultReturnTime;
   std::function<FirmwareProof::Clock::time_point()> m_now = [] { return FirmwareProof::Clock::now(); };
   std::string m_expectedVersion;
-  std::optional<MacBytes> m_firstCamera;  // a rollout's first camera, waiting for its proof
+  std::optional<MacBytes> m_firstCamera;                // a rollout's first camera, waiting for its proof
   FirmwareProof::Clock::time_point m_batchStartedAt{};  // when the rows' records were read
 };
 
