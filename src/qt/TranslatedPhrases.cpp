@@ -30,8 +30,8 @@ ShownPhrases TranslatedPhrases() {
   ShownPhrases phrases;
   phrases.camerasListed = [english](int rows) {
     if (rows == 0) return QCoreApplication::translate("norvane::qt::MainWindow", "No camera listed").toStdString();
-    return Counted("norvane::qt::MainWindow", QT_TRANSLATE_N_NOOP("norvane::qt::MainWindow", "%n camera(s) listed"), rows,
-                   QString(), [&] { return english.camerasListed(rows); });
+    return Counted("norvane::qt::MainWindow", QT_TRANSLATE_N_NOOP("norvane::qt::MainWindow", "%n camera(s) listed"),
+                   rows, QString(), [&] { return english.camerasListed(rows); });
   };
   phrases.searchedOn = [](const std::string& interfaces) {
     return QCoreApplication::translate("norvane::qt::MainWindow", "searched on %1")
