@@ -420,6 +420,60 @@
         <source>Firmware rollout report, JSON (*.json)</source>
         <translation>Bericht der Firmware-Verteilung, JSON (*.json)</translation>
     </message>
+    <message>
+        <source>IP change</source>
+        <translation>IP-Änderung</translation>
+    </message>
+    <message>
+        <source>Auto-IP</source>
+        <translation>Auto-IP</translation>
+    </message>
+    <message>
+        <source>MAC change</source>
+        <translation>MAC-Änderung</translation>
+    </message>
+    <message>
+        <source>Factory reset</source>
+        <translation>Werkseinstellung</translation>
+    </message>
+    <message>
+        <source>applied</source>
+        <translation>übernommen</translation>
+    </message>
+    <message>
+        <source>not applied</source>
+        <translation>nicht übernommen</translation>
+    </message>
+    <message>
+        <source>restarted</source>
+        <translation>neu gestartet</translation>
+    </message>
+    <message>
+        <source>not back</source>
+        <translation>nicht zurück</translation>
+    </message>
+    <message>
+        <source>No camera listed</source>
+        <translation>Keine Kamera gelistet</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n camera(s) listed</source>
+        <translation>
+            <numerusform>%n Kamera gelistet</numerusform>
+            <numerusform>%n Kameras gelistet</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>searched on %1</source>
+        <translation>gesucht auf %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n camera(s) not listed: the table holds %1 rows</source>
+        <translation>
+            <numerusform>%n Kamera nicht gelistet: die Tabelle fasst %1 Zeilen</numerusform>
+            <numerusform>%n Kameras nicht gelistet: die Tabelle fasst %1 Zeilen</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>norvane::qt::QtIpChangeDialog</name>
@@ -550,6 +604,14 @@
     <message>
         <source>Suggested address</source>
         <translation>Vorgeschlagene Adresse</translation>
+    </message>
+    <message>
+        <source>Free in this computer&apos;s subnet: %1</source>
+        <translation>Frei im Subnetz dieses Computers: %1</translation>
+    </message>
+    <message>
+        <source>Free in %1&apos;s subnet: %2</source>
+        <translation>Frei im Subnetz von %1: %2</translation>
     </message>
 </context>
 <context>

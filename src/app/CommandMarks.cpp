@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "discovery/ShownPhrases.h"
 #include "res/ControlIds.h"
 
 namespace norvane {
@@ -188,14 +189,14 @@ std::vector<std::pair<MacBytes, CommandMark>> CommandMarks::Marks() const {
 
 std::string CommandMarks::Summary() const {
   if (m_stage != Stage::kFinal) return {};
-  std::string text(ToString(m_command));
+  std::string text = Phrases().commandWord(ToString(m_command));
   text += ":";
   const char* separator = " ";
   for (CommandMark mark :
        std::array{CommandMark::kApplied, CommandMark::kRestarted, CommandMark::kNotApplied, CommandMark::kNotBack}) {
     const auto n = std::count(m_marks.begin(), m_marks.end(), mark);
     if (n == 0) continue;
-    text += separator + std::to_string(n) + " " + std::string(MarkText(mark));
+    text += separator + std::to_string(n) + " " + Phrases().commandWord(MarkText(mark));
     separator = ", ";
   }
   return text;

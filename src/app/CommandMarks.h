@@ -66,7 +66,8 @@ class CommandMarks {
 
   // The mark of each camera the command went to, in the command's order.
   std::vector<std::pair<MacBytes, CommandMark>> Marks() const;
-  // Once the marks are final: "IP change: 3 applied, 1 not applied"; else empty.
+  // Once the marks are final: "IP change: 3 applied, 1 not applied" (its words
+  // from ShownPhrases, so in the window's language); else empty.
   std::string Summary() const;
 
   // Starts a new search for cameras not back yet; false when none started.

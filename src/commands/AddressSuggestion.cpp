@@ -4,6 +4,7 @@
 
 #include "discovery/CameraText.h"
 #include "discovery/FleetHealth.h"
+#include "discovery/ShownPhrases.h"
 
 namespace norvane {
 
@@ -23,8 +24,7 @@ std::optional<AddressSuggestion> SuggestFreeAddress(const CameraTable& table, in
 }
 
 std::string SuggestionText(const AddressSuggestion& suggestion) {
-  const std::string where = suggestion.interfaceName.empty() ? "this computer's" : suggestion.interfaceName + "'s";
-  return "Free in " + where + " subnet: " + FormatIpAddr(suggestion.address);
+  return Phrases().freeInSubnet(suggestion.interfaceName, FormatIpAddr(suggestion.address));
 }
 
 }  // namespace norvane

@@ -20,7 +20,7 @@ struct AddressSuggestion {
 // interface's subnet is known and has a free address; nothing otherwise.
 std::optional<AddressSuggestion> SuggestFreeAddress(const CameraTable& table, int row);
 
-// "Free in eth0's subnet: 10.0.0.7".
+// "Free in eth0's subnet: 10.0.0.7", in the language of ShownPhrases.
 std::string SuggestionText(const AddressSuggestion& suggestion);
 
 }  // namespace norvane

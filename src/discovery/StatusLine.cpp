@@ -2,6 +2,7 @@
 
 #include "discovery/CameraText.h"
 #include "discovery/ScanCycle.h"
+#include "discovery/ShownPhrases.h"
 
 namespace norvane {
 
@@ -14,11 +15,6 @@ std::string Join(const std::vector<std::string>& parts, std::string_view separat
     text += part;
   }
   return text;
-}
-
-std::string CamerasListed(int rows) {
-  if (rows == 0) return "No camera listed";
-  return std::to_string(rows) + (rows == 1 ? " camera listed" : " cameras listed");
 }
 
 // "2 duplicate MAC, 1 subnet mismatch"; empty when no row is flagged.
@@ -34,22 +30,17 @@ std::string FlagCounts(const CameraTable& table) {
 std::string Interfaces(const std::vector<SearchedInterface>& interfaces) {
   std::vector<std::string> names;
   for (const SearchedInterface& i : interfaces) names.push_back(i.name + " " + FormatIpAddr(i.address));
-  return "searched on " + Join(names, ", ");
-}
-
-std::string Dropped(long dropped) {
-  return std::to_string(dropped) + (dropped == 1 ? " camera" : " cameras") + " not listed: the table holds " +
-         std::to_string(kMaxCameraRows) + " rows";
+  return Phrases().searchedOn(Join(names, ", "));
 }
 
 }  // namespace
 
 StatusLine MakeStatusLine(const CameraTable& table, const ScanReport& scan, std::string_view lastCommand) {
-  std::vector<std::string> parts{CamerasListed(table.RowCount())};
+  std::vector<std::string> parts{Phrases().camerasListed(table.RowCount())};
   if (std::string flags = FlagCounts(table); !flags.empty()) parts.push_back(std::move(flags));
   if (!lastCommand.empty()) parts.emplace_back(lastCommand);
   if (!scan.interfaces.empty()) parts.push_back(Interfaces(scan.interfaces));
-  if (scan.camerasDropped > 0) parts.push_back(Dropped(scan.camerasDropped));
+  if (scan.camerasDropped > 0) parts.push_back(Phrases().notListed(scan.camerasDropped, kMaxCameraRows));
 
   StatusLine line;
   std::vector<std::string> lineParts = parts;

@@ -1,7 +1,8 @@
 // The line along the bottom of the main window: how many cameras are listed,
 // how many carry each health flag, what became of the last command, where the
 // last scan searched, how many new cameras the full table could not take, and
-// why the last scan found nobody or could not start. Made here from the table and the scan; the window only
+// why the last scan found nobody or could not start. Made here from the table and the scan, with the words
+// of ShownPhrases (the window's language; the diagnosis and flag names stay English); the window only
 // shows it.
 #pragma once
 

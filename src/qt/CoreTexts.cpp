@@ -32,6 +32,15 @@ constexpr std::array kCoreTexts = {
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Copy IP address")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Export...")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Retry failed")},
+    // The last command's name and its outcomes in the status line's summary (app/CommandMarks.cpp).
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "IP change")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Auto-IP")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "MAC change")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Factory reset")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "applied")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "not applied")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "restarted")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "not back")},
     // The firmware chooser's file kind (app/UpdateCommand.cpp).
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "System Files")},
     // The confirmation's questions (dialogs/NotifyDlg.*).

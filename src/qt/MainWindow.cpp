@@ -34,6 +34,7 @@
 #include "qt/ShownRowsModel.h"
 #include "qt/ShownText.h"
 #include "qt/TabOrder.h"
+#include "qt/TranslatedPhrases.h"
 #include "res/ControlIds.h"
 
 namespace norvane::qt {
@@ -43,6 +44,7 @@ MainWindow::MainWindow(EventLoop& loop, CameraTransport& transport, UpdateBacken
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       m_dlg(
           std::make_unique<CNorvaneDlg>(CNorvaneDlg::Ports{loop, transport, *this, *this, m_dialogs, *this, updates})) {
+  UsePhrases(TranslatedPhrases());  // before the core builds its first status line
   setWindowTitle(QString::fromLatin1(kWindowTitle));
   setWindowIcon(MakeAppIcon());
   const QFont font = DialogFont();

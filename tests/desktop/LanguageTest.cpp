@@ -17,6 +17,8 @@
 #include <memory>
 
 #include "CameraRecords.h"
+#include "commands/AddressSuggestion.h"
+#include "discovery/ShownPhrases.h"
 #include "qt/CoreTexts.h"
 #include "qt/DesktopProgram.h"
 #include "qt/PopupControls.h"
@@ -91,6 +93,43 @@ class LanguageTest : public QObject {
              ExpectGerman() ? QStringLiteral("Alle Schnittstellen") : QStringLiteral("All interfaces"));
     QCOMPARE(window.Table()->accessibleName(),
              ExpectGerman() ? QStringLiteral("Kameraliste") : QStringLiteral("Camera list"));
+  }
+
+  // The core builds these from numbers and names with the phrases the window
+  // put in use; English stays word for word as the core makes it.
+  void statusLineAndSuggestionInTheLanguage() {
+    DesktopProgram program;
+    MainWindow& window = program.Window();
+    window.Dialog().OnCameraReply(testing::MakeReply(1));
+    window.Dialog().OnCameraReply(testing::MakeReply(2));
+    QTRY_COMPARE(QString::fromStdString(window.GetControlText(IDC_STATUS_LINE)),
+                 ExpectGerman() ? QStringLiteral("2 Kameras gelistet") : QStringLiteral("2 cameras listed"));
+
+    struct Phrase {
+      std::string shown;
+      const char* english;
+      const char* german;
+    };
+    const ShownPhrases& phrases = Phrases();
+    const std::array shown = {
+        Phrase{phrases.camerasListed(0), "No camera listed", "Keine Kamera gelistet"},
+        Phrase{phrases.camerasListed(1), "1 camera listed", "1 Kamera gelistet"},
+        Phrase{phrases.searchedOn("eth0 10.0.0.200"), "searched on eth0 10.0.0.200", "gesucht auf eth0 10.0.0.200"},
+        Phrase{phrases.notListed(1, 20000), "1 camera not listed: the table holds 20000 rows",
+               "1 Kamera nicht gelistet: die Tabelle fasst 20000 Zeilen"},
+        Phrase{phrases.notListed(3, 20000), "3 cameras not listed: the table holds 20000 rows",
+               "3 Kameras nicht gelistet: die Tabelle fasst 20000 Zeilen"},
+        Phrase{phrases.commandWord("IP change") + ": 1 " + phrases.commandWord("not applied"),
+               "IP change: 1 not applied", "IP-Änderung: 1 nicht übernommen"},
+        Phrase{SuggestionText({"eth0", {10, 0, 0, 7}, {255, 255, 255, 0}}), "Free in eth0's subnet: 10.0.0.7",
+               "Frei im Subnetz von eth0: 10.0.0.7"},
+        Phrase{SuggestionText({"", {10, 0, 0, 7}, {255, 255, 255, 0}}), "Free in this computer's subnet: 10.0.0.7",
+               "Frei im Subnetz dieses Computers: 10.0.0.7"},
+    };
+    for (const Phrase& phrase : shown) {
+      QCOMPARE(QString::fromStdString(phrase.shown),
+               QString::fromUtf8(ExpectGerman() ? phrase.german : phrase.english));
+    }
   }
 
   void columnTitlesStayEnglish() {

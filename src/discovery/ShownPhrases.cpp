@@ -1,0 +1,47 @@
+#include "discovery/ShownPhrases.h"
+
+#include <utility>
+
+namespace norvane {
+
+ShownPhrases EnglishPhrases() {
+  ShownPhrases english;
+  english.camerasListed = [](int rows) -> std::string {
+    if (rows == 0) return "No camera listed";
+    return std::to_string(rows) + (rows == 1 ? " camera listed" : " cameras listed");
+  };
+  english.searchedOn = [](const std::string& interfaces) { return "searched on " + interfaces; };
+  english.notListed = [](long dropped, int tableRows) {
+    return std::to_string(dropped) + (dropped == 1 ? " camera" : " cameras") + " not listed: the table holds " +
+           std::to_string(tableRows) + " rows";
+  };
+  english.commandWord = [](std::string_view word) { return std::string(word); };
+  english.freeInSubnet = [](const std::string& interfaceName, const std::string& address) {
+    const std::string where = interfaceName.empty() ? "this computer's" : interfaceName + "'s";
+    return "Free in " + where + " subnet: " + address;
+  };
+  return english;
+}
+
+namespace {
+
+ShownPhrases& InUse() {
+  static ShownPhrases phrases = EnglishPhrases();
+  return phrases;
+}
+
+}  // namespace
+
+const ShownPhrases& Phrases() { return InUse(); }
+
+void UsePhrases(ShownPhrases phrases) {
+  ShownPhrases english = EnglishPhrases();
+  ShownPhrases& inUse = InUse();
+  inUse.camerasListed = phrases.camerasListed ? std::move(phrases.camerasListed) : std::move(english.camerasListed);
+  inUse.searchedOn = phrases.searchedOn ? std::move(phrases.searchedOn) : std::move(english.searchedOn);
+  inUse.notListed = phrases.notListed ? std::move(phrases.notListed) : std::move(english.notListed);
+  inUse.commandWord = phrases.commandWord ? std::move(phrases.commandWord) : std::move(english.commandWord);
+  inUse.freeInSubnet = phrases.freeInSubnet ? std::move(phrases.freeInSubnet) : std::move(english.freeInSubnet);
+}
+
+}  // namespace norvane

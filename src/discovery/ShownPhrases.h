@@ -1,0 +1,36 @@
+// The phrases the core builds for the window out of numbers and names: the
+// status line's parts, the last command's summary and the IP change dialog's
+// address suggestion. English here; the desktop program puts translated
+// makers in their place when it makes its window. Operator messages, health
+// flag names and camera values are not phrases: they stay English.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace norvane {
+
+struct ShownPhrases {
+  // "No camera listed", "1 camera listed", "4 cameras listed".
+  std::function<std::string(int rows)> camerasListed;
+  // "searched on eth0 10.0.0.200, eth1 192.168.1.5"; `interfaces` is the list after "on".
+  std::function<std::string(const std::string& interfaces)> searchedOn;
+  // "3 cameras not listed: the table holds 20000 rows".
+  std::function<std::string(long dropped, int tableRows)> notListed;
+  // A command's name or an outcome in the last command's summary: "IP change",
+  // "applied", "not back". English words come in; the default gives them back.
+  std::function<std::string(std::string_view word)> commandWord;
+  // "Free in eth0's subnet: 10.0.0.7"; an empty `interfaceName` is "this computer's".
+  std::function<std::string(const std::string& interfaceName, const std::string& address)> freeInSubnet;
+};
+
+// The English makers, the default.
+ShownPhrases EnglishPhrases();
+// The phrases in use: English unless the window put others in.
+const ShownPhrases& Phrases();
+// Puts `phrases` in use; a member left empty keeps its English maker. Called
+// on the user-interface thread, before the window shows anything.
+void UsePhrases(ShownPhrases phrases);
+
+}  // namespace norvane
