@@ -10,7 +10,15 @@
 namespace norvane {
 
 namespace {
+
 constexpr std::chrono::milliseconds kClosingGrace{5000};  // a scan's closing second, with room
+
+// An update names its image first of all.
+Status RequireImagePath(const std::string& imagePath) {
+  if (imagePath.empty()) return Error{ErrorCode::kNoImagePath, " Not Found Update File Path ", 0, {}};
+  return {};
+}
+
 }  // namespace
 
 std::string_view ToString(Verdict verdict) {
@@ -82,7 +90,7 @@ Status CameraOperations::CanChangeIp() const {
 }
 
 Status CameraOperations::CanUpdate(const std::string& imagePath) const {
-  if (imagePath.empty()) return Error{ErrorCode::kNoImagePath, " Not Found Update File Path ", 0, {}};
+  if (const Status named = RequireImagePath(imagePath); !named) return named.GetError();
   return CanUpdateSelection();
 }
 
@@ -385,7 +393,7 @@ SentCommand CameraOperations::RestartChecks() {
 }
 
 Result<SentCommand> CameraOperations::Update(const std::vector<MacBytes>& macs, const std::string& imagePath) {
-  if (imagePath.empty()) return Error{ErrorCode::kNoImagePath, " Not Found Update File Path ", 0, {}};
+  if (const Status named = RequireImagePath(imagePath); !named) return named.GetError();
   Result<std::shared_ptr<const FirmwareImage>> image = ReadFirmwareImage(imagePath);
   if (!image) return image.GetError();
   return Update(macs, *image, RolloutPlan{});

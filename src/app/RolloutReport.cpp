@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <ctime>
+#include <utility>
 
 #include "discovery/CameraText.h"
 
@@ -66,10 +67,7 @@ void RolloutReport::BeginBatch(const RolloutImage& image, const RolloutPlan& pla
 }
 
 CameraRollout* RolloutReport::FindMutable(const MacBytes& mac) {
-  for (CameraRollout& entry : m_cameras) {
-    if (entry.mac == mac) return &entry;
-  }
-  return nullptr;
+  return const_cast<CameraRollout*>(std::as_const(*this).Find(mac));
 }
 
 const CameraRollout* RolloutReport::Find(const MacBytes& mac) const {

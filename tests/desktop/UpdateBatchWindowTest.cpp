@@ -98,7 +98,7 @@ class UpdateBatchWindowTest : public QObject {
 
     std::map<int, QString> last;  // each camera's last progress, by camera number
     window.Dialog().onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
-      const char* names[] = {"upload", "wait", "writing", "Finish", "Fail"};
+      const char* names[] = {"upload", "wait", "writing", "Finish", "Fail", "Skipped"};
       last[camera.Get(fields::macAddr)[5]] = QString::fromLatin1(names[static_cast<int>(msg.state)]);
     };
     window.Table()->selectAll();

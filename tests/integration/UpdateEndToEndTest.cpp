@@ -105,7 +105,7 @@ TEST_F(UpdateEndToEnd, HealthyCamerasFinishAndEveryFaultyOneFails) {
   bool scanAfterFinish = false;
   const auto started = std::chrono::steady_clock::now();
   dlg.onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
-    const char* names[] = {"upload", "wait", "writing", "Finish", "Fail"};
+    const char* names[] = {"upload", "wait", "writing", "Finish", "Fail", "Skipped"};
     Outcome& o = outcome[camera.Get(fields::macAddr)[5]];
     o.last = names[static_cast<int>(msg.state)];
     o.sawNegative |= msg.state == UpdateState::kWriting && msg.percent < 0;
@@ -198,7 +198,7 @@ TEST_F(UpdateEndToEnd, ACameraThatRefusesTheUploadFailsWithoutWaitingForItsWrite
   view.SetControlText(IDC_UPDATE_PATH, WriteImage(1 << 20));
   std::map<int, std::string> last;  // by camera number
   dlg.onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
-    const char* names[] = {"upload", "wait", "writing", "Finish", "Fail"};
+    const char* names[] = {"upload", "wait", "writing", "Finish", "Fail", "Skipped"};
     last[camera.Get(fields::macAddr)[5]] = names[static_cast<int>(msg.state)];
   };
   dlg.OnCommandButton(IDC_UPDATE);
