@@ -6,6 +6,8 @@
 #include "base/TextNumbers.h"
 #include "commands/CloneCheck.h"
 #include "commands/IpChangeChecks.h"
+#include "commands/MacChangeChecks.h"
+#include "net/LocalInterfaces.h"
 
 namespace norvane {
 
@@ -19,6 +21,22 @@ Status RequireImagePath(const std::string& imagePath) {
   return {};
 }
 
+// Every IPv4 address of every interface, whether up or not: any of them is this computer's.
+std::vector<Ipv4Octets> ThisComputersAddresses() {
+  std::vector<Ipv4Octets> addresses;
+  for (const LocalInterface& local : ListLocalInterfaces().value_or(std::vector<LocalInterface>{})) {
+    addresses.push_back(local.address);
+  }
+  return addresses;
+}
+
+// The findings of a check before sending, one per line, as the refusal's text.
+Error FindingsError(ErrorCode code, const std::vector<std::string>& findings) {
+  std::string text;
+  for (const std::string& line : findings) text += (text.empty() ? "" : "\n") + line;
+  return Error{code, text, 0, {}};
+}
+
 }  // namespace
 
 std::string_view ToString(Verdict verdict) {
@@ -29,7 +47,7 @@ std::string_view ToString(Verdict verdict) {
   return "unknown";
 }
 
-CameraOperations::CameraOperations(Owners owners) : m_owners(owners) {
+CameraOperations::CameraOperations(Owners owners) : ownAddresses(ThisComputersAddresses), m_owners(owners) {
   m_owners.batch.firstCameraFinished = [this](const CameraPacket& camera) {
     m_firstCamera = camera.Get(fields::macAddr);
   };
@@ -263,17 +281,21 @@ Result<SentCommand> CameraOperations::SetIp(const std::vector<MacBytes>& macs, c
 
   if (const Status allowed = CanChangeIp(); !allowed) return allowed.GetError();
   if (!force) {
-    const std::vector<std::string> findings = CheckIpChange(m_owners.table, change);
-    if (!findings.empty()) {
-      std::string text;
-      for (const std::string& line : findings) text += (text.empty() ? "" : "\n") + line;
-      return Error{ErrorCode::kIpChangeFindings, text, 0, {}};
-    }
+    const std::vector<std::string> findings = IpChangeFindings(change);
+    if (!findings.empty()) return FindingsError(ErrorCode::kIpChangeFindings, findings);
   }
 
   SentCommand sent = IpChangeChecks(change);
   if (const Status started = StartIpChange(change); !started) return started.GetError();
   return sent;
+}
+
+std::vector<std::string> CameraOperations::IpChangeFindings(const IpChange& change) const {
+  return CheckIpChange(m_owners.table, change, ownAddresses ? ownAddresses() : std::vector<Ipv4Octets>{});
+}
+
+std::vector<std::string> CameraOperations::MacChangeFindings(const CameraPacket& command) const {
+  return CheckMacChange(m_owners.table, command.Get(fields::macAddr), command.Get(fields::newMacAddr));
 }
 
 void CameraOperations::AddCheck(SentCommand& sent, const MacBytes& mac,
@@ -298,11 +320,15 @@ Result<SentCommand> CameraOperations::SetMode(const std::vector<MacBytes>& macs,
   return sent;
 }
 
-Result<SentCommand> CameraOperations::SetMac(const MacBytes& mac, const MacBytes& newMac) {
+Result<SentCommand> CameraOperations::SetMac(const MacBytes& mac, const MacBytes& newMac, bool force) {
   const CameraRow* row = Row(mac);
   if (row == nullptr) return Error{ErrorCode::kNotFound, "Camera not listed", 0, {}};
   CameraPacket command = row->packet;
   command.Set(fields::newMacAddr, newMac);
+  if (!force) {
+    const std::vector<std::string> findings = MacChangeFindings(command);
+    if (!findings.empty()) return FindingsError(ErrorCode::kMacChangeFindings, findings);
+  }
   Select({mac});
   SentCommand sent = MacChangeChecks(command);
   if (const Status started = StartMacChange(command); !started) return started.GetError();

@@ -129,6 +129,16 @@ class CameraOperations {
   // A scan now keeps the table's rows and their update texts.
   bool KeepsTable() const { return m_owners.batch.IsRunning() || m_proof.Waiting(); }
 
+  // --- The checks before a settings command is sent ---
+
+  // This computer's own IPv4 addresses, none of which a camera may be given;
+  // read from its interfaces unless a test gives its own.
+  std::function<std::vector<Ipv4Octets>()> ownAddresses;
+  // One line per finding of CheckIpChange for the selected cameras.
+  std::vector<std::string> IpChangeFindings(const IpChange& change) const;
+  // One line per finding of CheckMacChange for the command record's new MAC address.
+  std::vector<std::string> MacChangeFindings(const CameraPacket& command) const;
+
   // --- How each selected camera shows that it took a command ---
   // One check per MAC address among the selected rows, in row order, made
   // before the command goes out: the window marks its rows by them, a script
@@ -170,11 +180,14 @@ class CameraOperations {
   Status RefuseClones(const std::vector<MacBytes>& macs) const;
 
   // Unless `force`, refused with every finding of the checks before sending
-  // (an address in use, a range past .255, a gateway elsewhere, a camera
-  // leaving its interface's subnet), one per line, and nothing is sent.
+  // (IpChangeFindings: an address in use or of this computer, a range past
+  // .255, a subnet's network or broadcast address, an unusable mask, gateway
+  // or DNS server, a camera leaving its interface's subnet), one per line,
+  // and nothing is sent.
   Result<SentCommand> SetIp(const std::vector<MacBytes>& macs, const IpSettings& settings, bool force = false);
   Result<SentCommand> SetMode(const std::vector<MacBytes>& macs, SelectMode mode, bool on);
-  Result<SentCommand> SetMac(const MacBytes& mac, const MacBytes& newMac);
+  // Unless `force`, refused the same way with the findings of MacChangeFindings.
+  Result<SentCommand> SetMac(const MacBytes& mac, const MacBytes& newMac, bool force = false);
   // Reboot or factory reset; a camera counts as restarted by the run time it
   // reports, or, reporting none, by going silent and answering again.
   Result<SentCommand> Restart(const std::vector<MacBytes>& macs, ListOp op);

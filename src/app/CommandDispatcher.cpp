@@ -3,7 +3,6 @@
 // operation or a timed burst.
 #include "app/NorvaneDlg.h"
 #include "commands/AddressSuggestion.h"
-#include "commands/IpChangeChecks.h"
 #include "dialogs/IpChangeDlg.h"
 #include "dialogs/MacChangeDlg.h"
 #include "res/Strings.h"
@@ -154,7 +153,8 @@ void CNorvaneDlg::ChangeMac() {
   dlg.m_nSelectedCount = m_selectedCount;
   int cursor = m_table.FirstSelectedCursor();
   dlg.m_packet = m_table.Row(m_table.NextSelected(cursor)).packet;
-  if (m_dialogs.RunMacChange(dlg) == DialogAnswer::kCancel || !ConfirmClones(ClonedCommand::kMacChange)) {
+  if (m_dialogs.RunMacChange(dlg) == DialogAnswer::kCancel || !ConfirmClones(ClonedCommand::kMacChange) ||
+      !ConfirmMacChange(dlg.m_packet)) {
     EnableCommandButtons(true);
     return;
   }
@@ -172,9 +172,15 @@ bool CNorvaneDlg::ConfirmClones(ClonedCommand command) {
 }
 
 bool CNorvaneDlg::ConfirmIpChange(const IpChange& change) {
-  const std::vector<std::string> findings = CheckIpChange(m_table, change);
+  const std::vector<std::string> findings = m_operations.IpChangeFindings(change);
   if (findings.empty()) return true;
   return m_dialogs.RunConfirm(kIpChangeConfirmTitle, IpChangeConfirmText(findings)) == DialogAnswer::kOk;
+}
+
+bool CNorvaneDlg::ConfirmMacChange(const CameraPacket& command) {
+  const std::vector<std::string> findings = m_operations.MacChangeFindings(command);
+  if (findings.empty()) return true;
+  return m_dialogs.RunConfirm(kMacChangeConfirmTitle, MacChangeConfirmText(findings)) == DialogAnswer::kOk;
 }
 
 void CNorvaneDlg::OnTableDoubleClick() { RunListOp(ListOp::kWebViewer); }

@@ -172,8 +172,10 @@ class CNorvaneDlg {
   // Asks the operator to agree when a selected camera's MAC address is
   // answered by more than one listed camera; true when there is none, or Yes.
   bool ConfirmClones(ClonedCommand command);
-  // Asks the operator to agree to what CheckIpChange finds; true when nothing, or Yes.
+  // Ask the operator to agree to what the checks before sending find in an
+  // IP or a MAC change; true when nothing, or Yes (No is the default).
   bool ConfirmIpChange(const IpChange& change);
+  bool ConfirmMacChange(const CameraPacket& command);
   void RunContextMenuItem(int item);
   bool NeedsSelection() const { return m_table.FirstSelectedCursor() != 0; }
   void UpdateCommand();

@@ -25,6 +25,7 @@ std::string_view ToString(ErrorCode code) {
     case ErrorCode::kCancelled: return "cancelled";
     case ErrorCode::kClonedMac: return "cloned MAC address";
     case ErrorCode::kIpChangeFindings: return "IP change needs confirming";
+    case ErrorCode::kMacChangeFindings: return "MAC change needs confirming";
     case ErrorCode::kFileWrite: return "file-write";
     case ErrorCode::kMalformedFile: return "malformed-file";
     case ErrorCode::kBadImage: return "bad-image";

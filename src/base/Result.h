@@ -30,6 +30,7 @@ enum class ErrorCode {
   kCancelled,           // the operator said no
   kClonedMac,           // more than one camera answers with a MAC address a command is for
   kIpChangeFindings,    // an IP change would do something the operator should know first
+  kMacChangeFindings,   // a MAC change would do something the operator should know first
   kFileWrite,           // a file could not be written; the old one, if any, is left as it was
   kMalformedFile,       // a file is not in the format it was read as
   kBadImage,            // a firmware image that cannot be sent: missing, empty, too large, not a file

@@ -42,4 +42,8 @@ std::string IpChangeConfirmText(const std::vector<std::string>& findings) {
   return "Before this IP change is sent:\n" + Lines(findings) + "\nSend it anyway?";
 }
 
+std::string MacChangeConfirmText(const std::vector<std::string>& findings) {
+  return "Before this MAC change is sent:\n" + Lines(findings) + "\nSend it anyway?";
+}
+
 }  // namespace norvane

@@ -1,7 +1,7 @@
 // The warnings the window asks the operator to agree to before a command goes
 // out: the selected cameras have clones that the command reaches too, or an IP
-// change would do something the operator should know of first. The texts are
-// made here so that every front end words them alike.
+// or a MAC change would do something the operator should know of first. The
+// texts are made here so that every front end words them alike.
 #pragma once
 
 #include <string>
@@ -17,6 +17,7 @@ enum class ClonedCommand { kIpChange, kDhcp, kAutoIp, kReboot, kFactory, kMacCha
 
 inline constexpr std::string_view kCloneConfirmTitle = "Cameras share a MAC address";
 inline constexpr std::string_view kIpChangeConfirmTitle = "Check the IP change";
+inline constexpr std::string_view kMacChangeConfirmTitle = "Check the MAC change";
 
 // Names every address that answers with a selected camera's MAC address (one
 // line per clone group) and asks whether to send `command` to all of them.
@@ -25,5 +26,7 @@ std::string CloneConfirmText(ClonedCommand command, const std::vector<CloneGroup
 // The findings of CheckIpChange, one per line, and the question whether to
 // send the change anyway.
 std::string IpChangeConfirmText(const std::vector<std::string>& findings);
+// The same for the findings of CheckMacChange.
+std::string MacChangeConfirmText(const std::vector<std::string>& findings);
 
 }  // namespace norvane

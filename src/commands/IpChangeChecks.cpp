@@ -1,6 +1,10 @@
 #include "commands/IpChangeChecks.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "discovery/CameraText.h"
 #include "discovery/FleetHealth.h"
@@ -9,7 +13,64 @@ namespace norvane {
 
 namespace {
 
+constexpr Ipv4Octets kBroadcast{255, 255, 255, 255};
+
 std::string MacOf(const CameraRow& row) { return FormatMacUpper(row.packet.Get(fields::macAddr)); }
+
+std::uint32_t ToNumber(const Ipv4Octets& address) {
+  return (std::uint32_t{address[0]} << 24) | (std::uint32_t{address[1]} << 16) | (std::uint32_t{address[2]} << 8) |
+         std::uint32_t{address[3]};
+}
+
+Ipv4Octets ToAddress(std::uint32_t number) {
+  return {static_cast<std::uint8_t>(number >> 24), static_cast<std::uint8_t>(number >> 16),
+          static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number)};
+}
+
+// A mask's one bits must all come before its zero bits: the host part is then
+// one run of ones from the lowest bit, and adding one to it carries through all of it.
+bool IsContiguous(const Ipv4Octets& mask) {
+  const std::uint32_t host = ~ToNumber(mask);
+  return (host & (host + 1)) == 0;
+}
+
+// "network" or "broadcast" when `address` is that address of its subnet under
+// a sound `mask`; nothing for a host address, and for a /31 or a /32, whose
+// subnets have neither (their addresses are all hosts).
+std::optional<std::string_view> ReservedRole(const Ipv4Octets& address, const Ipv4Octets& mask) {
+  const std::uint32_t m = ToNumber(mask);
+  if (m == 0 || !IsContiguous(mask) || (~m) < 3) return std::nullopt;
+  const std::uint32_t a = ToNumber(address);
+  if ((a & ~m) == 0) return "network";
+  if ((a & ~m) == ~m) return "broadcast";
+  return std::nullopt;
+}
+
+std::string SubnetText(const Ipv4Octets& address, const Ipv4Octets& mask) {
+  return FormatIpAddr(ToAddress(ToNumber(address) & ToNumber(mask))) + "/" + FormatIpAddr(mask);
+}
+
+// What one camera alone is given beyond an address and a gateway: its mask and DNS servers.
+void CheckOneCameraSettings(const PlannedAddress& p, const CameraPacket& settings, const std::string& mac,
+                            std::vector<std::string>& findings) {
+  if (p.mask == Ipv4Octets{}) {
+    findings.push_back("the mask 0.0.0.0 (for " + mac +
+                       ") leaves no subnet: the camera would take every address for one on its own network");
+  } else if (!IsContiguous(p.mask)) {
+    findings.push_back("the mask " + FormatIpAddr(p.mask) + " (for " + mac +
+                       ") is not contiguous: all its one bits must come before its zero bits");
+  }
+  const struct {
+    const char* name;
+    Ipv4Field field;
+  } servers[] = {{"first", fields::dns1}, {"second", fields::dns2}};
+  for (const auto& server : servers) {
+    if (settings.Get(server.field) == kBroadcast) {
+      findings.push_back(std::string("the ") + server.name + " DNS server 255.255.255.255 (for " + mac +
+                         ") is the broadcast address, not a server");
+    }
+  }
+}
 
 }  // namespace
 
@@ -35,7 +96,8 @@ std::vector<PlannedAddress> PlanIpChange(const CameraTable& table, const IpChang
   return plan;
 }
 
-std::vector<std::string> CheckIpChange(const CameraTable& table, const IpChange& change) {
+std::vector<std::string> CheckIpChange(const CameraTable& table, const IpChange& change,
+                                       const std::vector<Ipv4Octets>& ownAddresses) {
   const std::vector<PlannedAddress> plan = PlanIpChange(table, change);
   std::vector<std::string> findings;
 
@@ -47,24 +109,39 @@ std::vector<std::string> CheckIpChange(const CameraTable& table, const IpChange&
   std::map<Ipv4Octets, const CameraRow*> planned;
   for (const PlannedAddress& p : plan) {
     const CameraRow& camera = table.Row(p.row);
+    const std::string mac = MacOf(camera);
     const std::string address = FormatIpAddr(p.address);
     if (auto [first, added] = planned.emplace(p.address, &camera); !added) {
-      findings.push_back(MacOf(*first->second) + " and " + MacOf(camera) + " would both get " + address);
+      findings.push_back(MacOf(*first->second) + " and " + mac + " would both get " + address);
     }
     for (auto [at, end] = kept.equal_range(p.address); at != end; ++at) {
-      findings.push_back(address + " (for " + MacOf(camera) + ") is already the address of " + MacOf(*at->second));
+      findings.push_back(address + " (for " + mac + ") is already the address of " + MacOf(*at->second));
     }
-    if (change.count > 1 && change.continuous && (p.address[3] == 255 || p.address[3] == 0)) {
-      findings.push_back(MacOf(camera) + " would get " + address + ": the range runs past .255 and " +
+    const bool rangeRunsOver = change.count > 1 && change.continuous && (p.address[3] == 255 || p.address[3] == 0);
+    if (rangeRunsOver) {
+      findings.push_back(mac + " would get " + address + ": the range runs past .255 and " +
                          (p.address[3] == 255 ? "this is the subnet's broadcast address"
                                               : "wraps to .0 without carrying into the third octet"));
     }
+    if (std::find(ownAddresses.begin(), ownAddresses.end(), p.address) != ownAddresses.end()) {
+      findings.push_back(address + " (for " + mac + ") is an address of this computer");
+    }
+    // A range running over has said so already.
+    if (const auto role = ReservedRole(p.address, p.mask); role && !rangeRunsOver) {
+      findings.push_back(address + " (for " + mac + ") is the " + std::string(*role) + " address of its subnet " +
+                         SubnetText(p.address, p.mask) + ", which no camera can use");
+    }
+    if (change.count == 1) CheckOneCameraSettings(p, change.packet, mac, findings);
+    if (p.gateway == p.address) {
+      findings.push_back("the gateway " + address + " (for " + mac +
+                         ") is the camera's own new address: it could reach nothing outside its subnet");
+    }
     if (p.gateway != Ipv4Octets{} && !InSubnet(p.gateway, p.address, p.mask)) {
       findings.push_back("the gateway " + FormatIpAddr(p.gateway) + " is outside the subnet of " + address + "/" +
-                         FormatIpAddr(p.mask) + " (" + MacOf(camera) + ")");
+                         FormatIpAddr(p.mask) + " (" + mac + ")");
     }
     if (IsSubnetMismatch(p.address, p.mask, camera.origin)) {
-      findings.push_back(MacOf(camera) + " would leave the subnet of " + SeenViaText(camera.origin) +
+      findings.push_back(mac + " would leave the subnet of " + SeenViaText(camera.origin) +
                          ", where it was seen: with " + address + " this computer can no longer reach it");
     }
   }

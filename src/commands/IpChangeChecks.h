@@ -4,6 +4,10 @@
 // onto .255 or .0 (it wraps without a carry, as it always has), a gateway
 // outside the new address's subnet, and a camera that would leave the subnet
 // of the interface it was seen on (this host could no longer reach it).
+// Settings no camera can work with are told too: an address of this computer,
+// the network or broadcast address of the camera's subnet, a mask of 0.0.0.0
+// or one whose bits are not contiguous, a gateway that is the camera's own new
+// address, and a DNS server at the broadcast address (0.0.0.0 means none).
 #pragma once
 
 #include <string>
@@ -26,7 +30,9 @@ struct PlannedAddress {
 std::vector<PlannedAddress> PlanIpChange(const CameraTable& table, const IpChange& change);
 
 // One line per finding, naming the camera by its MAC address; empty when
-// nothing calls for the operator's attention.
-std::vector<std::string> CheckIpChange(const CameraTable& table, const IpChange& change);
+// nothing calls for the operator's attention. `ownAddresses` are this
+// computer's IPv4 addresses, none of which a camera may be given.
+std::vector<std::string> CheckIpChange(const CameraTable& table, const IpChange& change,
+                                       const std::vector<Ipv4Octets>& ownAddresses);
 
 }  // namespace norvane

@@ -43,6 +43,7 @@ cases=(
   "options by prefix after update|update --f|--file --force --format"
   "scan's options|scan --e|--expect"
   "set-ip's own options|set-ip --d|--dns1 --dns2"
+  "set-mac's options after its camera|set-mac 02:4E:56:00:00:01 --|--new --admin --force --all-clones $common"
   "the confirmations of reboot|reboot 02:4E:56:00:00:01 --|--yes --all-clones $common"
   "the states of dhcp|dhcp ''|on off"
   "no state after the state|auto-ip on ''|"

@@ -21,7 +21,10 @@ class DialogHarness : public ::testing::Test {
  protected:
   using ms = std::chrono::milliseconds;
 
-  DialogHarness() : transport(loop) {}
+  // This computer is 10.0.0.200 (the interface SeenOn-style origins name), never the host running the test.
+  DialogHarness() : transport(loop) {
+    dlg.Operations().ownAddresses = [] { return std::vector<Ipv4Octets>{{10, 0, 0, 200}}; };
+  }
 
   void SetUp() override { ASSERT_TRUE(dlg.OnInitDialog()); }
 

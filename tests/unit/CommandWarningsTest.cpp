@@ -1,6 +1,7 @@
 // The warnings the window asks the operator to agree to: a command for a
-// camera whose MAC address other listed cameras answer with too, and an IP
-// change that CheckIpChange has something to say about. No sends nothing.
+// camera whose MAC address other listed cameras answer with too, and an IP or
+// a MAC change that the checks before sending have something to say about.
+// No (the warning's default) sends nothing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,6 +10,7 @@
 #include "CameraRecords.h"
 #include "DialogHarness.h"
 #include "commands/CommandConfirmations.h"
+#include "discovery/CameraText.h"
 
 namespace norvane::testing {
 namespace {
@@ -136,6 +138,7 @@ struct IpFindingCase {
   const char* gateway;
   const char* mask;
   const char* finding;  // a part of the line CheckIpChange gives
+  const char* dns1 = "10.0.0.53";
 };
 
 TEST_F(CommandWarnings, EachIpChangeFindingIsConfirmedFirstAndNoSendsNothing) {
@@ -144,6 +147,51 @@ TEST_F(CommandWarnings, EachIpChangeFindingIsConfirmedFirstAndNoSendsNothing) {
       {"range past .255", {0, 2}, "10.0.0.254", "10.0.0.1", "255.255.255.0", "the range runs past .255"},
       {"gateway outside", {2}, "10.0.0.40", "10.0.9.1", "255.255.255.0", "is outside the subnet"},
       {"leaves the interface's subnet", {2}, "10.0.7.40", "10.0.7.1", "255.255.255.0", "would leave the subnet"},
+      // This computer is 10.0.0.200 (DialogHarness).
+      {"this computer's address",
+       {2},
+       "10.0.0.200",
+       "10.0.0.254",
+       "255.255.255.0",
+       "10.0.0.200 (for 00:1A:2B:00:00:03) is an address of this computer"},
+      {"a range across this computer's address",
+       {0, 2},
+       "10.0.0.199",
+       "10.0.0.254",
+       "255.255.255.0",
+       "10.0.0.200 (for 00:1A:2B:00:00:03) is an address of this computer"},
+      {"the subnet's network address",
+       {2},
+       "10.0.0.0",
+       "10.0.0.254",
+       "255.255.255.0",
+       "10.0.0.0 (for 00:1A:2B:00:00:03) is the network address of its subnet 10.0.0.0/255.255.255.0"},
+      {"the subnet's broadcast address",
+       {2},
+       "10.0.0.255",
+       "10.0.0.254",
+       "255.255.255.0",
+       "10.0.0.255 (for 00:1A:2B:00:00:03) is the broadcast address of its subnet 10.0.0.0/255.255.255.0"},
+      {"mask 0.0.0.0", {2}, "10.0.0.40", "10.0.0.254", "0.0.0.0", "the mask 0.0.0.0 (for 00:1A:2B:00:00:03)"},
+      {"a mask that is not contiguous",
+       {2},
+       "10.0.0.40",
+       "10.0.0.254",
+       "255.0.255.0",
+       "the mask 255.0.255.0 (for 00:1A:2B:00:00:03) is not contiguous"},
+      {"the gateway is the new address",
+       {2},
+       "10.0.0.40",
+       "10.0.0.40",
+       "255.255.255.0",
+       "the gateway 10.0.0.40 (for 00:1A:2B:00:00:03) is the camera's own new address"},
+      {"a DNS server at the broadcast address",
+       {2},
+       "10.0.0.40",
+       "10.0.0.254",
+       "255.255.255.0",
+       "the first DNS server 255.255.255.255 (for 00:1A:2B:00:00:03) is the broadcast address",
+       "255.255.255.255"},
   };
   for (const IpFindingCase& c : cases) {
     for (const DialogAnswer answer : {DialogAnswer::kCancel, DialogAnswer::kOk}) {
@@ -154,6 +202,7 @@ TEST_F(CommandWarnings, EachIpChangeFindingIsConfirmedFirstAndNoSendsNothing) {
         fields.texts[CIpChangeDlg::IDC_IP_ADDR] = c.address;
         fields.texts[CIpChangeDlg::IDC_GATEWAY] = c.gateway;
         fields.texts[CIpChangeDlg::IDC_NET_MASK] = c.mask;
+        fields.texts[CIpChangeDlg::IDC_DNS1] = c.dns1;
         return DialogAnswer::kOk;
       };
       // Yes to the clones (rows 0 and 2 take in a clone): only the findings are under test.
@@ -190,6 +239,52 @@ TEST_F(CommandWarnings, AnIpChangeWithNothingToTellIsNotAsked) {
   EXPECT_EQ(Sent(OPC_SET_IP).size(), 5u);
 }
 
+// A MAC change the checks find something in; the operator types the new MAC address.
+struct MacFindingCase {
+  const char* name;
+  const char* typed;
+  const char* finding;  // a part of the line CheckMacChange gives
+};
+
+TEST_F(CommandWarnings, EachMacChangeFindingIsConfirmedFirstAndNoSendsNothing) {
+  dlg.SetAdminMode(true);
+  const MacFindingCase cases[] = {
+      {"broadcast", "FF:FF:FF:FF:FF:FF", "FF:FF:FF:FF:FF:FF (for 00:1A:2B:00:00:03) is the broadcast address"},
+      {"all zeros", "00:00:00:00:00:00", "00:00:00:00:00:00 (for 00:1A:2B:00:00:03) is all zeros"},
+      {"multicast", "01:00:5e:00:00:01", "01:00:5E:00:00:01 (for 00:1A:2B:00:00:03) is a multicast (group) address"},
+      {"another listed camera's", "00:1A:2B:00:00:01",
+       "00:1A:2B:00:00:01 (for 00:1A:2B:00:00:03) is already the MAC address of the camera at 10.0.0.1"},
+  };
+  for (const MacFindingCase& c : cases) {
+    for (const DialogAnswer answer : {DialogAnswer::kCancel, DialogAnswer::kOk}) {
+      ListFleetWithClones();
+      Unselect();
+      Select({2});  // camera 3, which has no clone: only the finding is asked about
+      dialogs.macChange = [&c](CMacChangeDlg&, FakeDialogControls& fields) {
+        fields.texts[CMacChangeDlg::IDC_MAC_EDIT] = c.typed;
+        return DialogAnswer::kOk;
+      };
+      dialogs.confirm = [answer](const FakeDialogs::Confirmation&) { return answer; };
+      dlg.OnCommandButton(IDC_MAC);
+      ASSERT_EQ(dialogs.confirmations.size(), 1u) << c.name;
+      const FakeDialogs::Confirmation& asked = dialogs.confirmations[0];
+      EXPECT_EQ(asked.title, kMacChangeConfirmTitle) << c.name;
+      EXPECT_NE(asked.text.find(c.finding), std::string::npos) << c.name << ": " << asked.text;
+      loop.AdvanceBy(ms(2000));
+      if (answer == DialogAnswer::kCancel) {
+        EXPECT_EQ(CommandsSent(), 0) << c.name;
+        EXPECT_TRUE(view.Enabled(IDC_IP_CHANGE)) << c.name;
+      } else {
+        ASSERT_FALSE(Sent(OPC_SET_MAC).empty()) << c.name;
+        EXPECT_EQ(FormatMacUpper(Sent(OPC_SET_MAC).front().Get(fields::newMacAddr)),
+                  FormatMacUpper(CMacChangeDlg::MacTextToBytes(c.typed)))
+            << c.name;
+      }
+      loop.AdvanceBy(ms(20'000));
+    }
+  }
+}
+
 TEST(CommandConfirmationTexts, ListEveryGroupAndFinding) {
   const std::vector<CloneGroup> clones = {{{0x00, 0x1A, 0x2B, 0, 0, 1}, {{10, 0, 0, 1}, {10, 0, 0, 2}}},
                                           {{0x00, 0x1A, 0x2B, 0, 0, 5}, {{10, 0, 0, 5}, {10, 0, 0, 6}, {10, 0, 0, 7}}}};
@@ -201,6 +296,8 @@ TEST(CommandConfirmationTexts, ListEveryGroupAndFinding) {
             "\nSend it to all of these cameras?");
   EXPECT_EQ(IpChangeConfirmText({"first", "second"}),
             "Before this IP change is sent:\n  first\n  second\n\nSend it anyway?");
+  EXPECT_EQ(MacChangeConfirmText({"first", "second"}),
+            "Before this MAC change is sent:\n  first\n  second\n\nSend it anyway?");
 }
 
 }  // namespace

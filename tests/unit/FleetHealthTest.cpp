@@ -222,7 +222,7 @@ TEST_F(HealthTable, AnIpChangeTellsWhatTheOperatorShouldKnowBeforeItIsSent) {
     change.count = c.selected;
     change.continuous = c.selected > 1;
     change.keepOwnGateways = c.keepOwnGateways;
-    EXPECT_EQ(CheckIpChange(table, change), c.findings) << c.name;
+    EXPECT_EQ(CheckIpChange(table, change, {}), c.findings) << c.name;
   }
 }
 
@@ -235,7 +235,7 @@ TEST_F(HealthTable, SeveralCamerasGivenOneAddressAreTold) {
   change.packet.Set(fields::newIpAddr, {10, 0, 0, 30});
   change.count = 2;
   change.continuous = false;
-  EXPECT_EQ(CheckIpChange(table, change),
+  EXPECT_EQ(CheckIpChange(table, change, {}),
             (std::vector<std::string>{"00:1A:2B:00:00:01 and 00:1A:2B:00:00:02 would both get 10.0.0.30"}));
 }
 

@@ -47,6 +47,15 @@ int Refused(const Error& error) {
   return kExitFailed;
 }
 
+// A settings command refused by the checks before sending: every finding on a
+// line of its own, and how to send it all the same.
+int RefusedFindings(const Error& error) {
+  std::istringstream findings(error.text);
+  for (std::string line; std::getline(findings, line);) std::cerr << "norvane-cli: " << line << "\n";
+  std::cerr << "norvane-cli: nothing was sent; add --force to send it anyway\n";
+  return kExitFailed;
+}
+
 // Every camera answering with a named MAC address takes a command sent to it:
 // refused unless the operator asked for that.
 bool ClonesAllowed(const CameraOperations& operations, const Request& request) {
@@ -103,12 +112,7 @@ int RunSetIp(CameraOperations& operations, const Request& request) {
   settings.dns1 = request.dns1;
   settings.dns2 = request.dns2;
   const Result<SentCommand> sent = operations.SetIp(request.cameras, settings, request.force);
-  if (!sent && sent.GetError().code == ErrorCode::kIpChangeFindings) {
-    std::istringstream findings(sent.GetError().text);
-    for (std::string line; std::getline(findings, line);) std::cerr << "norvane-cli: " << line << "\n";
-    std::cerr << "norvane-cli: nothing was sent; add --force to send it anyway\n";
-    return kExitFailed;
-  }
+  if (!sent && sent.GetError().code == ErrorCode::kIpChangeFindings) return RefusedFindings(sent.GetError());
   if (!sent) return Refused(sent.GetError());
   return VerifyAndReport(operations, request, *sent);
 }
@@ -132,7 +136,8 @@ int RunRestart(CameraOperations& operations, const Request& request, ListOp op) 
 int RunSetMac(CameraOperations& operations, const Request& request) {
   if (!FindCameras(operations, request)) return kExitFailed;
   if (!ClonesAllowed(operations, request)) return kExitFailed;
-  const Result<SentCommand> sent = operations.SetMac(request.cameras[0], request.newMac);
+  const Result<SentCommand> sent = operations.SetMac(request.cameras[0], request.newMac, request.force);
+  if (!sent && sent.GetError().code == ErrorCode::kMacChangeFindings) return RefusedFindings(sent.GetError());
   if (!sent) return Refused(sent.GetError());
   return VerifyAndReport(operations, request, *sent);
 }

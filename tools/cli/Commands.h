@@ -27,9 +27,10 @@ struct Request {
   int expect = 0;  // fewer cameras than this fail the scan
   // commands addressed by MAC: send even when several cameras answer with one MAC address
   bool allClones = false;
+  // set-ip, set-mac: send although the checks before sending found something
+  bool force = false;
   // set-ip
   std::optional<Ipv4Octets> ip, mask, gateway, dns1, dns2;
-  bool force = false;  // send although the checks before sending found something
   // dhcp, auto-ip
   bool on = false;
   // set-mac

@@ -83,8 +83,10 @@ int main(int argc, char** argv) {
   setIp->add_option("--dns2", dns2, "New second DNS server (one camera)");
   setIp->add_flag("--consecutive", consecutive, "Several cameras: consecutive fourth octets, in the order named");
   setIp->add_flag("--force", force,
-                  "Send although the new address is in use, a range runs past .255, the gateway is outside the "
-                  "subnet, or a camera would leave the subnet it was seen on");
+                  "Send although the new address is in use or this computer's, a range runs past .255, an address "
+                  "is its subnet's network or broadcast address, the mask is 0.0.0.0 or not contiguous, the gateway "
+                  "is the new address or outside the subnet, a DNS server is 255.255.255.255, or a camera would "
+                  "leave the subnet it was seen on");
 
   auto* dhcp = app.add_subcommand("dhcp", "Switch DHCP on or off");
   auto* autoIp = app.add_subcommand("auto-ip", "Switch Auto-IP on or off");
@@ -102,6 +104,9 @@ int main(int argc, char** argv) {
   setMac->add_option("mac", macs, "The camera, by MAC address")->required();
   setMac->add_option("--new", newMac, "The new MAC address")->required();
   setMac->add_flag("--admin", admin, "Confirm the administrator's operation");
+  setMac->add_flag("--force", force,
+                   "Send although the new MAC address is the broadcast address, a multicast address, all zeros, or "
+                   "another listed camera's");
   for (auto* byMac : {setIp, dhcp, autoIp, reboot, factory, setMac}) {
     byMac->add_flag("--all-clones", allClones,
                     "Send although several cameras answer with one MAC address: every one of them takes it");
