@@ -58,7 +58,7 @@ CameraFleet::CameraFleet(const FleetOptions& options, SimClock::time_point now) 
     const auto upFor = static_cast<std::uint32_t>(600 + (i * 7919) % (30 * 86400));
     const CameraFaults faults = options.faults.For(static_cast<std::size_t>(i));
     const CameraBehaviour behaviour{i < options.shortReplyCameras, options.restartTime, faults.ignoresRestartCommands,
-                                    faults.ignoresSettingsCommands};
+                                    faults.ignoresSettingsCommands, i >= options.ticklessCameras};
     CameraSettings factory = FactorySettings(options, i);
     const CameraIdentity identity = options.identities.For(static_cast<std::size_t>(i));
     // A chain of copies ends at the first camera that is not one (the plan refuses camera 1).

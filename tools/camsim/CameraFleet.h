@@ -24,6 +24,7 @@ struct FleetOptions {
   // The first camera's MAC address; the next cameras count up in its last three bytes.
   MacBytes firstMac{0x02, 0x4E, 0x56, 0, 0, 1};
   int shortReplyCameras = 0;  // the first N cameras answer with 231 bytes
+  int ticklessCameras = 0;    // the first N cameras answer without the search's tick
   int qorCameras = 0;         // the last N cameras report a firmware text starting "Qor"
   std::uint32_t httpPort = 80;
   std::uint32_t rtspPort = 554;

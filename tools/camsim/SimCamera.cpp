@@ -31,9 +31,10 @@ std::uint32_t SimCamera::RunTime(SimClock::time_point now) const {
   return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::seconds>(now - m_bootedAt).count());
 }
 
-std::vector<std::uint8_t> SimCamera::BuildReply(SimClock::time_point now) const {
+std::vector<std::uint8_t> SimCamera::BuildReply(SimClock::time_point now, std::uint32_t searchTick) const {
   CameraPacket reply;
   reply.Set(fields::opcode, OPC_SEARCH_REPLY);
+  if (m_behaviour.echoesTick) reply.Set(fields::searchTick, searchTick);
   WriteBytes(reply, fields::reserved1, kReserved1);
   reply.Set(fields::magic, CAMERA_MAGIC);
   reply.Set(fields::ipAddr, m_current.ip);

@@ -38,6 +38,8 @@ struct CameraBehaviour {
   // Takes no IP, DHCP, Auto-IP or MAC settings command, as a camera that
   // lost them; it goes on answering searches unchanged.
   bool ignoresSettingsCommands = false;
+  // Carries the search's tick back in its answer; otherwise the field reads 0.
+  bool echoesTick = true;
 };
 
 class SimCamera {
@@ -50,8 +52,9 @@ class SimCamera {
 
   // False while the camera restarts, and for good once it is gone.
   bool AnswersSearches(SimClock::time_point now) const { return !m_gone && now >= m_upAgainAt; }
-  // The camera's answer to a search request: 235 bytes, or 231 without the run time.
-  std::vector<std::uint8_t> BuildReply(SimClock::time_point now) const;
+  // The camera's answer to a search request carrying `searchTick`: 235 bytes,
+  // or 231 without the run time.
+  std::vector<std::uint8_t> BuildReply(SimClock::time_point now, std::uint32_t searchTick = 0) const;
 
   // Carries out a command datagram that is addressed to this camera. Returns
   // what it did ("set-ip", "reboot", ...) for the log.

@@ -74,7 +74,12 @@ void SimServer::OnSearchPortReadable() {
     const auto now = SimClock::now();
     const DatagramOutcome outcome = m_fleet.HandleDatagram(datagram, now);
     if (outcome.action == "search") {
-      for (std::size_t camera : outcome.cameras) Answer(camera, from);
+      // The search's tick, carried back in the answer: bytes 4 to 7, most significant first.
+      std::uint32_t tick = 0;
+      for (std::size_t i = 0; i < 4 && fields::searchTick.offset + i < length; ++i) {
+        tick = (tick << 8) | datagram[fields::searchTick.offset + i];
+      }
+      for (std::size_t camera : outcome.cameras) Answer(camera, from, tick);
     } else if (m_onCommandTaken) {
       for (std::size_t camera : outcome.cameras) m_onCommandTaken(camera);
     }
@@ -85,9 +90,9 @@ void SimServer::OnSearchPortReadable() {
   }
 }
 
-void SimServer::Answer(std::size_t camera, const sockaddr_in& requester) {
+void SimServer::Answer(std::size_t camera, const sockaddr_in& requester, std::uint32_t searchTick) {
   const SimCamera& cam = m_fleet.At(camera);
-  std::vector<std::uint8_t> reply = cam.BuildReply(SimClock::now());
+  std::vector<std::uint8_t> reply = cam.BuildReply(SimClock::now(), searchTick);
   if (m_stampReplies) {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -38,7 +38,7 @@ class SimServer {
 
  private:
   void OnSearchPortReadable();
-  void Answer(std::size_t camera, const sockaddr_in& requester);
+  void Answer(std::size_t camera, const sockaddr_in& requester, std::uint32_t searchTick);
 
   PollEventLoop& m_loop;
   CameraFleet& m_fleet;

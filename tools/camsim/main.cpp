@@ -129,6 +129,9 @@ int main(int argc, char** argv) {
   app.add_option("--short-replies", fleetOptions.shortReplyCameras,
                  "The first N cameras answer with 231-byte replies (no run time)")
       ->check(CLI::NonNegativeNumber);
+  app.add_option("--no-tick-echo", fleetOptions.ticklessCameras,
+                 "The first N cameras answer a search without carrying its tick back (the field reads 0)")
+      ->check(CLI::NonNegativeNumber);
   app.add_option("--qor", fleetOptions.qorCameras, "The last N cameras report a firmware text starting with \"Qor\"")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--http-port", fleetOptions.httpPort, "Every camera's HTTP port")->check(CLI::Range(1, 65535));
