@@ -22,7 +22,9 @@ struct FuzzWindow {
   FakeDialogs dialogs;
   FakeDesktop desktop;
   FakeUpdates updates;
-  CNorvaneDlg dlg{{loop, transport, view, messages, dialogs, desktop, updates, [] { return 0u; }}};
+  // The tick count follows the loop's virtual time, as the searches' ticks do.
+  CNorvaneDlg dlg{{loop, transport, view, messages, dialogs, desktop, updates,
+                   [this] { return static_cast<std::uint32_t>(loop.Now().count()); }}};
 };
 
 }  // namespace norvane::testing

@@ -27,7 +27,8 @@ void Write(const std::filesystem::path& file, const std::vector<std::uint8_t>& b
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-void Append(std::vector<std::uint8_t>& out, const std::uint8_t* bytes, std::size_t length) {
+void Append(std::vector<std::uint8_t>& out, std::uint8_t control, const std::uint8_t* bytes, std::size_t length) {
+  out.push_back(control);
   out.push_back(static_cast<std::uint8_t>(length >> 8));
   out.push_back(static_cast<std::uint8_t>(length));
   out.insert(out.end(), bytes, bytes + length);
@@ -45,17 +46,31 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(root / "update_progress");
   std::filesystem::create_directories(root / "upload_request");
 
+  // A reply datagram is led by a control byte: its source (bits 0-1), and
+  // whether a search goes out before it (bit 2) or the answer time passes (bit 3).
   const char* firmware[] = {"4352", "1.2.3", "Qor2", "V9", "-1", "\xEC\xB9\xB4"};
   std::vector<std::uint8_t> fleet;
   for (std::uint8_t n = 1; n <= 6; ++n) {
     const CameraPacket p = Reply(n, firmware[n - 1]);
     std::vector<std::uint8_t> one;
-    Append(one, p.bytes.data(), n % 2 ? CAMERA_PACKET_SIZE : CAMERA_PACKET_SHORT_SIZE);
+    Append(one, 0x04, p.bytes.data(), n % 2 ? CAMERA_PACKET_SIZE : CAMERA_PACKET_SHORT_SIZE);
     Write(root / "reply_path" / ("camera" + std::to_string(n)), one);
-    Append(fleet, p.bytes.data(), CAMERA_PACKET_SIZE);
-    Append(fleet, p.bytes.data(), CAMERA_PACKET_SIZE);  // a repeat reply
+    Append(fleet, 0x04, p.bytes.data(), CAMERA_PACKET_SIZE);
+    Append(fleet, 0x00, p.bytes.data(), CAMERA_PACKET_SIZE);  // a repeat reply
   }
   Write(root / "reply_path" / "fleet", fleet);
+  // One MAC address from two addresses: first both at once (clones), then one
+  // falling silent (a move); a record before any search, and one long after.
+  const CameraPacket camera = Reply(1, "4352");
+  std::vector<std::uint8_t> identities;
+  Append(identities, 0x00, camera.bytes.data(), CAMERA_PACKET_SIZE);
+  for (int search = 0; search < 3; ++search) {
+    Append(identities, 0x04, camera.bytes.data(), CAMERA_PACKET_SIZE);
+    Append(identities, 0x01, camera.bytes.data(), CAMERA_PACKET_SIZE);
+  }
+  for (int search = 0; search < 5; ++search) Append(identities, 0x06, camera.bytes.data(), CAMERA_PACKET_SIZE);
+  Append(identities, 0x0A, camera.bytes.data(), CAMERA_PACKET_SIZE);
+  Write(root / "reply_path" / "identities", identities);
 
   // A batch of three cameras going through every state to the end.
   std::vector<std::uint8_t> batch = {3};
