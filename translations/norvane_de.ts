@@ -453,6 +453,10 @@
         <translation>nicht zurück</translation>
     </message>
     <message>
+        <source>disputed</source>
+        <translation>strittig</translation>
+    </message>
+    <message>
         <source>No camera listed</source>
         <translation>Keine Kamera gelistet</translation>
     </message>
@@ -472,6 +476,13 @@
         <translation>
             <numerusform>%n Kamera nicht gelistet: die Tabelle fasst %1 Zeilen</numerusform>
             <numerusform>%n Kameras nicht gelistet: die Tabelle fasst %1 Zeilen</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n record(s) not listed: they answered no search</source>
+        <translation>
+            <numerusform>%n Datensatz nicht gelistet: er beantwortete keine Suche</numerusform>
+            <numerusform>%n Datensätze nicht gelistet: sie beantworteten keine Suche</numerusform>
         </translation>
     </message>
 </context>

@@ -7,6 +7,7 @@
 #include "commands/CloneCheck.h"
 #include "commands/IpChangeChecks.h"
 #include "commands/MacChangeChecks.h"
+#include "discovery/CameraText.h"
 #include "net/LocalInterfaces.h"
 
 namespace norvane {
@@ -43,8 +44,42 @@ std::string_view ToString(Verdict verdict) {
   switch (verdict) {
     case Verdict::kVerified: return "verified";
     case Verdict::kNotVerified: return "not verified";
+    case Verdict::kDisputed: return "disputed";
   }
   return "unknown";
+}
+
+bool SentCommand::Disputed(std::size_t i) const {
+  if (!witness || i >= cameras.size()) return false;
+  return witness->Disputed(cameras[i]) || (i < answersAs.size() && witness->Disputed(answersAs[i]));
+}
+
+std::vector<Ipv4Octets> SentCommand::AnsweredFrom(std::size_t i) const {
+  if (!witness || i >= cameras.size()) return {};
+  std::vector<Ipv4Octets> addresses = witness->AnsweredFrom(cameras[i]);
+  if (i < answersAs.size() && answersAs[i] != cameras[i]) {
+    for (const Ipv4Octets& address : witness->AnsweredFrom(answersAs[i])) {
+      if (std::find(addresses.begin(), addresses.end(), address) == addresses.end()) addresses.push_back(address);
+    }
+  }
+  return addresses;
+}
+
+std::shared_ptr<AnswerWitness> CameraOperations::NewWitness() const {
+  std::erase_if(m_witnesses, [](const std::weak_ptr<AnswerWitness>& w) { return w.expired(); });
+  auto witness = std::make_shared<AnswerWitness>();
+  m_witnesses.push_back(witness);
+  return witness;
+}
+
+std::vector<Ipv4Octets> CameraOperations::SourcesOf(const MacBytes& mac) const {
+  std::vector<Ipv4Octets> sources;
+  for (const int row : m_owners.table.RowsWithMac(mac)) {
+    const Ipv4Octets& source = CurrentOrigin(m_owners.table.Row(row)).source;
+    if (source == Ipv4Octets{}) return {};  // not known: nothing to bind to
+    if (std::find(sources.begin(), sources.end(), source) == sources.end()) sources.push_back(source);
+  }
+  return sources;
 }
 
 CameraOperations::CameraOperations(Owners owners) : ownAddresses(ThisComputersAddresses), m_owners(owners) {
@@ -124,6 +159,26 @@ Status CameraOperations::CanUpdateSelection() const {
       return Error{ErrorCode::kSameIpOrMac, "Please Check Same IP or MAC", 0, {}};
     }
   }
+  for (int cursor = table.FirstSelectedCursor(); cursor != 0;) {
+    const CameraRow& camera = table.Row(table.NextSelected(cursor));
+    if ((camera.health.Bits() & kNoUploadFlags) == 0 && (!camera.move || camera.move->confirmed)) continue;
+    const std::string mac = FormatMacUpper(camera.packet.Get(fields::macAddr));
+    const std::string from = FormatIpAddr(camera.origin.source);
+    std::string why;
+    if (camera.move && !camera.move->confirmed) {
+      why = "it answered from " + from + " and from " + FormatIpAddr(camera.move->reply.origin.source);
+    } else if (camera.health.Has(HealthFlag::kUnanswered)) {
+      why = "its record answered no search of this run";
+    } else if (camera.health.Has(HealthFlag::kAddressMismatch)) {
+      why = "its record says " + FormatIpAddr(camera.packet.Get(fields::ipAddr)) + " but it answered from " + from;
+    } else {
+      why = "its record gives the HTTP port " + std::to_string(camera.packet.Get(fields::httpPort));
+    }
+    return Error{ErrorCode::kAddressInDoubt,
+                 "Cannot update " + mac + ": " + why + ". The image goes only to the address a camera answers from.",
+                 0,
+                 {}};
+  }
   if (const std::vector<CloneGroup> clones = FindSelectedClones(table); !clones.empty()) {
     std::string text = "Cannot update a camera whose MAC address another camera shares: ";
     const std::vector<std::string> lines = DescribeClones(clones);
@@ -157,16 +212,28 @@ Status CameraOperations::StartUpdate(std::shared_ptr<const FirmwareImage> image,
   const CameraTable& table = m_owners.table;
   std::vector<UpdateBatch::Camera> cameras;
   std::vector<std::pair<CameraPacket, std::string>> reported;
+  std::vector<std::pair<MacBytes, Ipv4Octets>> sources;  // where each answered (0.0.0.0: not known)
   for (int cursor = table.FirstSelectedCursor(); cursor != 0;) {
     const int row = table.NextSelected(cursor);
     const CameraRow& camera = table.Row(row);
-    cameras.push_back({row, camera.packet, camera.texts[COL_IP],
-                       static_cast<std::uint16_t>(DecimalTextToInt(camera.texts[COL_HTTP_PORT]))});
-    reported.emplace_back(camera.packet, camera.texts[COL_IP]);
+    // The image goes to the address the camera answered from, not to one
+    // its record names (that is any host's word); the checks above refused
+    // a record whose own address or port differs.
+    const Ipv4Octets source = CurrentOrigin(camera).source;
+    const std::string address = source == Ipv4Octets{} ? camera.texts[COL_IP] : FormatIpAddr(source);
+    const auto port = static_cast<std::uint16_t>(CurrentRecord(camera).Get(fields::httpPort));
+    cameras.push_back({row, camera.packet, address, port});
+    reported.emplace_back(camera.packet, address);
+    sources.emplace_back(camera.packet.Get(fields::macAddr), source);
   }
   if (!retry) {
     m_report.Clear();
     m_proof.Clear();
+    m_rolloutWitness = {};
+  }
+  // From now until its proof settles, only its own address speaks for each camera.
+  for (const auto& [mac, source] : sources) {
+    m_rolloutWitness.Follow(mac, source == Ipv4Octets{} ? std::vector<Ipv4Octets>{} : std::vector{source});
   }
   m_firstCamera.reset();
   m_batchStartedAt = m_now();
@@ -184,7 +251,7 @@ bool CameraOperations::UpdatedAsExpected(const CameraRollout& camera) const {
 void CameraOperations::Settle(const FirmwareProof::Settled& settled) {
   m_report.OnProof(settled);
   const int row = m_owners.table.IndexOfMac(settled.mac);
-  const std::string text = ProofText(settled.outcome, settled.firmwareAfter);
+  const std::string text = ProofText(settled.outcome, settled.firmwareAfter, settled.answeredFrom);
   if (row >= 0) m_owners.table.SetText(row, COL_UPDATE, text);
   if (updateSettled) updateSettled(settled.mac, text);
   const CameraRollout* camera = m_report.Find(settled.mac);
@@ -240,6 +307,8 @@ const CameraRow* CameraOperations::Row(const MacBytes& mac) const {
 
 Result<std::vector<MacBytes>> CameraOperations::Find(const std::vector<MacBytes>& macs,
                                                      std::chrono::milliseconds limit) {
+  // Only a camera that answered a search of this run is found; a record that
+  // answered none is listed, but its row is no camera's (Row passes it by).
   auto missing = [&] {
     std::vector<MacBytes> out;
     for (const MacBytes& mac : macs) {
@@ -247,7 +316,20 @@ Result<std::vector<MacBytes>> CameraOperations::Find(const std::vector<MacBytes>
     }
     return out;
   };
-  if (const Status searched = Search(limit, [&] { return missing().empty(); }); !searched) return searched.GetError();
+  // A second address answered: searching on shows whether the camera moved
+  // there or a clone answers too.
+  auto settled = [&] {
+    for (const MacBytes& mac : macs) {
+      for (const int row : m_owners.table.RowsWithMac(mac)) {
+        const CameraRow& camera = m_owners.table.Row(row);
+        if (camera.move && !camera.move->confirmed) return false;
+      }
+    }
+    return true;
+  };
+  if (const Status searched = Search(limit, [&] { return missing().empty() && settled(); }); !searched) {
+    return searched.GetError();
+  }
   return missing();
 }
 
@@ -261,7 +343,8 @@ void CameraOperations::Select(const std::vector<MacBytes>& macs) {
   std::set<MacBytes> selected;
   for (int i = 0; i < table.RowCount(); ++i) {
     const CameraRow& row = table.Row(i);
-    table.SetSelected(i, rank(row) < macs.size() && selected.insert(row.packet.Get(fields::macAddr)).second);
+    table.SetSelected(
+        i, row.answered && rank(row) < macs.size() && selected.insert(row.packet.Get(fields::macAddr)).second);
   }
 }
 
@@ -298,19 +381,31 @@ std::vector<std::string> CameraOperations::MacChangeFindings(const CameraPacket&
   return CheckMacChange(m_owners.table, command.Get(fields::macAddr), command.Get(fields::newMacAddr));
 }
 
-void CameraOperations::AddCheck(SentCommand& sent, const MacBytes& mac,
-                                std::function<bool(const CameraRow&)> shows) const {
+void CameraOperations::AddCheck(SentCommand& sent, const MacBytes& mac, std::function<bool(const CameraPacket&)> shows,
+                                bool bound, std::optional<Ipv4Octets> also) const {
   // Every camera that answered with the MAC address took the command, so as
   // many rows with it must show the result.
   const int clones = std::max<int>(1, static_cast<int>(m_owners.table.RowsWithMac(mac).size()));
+  if (!sent.witness) sent.witness = NewWitness();
+  std::vector<Ipv4Octets> addresses = bound ? SourcesOf(mac) : std::vector<Ipv4Octets>{};
+  if (!addresses.empty() && also && std::find(addresses.begin(), addresses.end(), *also) == addresses.end()) {
+    addresses.push_back(*also);
+  }
+  sent.witness->Follow(mac, std::move(addresses), clones);
   sent.cameras.push_back(mac);
   sent.clones.push_back(clones);
   sent.answersAs.push_back(mac);
-  sent.checks.push_back([mac, clones, shows = std::move(shows)](const CameraTable& table) {
-    int showing = 0;
-    for (int row : table.RowsWithMac(mac)) showing += shows(table.Row(row)) ? 1 : 0;
-    return showing >= clones;
-  });
+  sent.checks.push_back(
+      [mac, clones, shows = std::move(shows), witness = sent.witness.get()](const CameraTable& table) {
+        int showing = 0;
+        for (int index : table.RowsWithMac(mac)) {
+          const CameraRow& row = table.Row(index);
+          // Only the camera's own answers count: a row of another address is another host's word.
+          if (!witness->Allows(mac, CurrentOrigin(row).source)) continue;
+          showing += shows(CurrentRecord(row)) ? 1 : 0;
+        }
+        return showing >= clones;
+      });
 }
 
 Result<SentCommand> CameraOperations::SetMode(const std::vector<MacBytes>& macs, SelectMode mode, bool on) {
@@ -340,7 +435,7 @@ Result<SentCommand> CameraOperations::Restart(const std::vector<MacBytes>& macs,
     if (Row(mac) == nullptr) return Error{ErrorCode::kNotFound, "Camera not listed", 0, {}};
   }
   Select(macs);
-  SentCommand sent = RestartChecks();
+  SentCommand sent = RestartChecks(op);
   // The command has gone out even when the scan after it cannot start; the
   // verification searches again.
   if (const Status sentOut = RestartSelected(op); !sentOut && sentOut.GetError().code == ErrorCode::kNoSelection) {
@@ -374,9 +469,13 @@ SentCommand CameraOperations::IpChangeChecks(const IpChange& change) const {
                                                                            : change.packet.Get(fields::gateway);
     const MacBytes mac = camera.Get(fields::macAddr);
     if (!checked.insert(mac).second) continue;  // one datagram reaches every clone
-    AddCheck(sent, mac, [address, gateway](const CameraRow& row) {
-      return row.packet.Get(fields::ipAddr) == address && row.packet.Get(fields::gateway) == gateway;
-    });
+    // It answers from its own address until it takes the new one.
+    AddCheck(
+        sent, mac,
+        [address, gateway](const CameraPacket& record) {
+          return record.Get(fields::ipAddr) == address && record.Get(fields::gateway) == gateway;
+        },
+        true, address);
   }
   return sent;
 }
@@ -384,8 +483,11 @@ SentCommand CameraOperations::IpChangeChecks(const IpChange& change) const {
 SentCommand CameraOperations::ModeChecks(SelectMode mode, bool on) const {
   const std::uint32_t flag = mode == SelectMode::kDhcp ? FLAG_DHCP : FLAG_AUTO_IP;
   SentCommand sent;
+  // A camera that leaves or joins DHCP or Auto-IP may take another address,
+  // so the witness allows any; two answering at once still dispute it.
   for (const MacBytes& mac : SelectedMacs()) {
-    AddCheck(sent, mac, [flag, on](const CameraRow& row) { return row.packet.HasFlag(flag) == on; });
+    AddCheck(
+        sent, mac, [flag, on](const CameraPacket& record) { return record.HasFlag(flag) == on; }, false);
   }
   return sent;
 }
@@ -396,22 +498,36 @@ SentCommand CameraOperations::MacChangeChecks(const CameraPacket& command) const
   const MacBytes newMac = command.Get(fields::newMacAddr);
   SentCommand sent;
   const int clones = std::max<int>(1, static_cast<int>(m_owners.table.RowsWithMac(mac).size()));
+  // Under either MAC address it answers from where it did.
+  sent.witness = NewWitness();
+  const std::vector<Ipv4Octets> sources = SourcesOf(mac);
+  sent.witness->Follow(mac, sources, clones);
+  sent.witness->Follow(newMac, sources, clones);
   sent.cameras.push_back(mac);
   sent.clones.push_back(clones);
   sent.answersAs.push_back(newMac);
-  sent.checks.push_back([mac, newMac, clones](const CameraTable& table) {
-    return static_cast<int>(table.RowsWithMac(newMac).size()) >= clones && table.IndexOfMac(mac) < 0;
+  sent.checks.push_back([mac, newMac, clones, witness = sent.witness.get()](const CameraTable& table) {
+    int answering = 0;
+    for (int index : table.RowsWithMac(newMac)) {
+      answering += witness->Allows(newMac, CurrentOrigin(table.Row(index)).source) ? 1 : 0;
+    }
+    return answering >= clones && table.IndexOfMac(mac) < 0;
   });
   return sent;
 }
 
-SentCommand CameraOperations::RestartChecks() {
+SentCommand CameraOperations::RestartChecks(ListOp op) {
   m_restartWatch.emplace(SelectedRecords(), RestartWatch::Clock::now());
   m_restartBaseline = m_owners.scan.SearchesSent();
   SentCommand sent;
+  sent.witness = NewWitness();
+  m_restartWitness = sent.witness;
   for (const MacBytes& mac : SelectedMacs()) {
+    const int clones = std::max<int>(1, static_cast<int>(m_owners.table.RowsWithMac(mac).size()));
+    // Factory settings may bring another address; a reboot keeps the camera's own.
+    sent.witness->Follow(mac, op == ListOp::kFactory ? std::vector<Ipv4Octets>{} : SourcesOf(mac), clones);
     sent.cameras.push_back(mac);
-    sent.clones.push_back(std::max<int>(1, static_cast<int>(m_owners.table.RowsWithMac(mac).size())));
+    sent.clones.push_back(clones);
     sent.answersAs.push_back(mac);
     sent.checks.push_back([this, mac](const CameraTable&) { return m_restartWatch && m_restartWatch->Restarted(mac); });
   }
@@ -465,7 +581,7 @@ std::vector<CameraOutcome> CameraOperations::Verify(const SentCommand& command, 
   auto passed = [&](std::size_t i) { return command.checks[i](m_owners.table); };
   auto allPassed = [&] {
     for (std::size_t i = 0; i < command.checks.size(); ++i) {
-      if (!passed(i)) return false;
+      if (!passed(i) && !command.Disputed(i)) return false;
     }
     return true;
   };
@@ -484,20 +600,38 @@ std::vector<CameraOutcome> CameraOperations::Verify(const SentCommand& command, 
   std::vector<CameraOutcome> outcomes;
   for (std::size_t i = 0; i < command.cameras.size(); ++i) {
     const int clones = i < command.clones.size() ? command.clones[i] : 1;
-    outcomes.push_back({command.cameras[i], passed(i) ? Verdict::kVerified : Verdict::kNotVerified, clones});
+    const Verdict verdict = command.Disputed(i) ? Verdict::kDisputed
+                            : passed(i)         ? Verdict::kVerified
+                                                : Verdict::kNotVerified;
+    outcomes.push_back({command.cameras[i], verdict, clones, command.AnsweredFrom(i)});
   }
   m_restartWatch.reset();
   return outcomes;
 }
 
-void CameraOperations::OnReplyReceived(const CameraPacket& reply) {
-  if (m_proof.Waiting()) {
-    if (const auto settled = m_proof.OnReply(reply, m_owners.scan.SearchesSent(), m_now())) Settle(*settled);
-    ExpireProofs();
+void CameraOperations::OnReplyReceived(const CameraReply& reply) {
+  // Only answers to a search of this run count for anything below.
+  if (!reply.answered) return;
+  const long searches = m_owners.scan.SearchesSent();
+  const MacBytes mac = reply.record.Get(fields::macAddr);
+  for (const std::weak_ptr<AnswerWitness>& kept : m_witnesses) {
+    if (const auto witness = kept.lock()) witness->OnReply(reply, searches);
   }
-  if (m_restartWatch) {
-    m_restartWatch->OnReply(reply, m_owners.scan.SearchesSent() - m_restartBaseline, RestartWatch::Clock::now());
+  if (m_rolloutWitness.Follows(mac)) {
+    m_rolloutWitness.OnReply(reply, searches);
+    if (m_rolloutWitness.Disputed(mac)) SettleDisputed(mac);
   }
+  if (m_proof.Waiting() && m_rolloutWitness.Allows(mac, reply.origin.source)) {
+    if (const auto settled = m_proof.OnReply(reply.record, searches, m_now())) Settle(*settled);
+  }
+  if (m_proof.Waiting()) ExpireProofs();
+  if (m_restartWatch && (!m_restartWitness || m_restartWitness->Allows(mac, reply.origin.source))) {
+    m_restartWatch->OnReply(reply.record, searches - m_restartBaseline, RestartWatch::Clock::now());
+  }
+}
+
+void CameraOperations::SettleDisputed(const MacBytes& mac) {
+  if (const auto settled = m_proof.Dispute(mac, m_rolloutWitness.AnsweredFrom(mac))) Settle(*settled);
 }
 
 void CameraOperations::OnUpdateProgress(const CameraPacket& camera, const UpdateProgressMsg& msg) {
@@ -513,6 +647,8 @@ void CameraOperations::OnUpdateProgress(const CameraPacket& camera, const Update
       atFinish.Set(fields::runTime, runTime + static_cast<std::uint32_t>(std::max<long long>(since, 0)));
     }
     m_proof.Follow(atFinish, m_owners.scan.SearchesSent(), m_now(), m_returnTime);
+    const MacBytes mac = camera.Get(fields::macAddr);
+    if (m_rolloutWitness.Disputed(mac)) SettleDisputed(mac);
   }
   if (updateProgress) updateProgress(camera, msg);
 }

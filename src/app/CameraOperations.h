@@ -9,10 +9,12 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/AnswerWitness.h"
 #include "app/FirmwareProof.h"
 #include "app/RestartWatch.h"
 #include "app/RolloutReport.h"
@@ -29,8 +31,9 @@
 namespace norvane {
 
 // What a check found of one camera: a new search shows it as the command left
-// it (a firmware update: it reached "Finish"), or not within the time given.
-enum class Verdict { kVerified, kNotVerified };
+// it (a firmware update: it reached "Finish"), or not within the time given,
+// or another address answered for it meanwhile, so nothing can be said.
+enum class Verdict { kVerified, kNotVerified, kDisputed };
 std::string_view ToString(Verdict verdict);
 
 struct CameraOutcome {
@@ -39,6 +42,8 @@ struct CameraOutcome {
   // How many cameras answered with this MAC address when the command went
   // out; with more than one, every one of them had to show the result.
   int clones = 1;
+  // Every address that answered for the camera after the command, in order.
+  std::vector<Ipv4Octets> answeredFrom;
 };
 
 // New IP settings for cameras named in order.
@@ -65,6 +70,14 @@ struct SentCommand {
   // One per camera: the MAC address it answers with once it took the command
   // (a MAC change's new one; otherwise its own).
   std::vector<MacBytes> answersAs;
+  // Who answered for each camera since the command went out (both MAC
+  // addresses of a MAC change); the operations feed it every reply for as long
+  // as the command is kept.
+  std::shared_ptr<AnswerWitness> witness;
+
+  // Whether another address answered for camera `i`, and which addresses did.
+  bool Disputed(std::size_t i) const;
+  std::vector<Ipv4Octets> AnsweredFrom(std::size_t i) const;
 };
 
 class CameraOperations {
@@ -150,21 +163,29 @@ class CameraOperations {
   SentCommand ModeChecks(SelectMode mode, bool on) const;
   // Answers with the command record's new MAC address, and the old one is gone.
   SentCommand MacChangeChecks(const CameraPacket& command) const;
-  // A restart, by the run time a camera reports or, reporting none, by its
-  // going silent and answering again; watching starts now, for the replies
-  // that follow (OnReplyReceived), and lasts until the next restart's checks.
-  SentCommand RestartChecks();
+  // A restart (reboot or factory reset, `op`), by the run time a camera
+  // reports or, reporting none, by its going silent and answering again;
+  // watching starts now, for the replies that follow (OnReplyReceived), and
+  // lasts until the next restart's checks. A rebooted camera must answer from
+  // its own address; one reset to its factory settings may come back at another.
+  SentCommand RestartChecks(ListOp op = ListOp::kReboot);
 
   // --- On cameras named by MAC address, for scripts ---
 
   // Searches until `enough()` holds, the scan's own end, or `limit`; returns
   // once the receive side has closed.
   Status Search(std::chrono::milliseconds limit, const std::function<bool()>& enough);
-  // Searches until every camera of `macs` is listed; returns those that did not
-  // answer, or the error when the search could not start.
+  // Searches until every camera of `macs` has answered a search of this run
+  // (and, when a second address answered with its MAC address, until it is
+  // clear whether the camera moved or has a clone); returns those that did
+  // not answer, or the error when the search could not start.
   Result<std::vector<MacBytes>> Find(const std::vector<MacBytes>& macs, std::chrono::milliseconds limit);
   // Whether any reply arrived in the last search.
   bool ReplySeen() const { return m_owners.scan.ReplySeen(); }
+  // New cameras the full table did not list, and records that answered no
+  // search and did not fit their room, since the program started.
+  long CamerasDropped() const { return m_owners.scan.CamerasDropped(); }
+  long UnansweredDropped() const { return m_owners.scan.UnansweredDropped(); }
   // The listed row of a camera, or nullptr.
   const CameraRow* Row(const MacBytes& mac) const;
   const CameraTable& Table() const { return m_owners.table; }
@@ -175,8 +196,9 @@ class CameraOperations {
   void Select(const std::vector<MacBytes>& macs);
 
   // Refused when more than one listed camera answers with a MAC address of
-  // `macs`: a command addressed by MAC reaches every one of them. The error
-  // names every address answering with each such MAC address.
+  // `macs` (or a second address answered and it is not yet clear whether the
+  // camera moved): a command addressed by MAC reaches every one of them. The
+  // error names every address answering with each such MAC address.
   Status RefuseClones(const std::vector<MacBytes>& macs) const;
 
   // Unless `force`, refused with every finding of the checks before sending
@@ -210,7 +232,7 @@ class CameraOperations {
   std::function<void(const MacBytes& mac, const std::string& text)> updateSettled;
 
   // The window's logic hands these on.
-  void OnReplyReceived(const CameraPacket& reply);
+  void OnReplyReceived(const CameraReply& reply);
   void OnUpdateProgress(const CameraPacket& camera, const UpdateProgressMsg& msg);
 
  private:
@@ -221,8 +243,16 @@ class CameraOperations {
   // The MAC addresses of the selected rows, each once, in row order.
   std::vector<MacBytes> SelectedMacs() const;
   // Adds the check of one camera: every row answering with `mac` that the
-  // command reached must show what `shows` looks for.
-  void AddCheck(SentCommand& sent, const MacBytes& mac, std::function<bool(const CameraRow&)> shows) const;
+  // command reached must show what `shows` looks for, from an address
+  // `bound` allows (its own, and `also`; any when `bound` is false).
+  void AddCheck(SentCommand& sent, const MacBytes& mac, std::function<bool(const CameraPacket&)> shows, bool bound,
+                std::optional<Ipv4Octets> also = std::nullopt) const;
+  // A witness for a new command, fed every reply from now on.
+  std::shared_ptr<AnswerWitness> NewWitness() const;
+  // The addresses the listed cameras with `mac` answer from (none when not known).
+  std::vector<Ipv4Octets> SourcesOf(const MacBytes& mac) const;
+  // Settles the proof of a camera another address answered for.
+  void SettleDisputed(const MacBytes& mac);
   // Ends a running scan after its closing second.
   void EndScan(std::chrono::milliseconds limit);
   // Refused for the reasons CanUpdate gives, but the image path.
@@ -231,7 +261,12 @@ class CameraOperations {
   void Settle(const FirmwareProof::Settled& settled);
 
   Owners m_owners;
+  // The witnesses of the commands still kept by someone; fed every reply.
+  mutable std::vector<std::weak_ptr<AnswerWitness>> m_witnesses;
   std::optional<RestartWatch> m_restartWatch;
+  std::shared_ptr<AnswerWitness> m_restartWitness;  // who may speak for the restarting cameras
+  // Who answered for the cameras of the rollout since their batch started.
+  AnswerWitness m_rolloutWitness;
   long m_restartBaseline = 0;  // searches sent when the restart command went out
   FirmwareProof m_proof;
   RolloutReport m_report;

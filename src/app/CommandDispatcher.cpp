@@ -138,7 +138,7 @@ void CNorvaneDlg::ConfirmAndRun(NotifyMode mode, ListOp op) {
   m_selectedCount = m_table.SelectedCount();
   // Marked before the rows go and the scan starts: a scan that cannot start ends at once.
   m_marks.Begin(op == ListOp::kFactory ? MarkedCommand::kFactory : MarkedCommand::kReboot,
-                m_operations.RestartChecks());
+                m_operations.RestartChecks(op));
   if (const Status restarted = m_operations.RestartSelected(op); !restarted) ShowError(restarted.GetError());
 }
 

@@ -27,12 +27,15 @@ std::string_view MarkText(CommandMark mark) {
     case CommandMark::kNotApplied: return "not applied";
     case CommandMark::kRestarted: return "restarted";
     case CommandMark::kNotBack: return "not back";
+    case CommandMark::kDisputed: return "disputed";
   }
   return "";
 }
 
 namespace {
 bool Passed(CommandMark mark) { return mark == CommandMark::kApplied || mark == CommandMark::kRestarted; }
+// Nothing a later answer shows changes it.
+bool Settled(CommandMark mark) { return Passed(mark) || mark == CommandMark::kDisputed; }
 }  // namespace
 
 CommandMarks::CommandMarks(EventLoop& loop, CameraTable& table, std::chrono::milliseconds restartWait)
@@ -126,10 +129,12 @@ void CommandMarks::OnWaitOver() {
   if (m_stage == Stage::kFollowing && !m_scanRunning) Finish();
 }
 
-void CommandMarks::OnReplyReceived(const CameraPacket& reply) {
-  if (!IsRestart()) return;  // settings show in the listed rows
-  const auto [first, last] = m_byMac.equal_range(reply.Get(fields::macAddr));
-  for (auto it = first; it != last; ++it) Check(it->second);
+void CommandMarks::OnReplyReceived(const CameraReply& reply) {
+  const auto [first, last] = m_byMac.equal_range(reply.record.Get(fields::macAddr));
+  for (auto it = first; it != last; ++it) {
+    // Settings show in the listed rows; a restart and a dispute in the answers.
+    if (IsRestart() || m_sent.Disputed(it->second)) Check(it->second);
+  }
 }
 
 void CommandMarks::OnRowListed(const CameraPacket& record) {
@@ -141,10 +146,16 @@ void CommandMarks::OnRowListed(const CameraPacket& record) {
 }
 
 void CommandMarks::Check(std::size_t i) {
-  // Until the burst has ended the rows show the cameras as they were before.
-  if (m_stage != Stage::kFollowing && m_stage != Stage::kFinal) return;
-  if (Passed(m_marks[i]) || !m_sent.checks[i](m_table)) return;
-  m_marks[i] = IsRestart() ? CommandMark::kRestarted : CommandMark::kApplied;
+  if (m_marks[i] == CommandMark::kDisputed) return;
+  // Whatever it showed before, a camera another address answered for is disputed.
+  if (m_sent.Disputed(i)) {
+    m_marks[i] = CommandMark::kDisputed;
+  } else {
+    // Until the burst has ended the rows show the cameras as they were before.
+    if (m_stage != Stage::kFollowing && m_stage != Stage::kFinal) return;
+    if (Passed(m_marks[i]) || !m_sent.checks[i](m_table)) return;
+    m_marks[i] = IsRestart() ? CommandMark::kRestarted : CommandMark::kApplied;
+  }
   ShowMark(i);
   if (m_stage == Stage::kFollowing && AllPassed()) {
     Finish();
@@ -153,14 +164,16 @@ void CommandMarks::Check(std::size_t i) {
   }
 }
 
-bool CommandMarks::AllPassed() const { return std::all_of(m_marks.begin(), m_marks.end(), Passed); }
+bool CommandMarks::AllPassed() const { return std::all_of(m_marks.begin(), m_marks.end(), Settled); }
 
 void CommandMarks::Finish() {
   StopWaiting();
   m_stage = Stage::kFinal;
   for (std::size_t i = 0; i < m_marks.size(); ++i) {
-    if (Passed(m_marks[i])) continue;
-    if (m_sent.checks[i](m_table)) {
+    if (Settled(m_marks[i])) continue;
+    if (m_sent.Disputed(i)) {
+      m_marks[i] = CommandMark::kDisputed;
+    } else if (m_sent.checks[i](m_table)) {
       m_marks[i] = IsRestart() ? CommandMark::kRestarted : CommandMark::kApplied;
     } else {
       m_marks[i] = IsRestart() ? CommandMark::kNotBack : CommandMark::kNotApplied;
@@ -171,7 +184,9 @@ void CommandMarks::Finish() {
 }
 
 void CommandMarks::ShowMark(std::size_t i) {
-  const std::string text(MarkText(m_marks[i]));
+  std::string text(MarkText(m_marks[i]));
+  // Which addresses spoke for the camera, so the operator can go and look.
+  if (m_marks[i] == CommandMark::kDisputed) text += ": " + AddressList(m_sent.AnsweredFrom(i));
   std::vector<MacBytes> macs{m_sent.cameras[i]};
   if (i < m_sent.answersAs.size() && m_sent.answersAs[i] != m_sent.cameras[i]) macs.push_back(m_sent.answersAs[i]);
   for (const MacBytes& mac : macs) {
@@ -192,8 +207,8 @@ std::string CommandMarks::Summary() const {
   std::string text = Phrases().commandWord(ToString(m_command));
   text += ":";
   const char* separator = " ";
-  for (CommandMark mark :
-       std::array{CommandMark::kApplied, CommandMark::kRestarted, CommandMark::kNotApplied, CommandMark::kNotBack}) {
+  for (CommandMark mark : std::array{CommandMark::kApplied, CommandMark::kRestarted, CommandMark::kNotApplied,
+                                     CommandMark::kNotBack, CommandMark::kDisputed}) {
     const auto n = std::count(m_marks.begin(), m_marks.end(), mark);
     if (n == 0) continue;
     text += separator + std::to_string(n) + " " + Phrases().commandWord(MarkText(mark));

@@ -30,8 +30,9 @@ namespace norvane {
 enum class MarkedCommand { kIpChange, kDhcp, kAutoIp, kMacChange, kReboot, kFactory };
 std::string_view ToString(MarkedCommand command);  // "IP change"
 
-enum class CommandMark { kWaiting, kApplied, kNotApplied, kRestarted, kNotBack };
-// The column's text: "" while waiting, "applied", "not applied", "restarted", "not back".
+enum class CommandMark { kWaiting, kApplied, kNotApplied, kRestarted, kNotBack, kDisputed };
+// The column's text: "" while waiting, "applied", "not applied", "restarted",
+// "not back", "disputed" (another address answered for the camera meanwhile).
 std::string_view MarkText(CommandMark mark);
 
 class CommandMarks {
@@ -57,8 +58,8 @@ class CommandMarks {
   void OnScanEnded();
   // The operator stopped the scan: a restart is not searched for again.
   void OnScanStoppedByOperator();
-  // A search reply, after the restart watch has seen it.
-  void OnReplyReceived(const CameraPacket& reply);
+  // A search reply, after the restart watch and the command's witness have seen it.
+  void OnReplyReceived(const CameraReply& reply);
   // A scan listed a new row with this record.
   void OnRowListed(const CameraPacket& record);
   // Stops the restart wait, when the window goes.

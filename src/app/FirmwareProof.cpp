@@ -5,12 +5,20 @@
 
 namespace norvane {
 
-std::string ProofText(ProofOutcome outcome, const std::string& firmwareAfter) {
+std::string AddressList(const std::vector<Ipv4Octets>& addresses) {
+  std::string text;
+  for (const Ipv4Octets& address : addresses) text += (text.empty() ? "" : ", ") + FormatIpAddr(address);
+  return text;
+}
+
+std::string ProofText(ProofOutcome outcome, const std::string& firmwareAfter,
+                      const std::vector<Ipv4Octets>& answeredFrom) {
   switch (outcome) {
     case ProofOutcome::kWaiting: return {};
     case ProofOutcome::kUpdated: return "Updated to " + firmwareAfter;
     case ProofOutcome::kUnchanged: return "Finish (version unchanged)";
     case ProofOutcome::kNotBack: return "Not back";
+    case ProofOutcome::kDisputed: return answeredFrom.empty() ? "Disputed" : "Disputed: " + AddressList(answeredFrom);
   }
   return {};
 }
@@ -39,7 +47,7 @@ std::optional<FirmwareProof::Settled> FirmwareProof::OnReply(const CameraPacket&
   if (!camera.watch.Restarted(mac)) return std::nullopt;
   const std::string after = FirmwareText(reply);
   camera.outcome = after == camera.firmwareBefore ? ProofOutcome::kUnchanged : ProofOutcome::kUpdated;
-  return Settled{mac, camera.outcome, after};
+  return Settled{mac, camera.outcome, after, {}};
 }
 
 std::vector<FirmwareProof::Settled> FirmwareProof::Expire(Clock::time_point now) {
@@ -47,9 +55,17 @@ std::vector<FirmwareProof::Settled> FirmwareProof::Expire(Clock::time_point now)
   for (auto& [mac, camera] : m_cameras) {
     if (camera.outcome != ProofOutcome::kWaiting || now < camera.deadline) continue;
     camera.outcome = ProofOutcome::kNotBack;
-    expired.push_back({mac, camera.outcome, {}});
+    expired.push_back({mac, camera.outcome, {}, {}});
   }
   return expired;
+}
+
+std::optional<FirmwareProof::Settled> FirmwareProof::Dispute(const MacBytes& mac,
+                                                             std::vector<Ipv4Octets> answeredFrom) {
+  const auto it = m_cameras.find(mac);
+  if (it == m_cameras.end() || it->second.outcome != ProofOutcome::kWaiting) return std::nullopt;
+  it->second.outcome = ProofOutcome::kDisputed;
+  return Settled{mac, ProofOutcome::kDisputed, {}, std::move(answeredFrom)};
 }
 
 bool FirmwareProof::Waiting() const {

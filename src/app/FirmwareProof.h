@@ -20,14 +20,19 @@ enum class ProofOutcome {
   kUpdated,    // back, reporting another firmware than before
   kUnchanged,  // back, reporting the firmware it had before
   kNotBack,    // no answer after its restart within the time given
+  kDisputed,   // another address answered with its MAC address: nothing it says can be believed
 };
 
 // How long a camera may take to come back after writing its image, unless told otherwise.
 inline constexpr std::chrono::seconds kDefaultReturnTime{180};
 
 // The "UPDATE" column's text for an outcome: "Updated to 2.1.0",
-// "Finish (version unchanged)", "Not back"; empty while waiting.
-std::string ProofText(ProofOutcome outcome, const std::string& firmwareAfter);
+// "Finish (version unchanged)", "Not back", "Disputed: 10.0.0.5, 10.0.0.9"
+// (the addresses that answered); empty while waiting.
+std::string ProofText(ProofOutcome outcome, const std::string& firmwareAfter,
+                      const std::vector<Ipv4Octets>& answeredFrom = {});
+// "10.0.0.5, 10.0.0.9".
+std::string AddressList(const std::vector<Ipv4Octets>& addresses);
 
 class FirmwareProof {
  public:
@@ -37,6 +42,7 @@ class FirmwareProof {
     MacBytes mac;
     ProofOutcome outcome;
     std::string firmwareAfter;
+    std::vector<Ipv4Octets> answeredFrom;  // for a disputed camera: every address that answered
   };
 
   // Follows a camera that reported "Finish" at `finishedAt`, when
@@ -49,6 +55,9 @@ class FirmwareProof {
   std::optional<Settled> OnReply(const CameraPacket& reply, long searchesSent, Clock::time_point at);
   // The cameras whose time ran out before they came back: "Not back".
   std::vector<Settled> Expire(Clock::time_point now);
+  // Another address than the camera's own answered for it: "Disputed", if its
+  // proof still waits.
+  std::optional<Settled> Dispute(const MacBytes& mac, std::vector<Ipv4Octets> answeredFrom);
 
   bool Waiting() const;
   ProofOutcome Outcome(const MacBytes& mac) const;

@@ -33,6 +33,7 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
   m_scan.events.started = [this] {
     SwitchCommandButtons(false);
     m_droppedBeforeScan = m_scan.CamerasDropped();
+    m_unansweredDroppedBeforeScan = m_scan.UnansweredDropped();
     m_lastScan = {};
     if (searchedInterfaces) m_lastScan.interfaces = searchedInterfaces();
     m_marks.OnScanStarted();
@@ -63,8 +64,8 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
     m_marks.OnRowListed(record);
     RequestStatusLine();
   };
-  m_scan.events.replyReceived = [this](const CameraPacket& reply) {
-    if (onReplyReceived) onReplyReceived(reply);
+  m_scan.events.replyReceived = [this](const CameraReply& reply) {
+    if (onReplyReceived) onReplyReceived(reply.record);
     m_operations.OnReplyReceived(reply);
     m_marks.OnReplyReceived(reply);
     RequestStatusLine();  // a refreshed row may change its flags, a full table drops the camera
@@ -157,6 +158,7 @@ void CNorvaneDlg::StartScan() {
 void CNorvaneDlg::NoteScanEnd(bool replySeen, const Status& started) {
   if (m_destroyed) return;
   m_lastScan.camerasDropped = m_scan.CamerasDropped() - m_droppedBeforeScan;
+  m_lastScan.unansweredDropped = m_scan.UnansweredDropped() - m_unansweredDroppedBeforeScan;
   m_lastScan.diagnosis = diagnoseScan ? diagnoseScan(replySeen, started) : ScanDiagnosis{};
   RequestStatusLine();
 }
@@ -189,7 +191,7 @@ void CNorvaneDlg::StopScan() { m_scan.Stop(); }
 void CNorvaneDlg::FinishScan() { m_scan.Finish(); }
 void CNorvaneDlg::OnCameraReply(CameraReply reply) { m_scan.OnCameraReply(std::move(reply)); }
 void CNorvaneDlg::OnCameraReply(CameraPacket record) { OnCameraReply(CameraReply{std::move(record), {}}); }
-void CNorvaneDlg::AddCameraRow(const CameraPacket& record) { m_scan.AddCameraRow({record, {}}); }
+void CNorvaneDlg::AddCameraRow(const CameraPacket& record) { m_scan.AddCameraRow({record, {}, true}); }
 void CNorvaneDlg::OnColumnClick(int column) { m_sorting.OnColumnClick(column); }
 
 }  // namespace norvane

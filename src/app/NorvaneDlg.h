@@ -210,7 +210,8 @@ class CNorvaneDlg {
   std::string m_updatePath;   // the path field's text when UPDATE was pressed
   RolloutPlan m_rolloutPlan;  // as the operator left it in the last update confirmation
   ScanReport m_lastScan;
-  long m_droppedBeforeScan = 0;  // ScanCycle::CamerasDropped() when the last scan started
+  long m_droppedBeforeScan = 0;            // ScanCycle::CamerasDropped() when the last scan started
+  long m_unansweredDroppedBeforeScan = 0;  // ScanCycle::UnansweredDropped() then
   bool m_statusLinePending = false;
   StatusLine m_statusLineShown;  // what the view shows now
   // Queued status-line work finds the window gone through this.

@@ -17,6 +17,7 @@ std::string_view ToString(RolloutOutcome outcome) {
     case RolloutOutcome::kNotBack: return "not back";
     case RolloutOutcome::kFailed: return "failed";
     case RolloutOutcome::kSkipped: return "skipped";
+    case RolloutOutcome::kDisputed: return "disputed";
   }
   return "unknown";
 }
@@ -119,6 +120,11 @@ void RolloutReport::OnProof(const FirmwareProof::Settled& settled) {
       entry->outcome = RolloutOutcome::kNotBack;
       entry->reason = "it did not answer after writing the image";
       break;
+    case ProofOutcome::kDisputed:
+      entry->outcome = RolloutOutcome::kDisputed;
+      entry->answeredFrom = settled.answeredFrom;
+      entry->reason = "another address answered with its MAC address: " + AddressList(settled.answeredFrom);
+      break;
   }
 }
 
@@ -148,6 +154,11 @@ void RolloutReport::WriteJson(std::ostream& out) const {
     camera["upload_ended"] = TimeText(entry.uploadEnded);
     camera["write_ended"] = TimeText(entry.writeEnded);
     camera["reason"] = TextOrNull(entry.reason);
+    if (!entry.answeredFrom.empty()) {
+      nlohmann::ordered_json addresses = nlohmann::ordered_json::array();
+      for (const Ipv4Octets& address : entry.answeredFrom) addresses.push_back(FormatIpAddr(address));
+      camera["answered_from"] = std::move(addresses);
+    }
     cameras.push_back(std::move(camera));
   }
   report["cameras"] = std::move(cameras);

@@ -23,9 +23,10 @@ enum class RolloutOutcome {
   kNotBack,    // wrote its image and did not answer again in time
   kFailed,     // its upload or write failed
   kSkipped,    // never started: a failure limit, or the first camera failed
+  kDisputed,   // another address answered for it: what came back cannot be believed
 };
 
-// "pending", "updated", "version unchanged", "not back", "failed", "skipped".
+// "pending", "updated", "version unchanged", "not back", "failed", "skipped", "disputed".
 std::string_view ToString(RolloutOutcome outcome);
 
 struct CameraRollout {
@@ -35,8 +36,9 @@ struct CameraRollout {
   std::string firmwareBefore;
   std::string firmwareAfter;  // as it came back; empty until then
   RolloutOutcome outcome = RolloutOutcome::kPending;
-  std::string reason;  // why it failed or was skipped
-  int attempts = 0;    // batches it was part of
+  std::string reason;                    // why it failed or was skipped
+  std::vector<Ipv4Octets> answeredFrom;  // a disputed camera: every address that answered for it
+  int attempts = 0;                      // batches it was part of
   std::optional<WallClock::time_point> uploadStarted, uploadEnded, writeEnded;
 };
 

@@ -21,6 +21,7 @@ std::string_view ToString(ErrorCode code) {
     case ErrorCode::kNotOneCamera: return "not-one-camera";
     case ErrorCode::kNoImagePath: return "no-image-path";
     case ErrorCode::kSameIpOrMac: return "same-ip-or-mac";
+    case ErrorCode::kAddressInDoubt: return "address-in-doubt";
     case ErrorCode::kBusy: return "busy";
     case ErrorCode::kCancelled: return "cancelled";
     case ErrorCode::kClonedMac: return "cloned MAC address";

@@ -24,6 +24,9 @@ struct ReplyOrigin {
 struct CameraReply {
   CameraPacket record;
   ReplyOrigin origin;
+  // Whether it answers a search of this run (the scan judges it on arrival):
+  // only such answers count for a lookup, a verification or a proof.
+  bool answered = false;
 };
 
 // "eth0 192.168.1.10": the interface and local address a reply arrived on;

@@ -3,10 +3,24 @@
 #include <algorithm>
 #include <utility>
 
+#include "discovery/CameraText.h"
 #include "discovery/RowFilter.h"
 #include "res/Strings.h"
 
 namespace norvane {
+
+namespace {
+
+// Where the row's reply arrived and, once the camera moved, where it answers from now.
+std::string SeenViaCell(const CameraRow& row) {
+  std::string text = SeenViaText(row.origin);
+  if (row.move && row.move->confirmed) {
+    text += (text.empty() ? "" : "; ") + std::string("moved to ") + FormatIpAddr(row.move->reply.origin.source);
+  }
+  return text;
+}
+
+}  // namespace
 
 const std::array<ColumnSpec, kColumnCount> kCameraColumns = {{
     {IDS_COLUMN_FIRST + 0, 35},
@@ -28,6 +42,14 @@ const std::array<ColumnSpec, kColumnCount> kCameraColumns = {{
     {IDS_COLUMN_FIRST + 16, 110},
     {IDS_COLUMN_FIRST + 17, 95},
 }};
+
+const ReplyOrigin& CurrentOrigin(const CameraRow& row) {
+  return row.move && row.move->confirmed ? row.move->reply.origin : row.origin;
+}
+
+const CameraPacket& CurrentRecord(const CameraRow& row) {
+  return row.move && row.move->confirmed ? row.move->reply.record : row.packet;
+}
 
 std::uint64_t CameraTable::MacKey(const MacBytes& mac) {
   std::uint64_t key = 0;
@@ -56,6 +78,8 @@ std::vector<std::uint32_t> CameraTable::AddressKeys(const CameraRow& row) {
 }
 
 void CameraTable::Join(CameraRow& row, std::vector<CameraRow*>& touched) {
+  touched.push_back(&row);
+  if (!row.answered) return;  // a record that answered no search shares nothing with the cameras
   std::vector<CameraRow*>& clones = m_byMac[MacKey(row.packet.Get(fields::macAddr))];
   clones.push_back(&row);
   // The first clone's flag changes when the second arrives; later ones change only their own.
@@ -67,10 +91,10 @@ void CameraTable::Join(CameraRow& row, std::vector<CameraRow*>& touched) {
     ++group.macs[MacKey(row.packet.Get(fields::macAddr))];
     if (!wasShared && group.macs.size() >= 2) touched.insert(touched.end(), group.rows.begin(), group.rows.end());
   }
-  touched.push_back(&row);
 }
 
 void CameraTable::Leave(CameraRow& row, std::vector<CameraRow*>& touched) {
+  if (!row.answered) return;
   const std::uint64_t mac = MacKey(row.packet.Get(fields::macAddr));
   if (auto clones = m_byMac.find(mac); clones != m_byMac.end()) {
     std::erase(clones->second, &row);
@@ -91,6 +115,14 @@ void CameraTable::Leave(CameraRow& row, std::vector<CameraRow*>& touched) {
 
 HealthFlags CameraTable::FlagsOf(const CameraRow& row) const {
   HealthFlags flags;
+  flags.Set(HealthFlag::kAddressMismatch, IsAddressMismatch(row.packet.Get(fields::ipAddr), row.origin));
+  // An RTSP port of 0 may mean "off"; an HTTP port of 0 can take no upload.
+  flags.Set(HealthFlag::kBadPort,
+            IsBadPort(row.packet.Get(fields::httpPort)) || row.packet.Get(fields::rtspPort) > 65535u);
+  if (!row.answered) {
+    flags.Set(HealthFlag::kUnanswered, true);
+    return flags;
+  }
   const auto clones = m_byMac.find(MacKey(row.packet.Get(fields::macAddr)));
   flags.Set(HealthFlag::kDuplicateMac, clones != m_byMac.end() && clones->second.size() >= 2);
   bool sharedAddress = false;
@@ -117,12 +149,17 @@ void CameraTable::Reflag(const std::vector<CameraRow*>& touched) {
   }
 }
 
-int CameraTable::AppendRow(const CameraPacket& packet, std::array<std::string, kColumnCount> texts,
-                           ReplyOrigin origin) {
+int CameraTable::AppendRow(const CameraPacket& packet, std::array<std::string, kColumnCount> texts, ReplyOrigin origin,
+                           bool answered) {
   const int index = RowCount();
-  auto owned = std::make_unique<CameraRow>(CameraRow{packet, std::move(texts), false, std::move(origin), {}});
+  auto owned = std::make_unique<CameraRow>();
+  owned->packet = packet;
+  owned->texts = std::move(texts);
+  owned->origin = std::move(origin);
   CameraRow& row = *owned;
-  row.texts[COL_SEEN_VIA] = SeenViaText(row.origin);
+  row.answered = answered;
+  m_answeredCount += answered ? 1 : 0;
+  row.texts[COL_SEEN_VIA] = SeenViaCell(row);
   std::vector<CameraRow*> touched;
   Join(row, touched);
   SetHealth(row, FlagsOf(row));
@@ -193,6 +230,7 @@ void CameraTable::DeleteRow(int index) {
   if (indexed != m_byIdentity.end() && indexed->second == index) m_byIdentity.erase(indexed);
   std::erase(touched, at->get());
   m_shownCount -= (*at)->shown ? 1 : 0;
+  m_answeredCount -= (*at)->answered ? 1 : 0;
   m_rows.erase(at);
   ReindexFrom(index);
   if (m_observer) m_observer->EndRemoveRows();
@@ -207,6 +245,7 @@ void CameraTable::DeleteAll() {
   m_byAddress.clear();
   m_flagged = {};
   m_shownCount = 0;
+  m_answeredCount = 0;
   if (m_observer) m_observer->EndReset();
 }
 
@@ -229,7 +268,7 @@ void CameraTable::ReplaceRow(int index, const CameraPacket& packet, std::array<s
   row.origin = origin;
   m_byIdentity[IdentityOf(row)] = index;
   Join(row, touched);
-  texts[COL_SEEN_VIA] = SeenViaText(row.origin);
+  texts[COL_SEEN_VIA] = SeenViaCell(row);
   texts[COL_FLAGS] = row.texts[COL_FLAGS];  // the flags follow below
   std::array<bool, kColumnCount> changed{};
   for (int column = 0; column < kColumnCount; ++column) {
@@ -244,6 +283,17 @@ void CameraTable::ReplaceRow(int index, const CameraPacket& packet, std::array<s
     if (m_observer && changed[static_cast<std::size_t>(column)]) m_observer->CellChanged(index, column);
   }
   Reflag(touched);
+}
+
+void CameraTable::SetMove(int index, std::optional<CameraMove> move) {
+  if (index < 0 || index >= RowCount()) return;
+  CameraRow& row = Row(index);
+  row.move = std::move(move);
+  std::string text = SeenViaCell(row);
+  if (text == row.texts[COL_SEEN_VIA]) return;
+  row.texts[COL_SEEN_VIA] = std::move(text);
+  Refilter(row);
+  if (m_observer) m_observer->CellChanged(index, COL_SEEN_VIA);
 }
 
 void CameraTable::Sort(const std::function<bool(const CameraRow&, const CameraRow&)>& less) {

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,6 +49,16 @@ struct ColumnSpec {
 // Title and width of every column, in index order.
 extern const std::array<ColumnSpec, kColumnCount> kCameraColumns;
 
+// Another address answering with a listed camera's MAC address. Either the
+// camera took a new address (a lease, an IP change) and its old one falls
+// silent, or another camera shares the MAC address and both go on answering,
+// search after search. The scan tells the two apart before it lists a clone.
+struct CameraMove {
+  CameraReply reply;       // the latest answer from the other address
+  long since = 0;          // searches sent when the first answer from there came
+  bool confirmed = false;  // the old address has stayed silent since: the camera moved
+};
+
 struct CameraRow {
   CameraPacket packet;
   std::array<std::string, kColumnCount> texts;
@@ -56,7 +67,21 @@ struct CameraRow {
   HealthFlags health;
   // Whether the table's filter shows the row; a hidden row is never selected.
   bool shown = true;
+  // Whether the row's record answered a search of this run. A record that
+  // answered none is listed and flagged, but it is no camera to act on: it
+  // joins no group of clones or shared addresses, and lookups by MAC address
+  // pass it by.
+  bool answered = true;
+  // Searches sent when the camera's latest answer came.
+  long lastAnswered = 0;
+  // The camera answers from another address too, or now.
+  std::optional<CameraMove> move;
 };
+
+// Where a camera answers from now: the address it moved to, once the move is
+// confirmed; else the row's own.
+const ReplyOrigin& CurrentOrigin(const CameraRow& row);
+const CameraPacket& CurrentRecord(const CameraRow& row);
 
 // Told about every change of the rows, before and after, so a view can follow.
 class TableObserver {
@@ -82,16 +107,24 @@ class CameraTable {
   const CameraRow& Row(int index) const { return *m_rows[static_cast<std::size_t>(index)]; }
   CameraRow& Row(int index) { return *m_rows[static_cast<std::size_t>(index)]; }
 
-  // Appends a row and returns its index.
-  int AppendRow(const CameraPacket& packet, std::array<std::string, kColumnCount> texts, ReplyOrigin origin = {});
-  // The first row whose record carries `mac`, or nullptr.
+  // Appends a row and returns its index. `answered`: its record answered a
+  // search of this run.
+  int AppendRow(const CameraPacket& packet, std::array<std::string, kColumnCount> texts, ReplyOrigin origin = {},
+                bool answered = true);
+  // The first answered row whose record carries `mac`, or nullptr.
   CameraRow* FindByMac(const MacBytes& mac);
   // The index of that row, or -1.
   int IndexOfMac(const MacBytes& mac) const;
-  // The index of the camera with `mac` whose replies come from `source`, or -1.
+  // The index of the row of `mac` whose replies come from `source`, answered
+  // or not, or -1.
   int IndexOf(const MacBytes& mac, const Ipv4Octets& source) const;
-  // The indexes of every row whose record carries `mac`, in row order.
+  // The indexes of every answered row whose record carries `mac`, in row order.
   std::vector<int> RowsWithMac(const MacBytes& mac) const;
+  // Rows listed from records that answered no search.
+  int UnansweredCount() const { return RowCount() - m_answeredCount; }
+  // Notes where the camera of row `index` answers from besides (or instead
+  // of) its own address; nothing, to forget it.
+  void SetMove(int index, std::optional<CameraMove> move);
   // How many rows carry each flag.
   int CountFlagged(HealthFlag flag) const;
   void DeleteRow(int index);
@@ -177,6 +210,7 @@ class CameraTable {
   TableObserver* m_observer = nullptr;
   std::string m_filter;
   int m_shownCount = 0;
+  int m_answeredCount = 0;
 };
 
 }  // namespace norvane

@@ -25,6 +25,9 @@ std::string_view ToString(HealthFlag flag) {
     case HealthFlag::kDuplicateMac: return "duplicate MAC";
     case HealthFlag::kDuplicateIp: return "duplicate IP";
     case HealthFlag::kSubnetMismatch: return "subnet mismatch";
+    case HealthFlag::kUnanswered: return "answered no search";
+    case HealthFlag::kAddressMismatch: return "address mismatch";
+    case HealthFlag::kBadPort: return "bad port";
   }
   return "unknown";
 }
@@ -49,6 +52,12 @@ bool IsSubnetMismatch(const Ipv4Octets& cameraAddress, const Ipv4Octets& cameraM
   if (!InSubnet(origin.localAddress, cameraAddress, cameraMask)) return true;
   return origin.interfaceMask && !InSubnet(cameraAddress, origin.localAddress, *origin.interfaceMask);
 }
+
+bool IsAddressMismatch(const Ipv4Octets& recordAddress, const ReplyOrigin& origin) {
+  return origin.source != Ipv4Octets{} && recordAddress != origin.source;
+}
+
+bool IsBadPort(std::uint32_t port) { return port == 0 || port > 65535; }
 
 std::optional<Ipv4Octets> NextFreeAddress(const Ipv4Octets& local, const Ipv4Octets& mask,
                                           const std::vector<Ipv4Octets>& taken) {

@@ -81,7 +81,9 @@ bool ScanCycle::OnTimer(int id) {
   if (id == TIMER_SCAN) {
     if (m_transport.IsScanning()) {
       ++m_searchesSent;
-      Report(m_transport.SendPacket(BuildSearchRequest(m_tickCount())));
+      const std::uint32_t tick = m_tickCount();
+      m_ledger.Sent(tick);
+      Report(m_transport.SendPacket(BuildSearchRequest(tick)));
     }
     if (m_progress < SCAN_TICKS) SetProgress(m_progress + 1);
     if (m_progress == SCAN_TICKS) Stop();
@@ -109,7 +111,9 @@ void ScanCycle::SetProgress(int position) {
 }
 
 void ScanCycle::OnCameraReply(CameraReply reply) {
-  if (events.replyReceived && IsValidReply(reply.record)) events.replyReceived(reply.record);
+  const bool valid = IsValidReply(reply.record);
+  reply.answered = valid && m_ledger.Judge(reply.record.Get(fields::searchTick), m_tickCount()) != Freshness::kStale;
+  if (events.replyReceived && valid) events.replyReceived(reply);
   if (CheckReply(reply)) AddCameraRow(reply);
   if (!m_inBatch) SendListedEchoes();
 }
@@ -128,26 +132,94 @@ bool ScanCycle::CheckReply(CameraReply& reply) {
   // the record's bytes: every reply of every search passes here.
   const std::uint8_t* firmware = &record.bytes[fields::fwVersion.offset];
   if (firmware[0] == 'Q' && firmware[1] == 'o' && firmware[2] == 'r') return false;
-  if (m_table.RowCount() == 0) return true;
-  if (const int index = m_table.IndexOf(record.Get(fields::macAddr), reply.origin.source); index >= 0) {
-    if (m_keepTable) {
-      RefreshCameraRow(index, reply);
-    } else {
-      m_table.Row(index).packet.Set(fields::searchTick, record.Get(fields::searchTick));
+  const MacBytes mac = record.Get(fields::macAddr);
+  if (const int index = m_table.IndexOf(mac, reply.origin.source); index >= 0) {
+    if (m_table.Row(index).answered || !reply.answered) {
+      OnRepeat(index, reply);
+      return false;
     }
-    return false;
+    // The camera answers from where only a record that answered nothing had
+    // come: that record makes way for the camera.
+    m_table.DeleteRow(index);
+  }
+  if (reply.answered) {
+    const std::vector<int> rows = m_table.RowsWithMac(mac);
+    if (!rows.empty() && FollowOtherAddress(rows, reply)) return false;
   }
   // Any host can answer with made-up addresses and the protocol cannot tell them
   // from cameras, so a flood is listed like cameras are, up to a limit far beyond
   // any real network; past it new addresses are dropped and memory stays bounded.
-  if (m_table.RowCount() >= kMaxCameraRows) {
-    ++m_camerasDropped;
-    return false;
-  }
-  // A camera that joins a table that already has rows hears its own reply back.
-  record.Set(fields::opcode, OPC_LISTED);
-  m_listedEchoes.push_back(record);
+  // Records that answered no search have a room of their own.
+  if (RoomFull(reply.answered)) return false;
+  if (reply.answered) EchoIfJoining(reply);
   return true;
+}
+
+bool ScanCycle::RoomFull(bool answered) {
+  if (answered) {
+    if (m_table.RowCount() - m_table.UnansweredCount() < kMaxCameraRows) return false;
+    ++m_camerasDropped;
+    return true;
+  }
+  if (m_table.UnansweredCount() < kMaxUnansweredRows) return false;
+  ++m_unansweredDropped;
+  return true;
+}
+
+void ScanCycle::EchoIfJoining(CameraReply& reply) {
+  // A camera that joins a table that already has rows hears its own reply back.
+  if (m_table.RowCount() == 0) return;
+  reply.record.Set(fields::opcode, OPC_LISTED);
+  m_listedEchoes.push_back(reply.record);
+}
+
+void ScanCycle::OnRepeat(int index, const CameraReply& reply) {
+  CameraRow& row = m_table.Row(index);
+  if (reply.answered) {
+    row.lastAnswered = m_searchesSent;
+    // Its own address answers again after another one did: two cameras.
+    if (row.move && m_searchesSent >= row.move->since) ListClone(index);
+  }
+  if (m_keepTable && reply.answered) {
+    RefreshCameraRow(index, reply);
+  } else {
+    row.packet.Set(fields::searchTick, reply.record.Get(fields::searchTick));
+  }
+}
+
+bool ScanCycle::FollowOtherAddress(const std::vector<int>& rows, const CameraReply& reply) {
+  for (const int index : rows) {
+    const CameraRow& row = m_table.Row(index);
+    if (!row.move || row.move->reply.origin.source != reply.origin.source) continue;
+    CameraMove move = *row.move;
+    move.reply = reply;
+    if (!move.confirmed && row.lastAnswered < move.since && m_searchesSent - move.since >= kMoveSilentSearches) {
+      move.confirmed = true;
+    }
+    if (move.confirmed && m_keepTable) {
+      // A scan that keeps the table follows the camera to its new address.
+      m_table.SetMove(index, std::nullopt);
+      RefreshCameraRow(index, reply);
+      m_table.Row(index).lastAnswered = m_searchesSent;
+    } else {
+      m_table.SetMove(index, std::move(move));
+    }
+    return true;
+  }
+  // A first answer from a second address: held back while it may be a move.
+  if (rows.size() == 1 && !m_table.Row(rows.front()).move) {
+    m_table.SetMove(rows.front(), CameraMove{reply, m_searchesSent, false});
+    return true;
+  }
+  return false;  // a third address answers: a clone at least
+}
+
+void ScanCycle::ListClone(int index) {
+  CameraReply clone = m_table.Row(index).move->reply;
+  m_table.SetMove(index, std::nullopt);
+  if (RoomFull(true)) return;
+  EchoIfJoining(clone);
+  AddCameraRow(clone);
 }
 
 void ScanCycle::RefreshCameraRow(int index, const CameraReply& reply) {
@@ -163,7 +235,8 @@ void ScanCycle::RefreshCameraRow(int index, const CameraReply& reply) {
 
 void ScanCycle::AddCameraRow(const CameraReply& reply) {
   const int index = m_table.RowCount();
-  m_table.AppendRow(reply.record, MakeRowTexts(reply.record, index), reply.origin);
+  m_table.AppendRow(reply.record, MakeRowTexts(reply.record, index), reply.origin, reply.answered);
+  m_table.Row(index).lastAnswered = m_searchesSent;
   if (events.listed) events.listed(reply.record);
 }
 

@@ -1,7 +1,16 @@
 // The scan cycle: fifty search requests 300 ms apart, each answering camera
 // listed once by its MAC address, and the receive side closed one second after
 // the last request. It owns the scan's timers and progress, the filling of the
-// camera table, the echo that tells a camera it was listed, and the row cap.
+// camera table, the echo that tells a camera it was listed, and the row caps.
+//
+// Each reply is judged on arrival: whether it answers a search of this run
+// (SearchLedger). A record that answers none is still listed, flagged, in a
+// room of its own, so a flood of them can never crowd out the cameras that
+// answer; it gets no echo and counts for nothing that is acted on. A camera's
+// answer from a second address is held back until it is clear whether the
+// camera moved there (its old address falls silent) or a second camera shares
+// its MAC address (both go on answering): a moved camera keeps its one row, a
+// clone is listed as a row of its own.
 #pragma once
 
 #include <cstdint>
@@ -10,23 +19,30 @@
 #include "base/Result.h"
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
+#include "discovery/SearchLedger.h"
 #include "ports/EventLoop.h"
 #include "ports/MainView.h"
 
 namespace norvane {
 
-inline constexpr int SCAN_TICKS = 50;          // search requests per scan; the progress bar's range
-inline constexpr int kMaxCameraRows = 20'000;  // rows a scan lists at most
+inline constexpr int SCAN_TICKS = 50;              // search requests per scan; the progress bar's range
+inline constexpr int kMaxCameraRows = 20'000;      // rows of cameras that answered a search, at most
+inline constexpr int kMaxUnansweredRows = 20'000;  // rows of records that answered none, at most
+// Searches in a row a camera's old address must leave unanswered, once a new
+// address answers with its MAC address, for the camera to count as moved: as
+// many as a restart must leave unanswered to be seen (0.9 s of searches).
+inline constexpr long kMoveSilentSearches = 3;
 
 class ScanCycle {
  public:
   // What the scan tells its owner. Each may be empty.
   struct Events {
-    std::function<void()> started;                           // receiving; the table is ready
-    std::function<void(bool replySeen)> ended;               // the receive side has closed
-    std::function<void(const Error&)> failed;                // a search or an echo could not be sent
-    std::function<void(const CameraPacket&)> listed;         // a new row, after it was added
-    std::function<void(const CameraPacket&)> replyReceived;  // every valid search reply, repeats included
+    std::function<void()> started;                    // receiving; the table is ready
+    std::function<void(bool replySeen)> ended;        // the receive side has closed
+    std::function<void(const Error&)> failed;         // a search or an echo could not be sent
+    std::function<void(const CameraPacket&)> listed;  // a new row, after it was added
+    // Every valid search reply, repeats included, judged: whether it answers a search of this run.
+    std::function<void(const CameraReply&)> replyReceived;
   };
 
   ScanCycle(EventLoop& loop, CameraTransport& transport, MainView& view, CameraTable& table,
@@ -51,6 +67,7 @@ class ScanCycle {
   void OnCameraReply(CameraReply reply);
   // Whether a reply is listed as a new row; sends the listed echo when it is.
   // A camera is its MAC address with the address its reply came from.
+  // `reply.answered` says whether it answers a search of this run.
   bool CheckReply(CameraReply& reply);
   void AddCameraRow(const CameraReply& reply);
   // A listed camera's newer reply, during a scan that keeps the table.
@@ -63,6 +80,9 @@ class ScanCycle {
   int Progress() const { return m_progress; }
   // New cameras not listed because the table was full, since the program started.
   long CamerasDropped() const { return m_camerasDropped; }
+  // Records that answered no search and were not listed because their room
+  // was full, since the program started.
+  long UnansweredDropped() const { return m_unansweredDropped; }
   // Search requests sent since the program started, over every scan: a count
   // that tells how many searches a camera left unanswered between two replies.
   long SearchesSent() const { return m_searchesSent; }
@@ -73,6 +93,17 @@ class ScanCycle {
   void SetProgress(int position);
   void Report(const Status& status);
   void SendListedEchoes();
+  // A reply from where a row's camera answers already.
+  void OnRepeat(int index, const CameraReply& reply);
+  // An answer with the MAC address of `rows` from another address: followed
+  // as the move of a row's camera (true), or to be listed as a clone.
+  bool FollowOtherAddress(const std::vector<int>& rows, const CameraReply& reply);
+  // The other address of row `index` answered alongside its own: a clone, listed.
+  void ListClone(int index);
+  // Whether the room for a new row of this kind is full (counted when it is).
+  bool RoomFull(bool answered);
+  // Queues the listed echo of a new row when the table already has rows.
+  void EchoIfJoining(CameraReply& reply);
 
   EventLoop& m_loop;
   CameraTransport& m_transport;
@@ -82,7 +113,9 @@ class ScanCycle {
 
   int m_progress = 0;
   long m_camerasDropped = 0;
+  long m_unansweredDropped = 0;
   long m_searchesSent = 0;
+  SearchLedger m_ledger;
   EventLoop::TimerHandle m_scanTimer = 0;
   EventLoop::TimerHandle m_stopTimer = 0;
   bool m_keepTable = false;  // the running scan refreshes rows instead of listing anew

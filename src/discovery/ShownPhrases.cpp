@@ -15,6 +15,9 @@ ShownPhrases EnglishPhrases() {
     return std::to_string(dropped) + (dropped == 1 ? " camera" : " cameras") + " not listed: the table holds " +
            std::to_string(tableRows) + " rows";
   };
+  english.unansweredNotListed = [](long dropped) {
+    return std::to_string(dropped) + (dropped == 1 ? " record" : " records") + " not listed: they answered no search";
+  };
   english.commandWord = [](std::string_view word) { return std::string(word); };
   english.freeInSubnet = [](const std::string& interfaceName, const std::string& address) {
     const std::string where = interfaceName.empty() ? "this computer's" : interfaceName + "'s";
@@ -40,6 +43,8 @@ void UsePhrases(ShownPhrases phrases) {
   inUse.camerasListed = phrases.camerasListed ? std::move(phrases.camerasListed) : std::move(english.camerasListed);
   inUse.searchedOn = phrases.searchedOn ? std::move(phrases.searchedOn) : std::move(english.searchedOn);
   inUse.notListed = phrases.notListed ? std::move(phrases.notListed) : std::move(english.notListed);
+  inUse.unansweredNotListed = phrases.unansweredNotListed ? std::move(phrases.unansweredNotListed)
+                                                          : std::move(english.unansweredNotListed);
   inUse.commandWord = phrases.commandWord ? std::move(phrases.commandWord) : std::move(english.commandWord);
   inUse.freeInSubnet = phrases.freeInSubnet ? std::move(phrases.freeInSubnet) : std::move(english.freeInSubnet);
 }

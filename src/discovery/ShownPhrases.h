@@ -18,6 +18,8 @@ struct ShownPhrases {
   std::function<std::string(const std::string& interfaces)> searchedOn;
   // "3 cameras not listed: the table holds 20000 rows".
   std::function<std::string(long dropped, int tableRows)> notListed;
+  // "40 records not listed: they answered no search".
+  std::function<std::string(long dropped)> unansweredNotListed;
   // A command's name or an outcome in the last command's summary: "IP change",
   // "applied", "not back". English words come in; the default gives them back.
   std::function<std::string(std::string_view word)> commandWord;

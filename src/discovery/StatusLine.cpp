@@ -41,6 +41,7 @@ StatusLine MakeStatusLine(const CameraTable& table, const ScanReport& scan, std:
   if (!lastCommand.empty()) parts.emplace_back(lastCommand);
   if (!scan.interfaces.empty()) parts.push_back(Interfaces(scan.interfaces));
   if (scan.camerasDropped > 0) parts.push_back(Phrases().notListed(scan.camerasDropped, kMaxCameraRows));
+  if (scan.unansweredDropped > 0) parts.push_back(Phrases().unansweredNotListed(scan.unansweredDropped));
 
   StatusLine line;
   std::vector<std::string> lineParts = parts;

@@ -1,6 +1,7 @@
 // The line along the bottom of the main window: how many cameras are listed,
 // how many carry each health flag, what became of the last command, where the
-// last scan searched, how many new cameras the full table could not take, and
+// last scan searched, how many new cameras the full table could not take (and
+// how many records that answered no search found their room full), and
 // why the last scan found nobody or could not start. Made here from the table and the scan, with the words
 // of ShownPhrases (the window's language; the diagnosis and flag names stay English); the window only
 // shows it.
@@ -30,6 +31,7 @@ struct ScanReport {
   std::vector<SearchedInterface> interfaces;  // empty when not known
   long camerasDropped = 0;                    // new cameras the full table did not list
   ScanDiagnosis diagnosis;                    // why nobody answered, or why it could not start
+  long unansweredDropped = 0;                 // records that answered no search and did not fit their room
 };
 
 struct StatusLine {

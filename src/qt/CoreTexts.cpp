@@ -41,6 +41,7 @@ constexpr std::array kCoreTexts = {
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "not applied")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "restarted")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "not back")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "disputed")},
     // The firmware chooser's file kind (app/UpdateCommand.cpp).
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "System Files")},
     // The confirmation's questions (dialogs/NotifyDlg.*).

@@ -43,6 +43,11 @@ ShownPhrases TranslatedPhrases() {
                    QT_TRANSLATE_N_NOOP("norvane::qt::MainWindow", "%n camera(s) not listed: the table holds %1 rows"),
                    dropped, QString::number(tableRows), [&] { return english.notListed(dropped, tableRows); });
   };
+  phrases.unansweredNotListed = [english](long dropped) {
+    return Counted("norvane::qt::MainWindow",
+                   QT_TRANSLATE_N_NOOP("norvane::qt::MainWindow", "%n record(s) not listed: they answered no search"),
+                   dropped, QString(), [&] { return english.unansweredNotListed(dropped); });
+  };
   // The command names and outcomes are listed in CoreTexts.cpp.
   phrases.commandWord = [](std::string_view word) { return Translated(kMainWindowContext, word).toStdString(); };
   phrases.freeInSubnet = [](const std::string& interfaceName, const std::string& address) {

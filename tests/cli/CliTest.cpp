@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "CameraFleet.h"
 #include "CameraRecords.h"
@@ -200,10 +201,15 @@ TEST_F(CliTest, EveryHealthFlagShowsInEachOutput) {
   using Flags = std::vector<std::string>;
   EXPECT_EQ(flagsByIp["127.10.0.1"], Flags{"duplicate MAC"});
   EXPECT_EQ(flagsByIp["127.10.0.2"], Flags{"duplicate MAC"});
-  EXPECT_EQ(flagsByIp["127.10.0.3"], Flags{"duplicate IP"}) << "camera 4 is configured with it";
   EXPECT_EQ(cameras.size() - flagsByIp.size(), 1u) << "cameras 3 and 4 share one address";
+  // Camera 3 has it; camera 4 is configured with it but answers from its own.
+  std::multiset<Flags> sharing;
+  for (const auto& camera : cameras) {
+    if (camera["ip"] == "127.10.0.3") sharing.insert(camera["flags"].get<Flags>());
+  }
+  EXPECT_EQ(sharing, (std::multiset<Flags>{{"duplicate IP"}, {"duplicate IP", "address mismatch"}}));
   int mismatched = 0;
-  for (const auto& [ip, flags] : flagsByIp) mismatched += flags == Flags{"subnet mismatch"};
+  for (const auto& [ip, flags] : flagsByIp) mismatched += flags == Flags{"subnet mismatch", "address mismatch"};
   EXPECT_EQ(mismatched, 1);
 
   const ProgramResult csv = Cli({"scan", "--seconds", "1", "--format", "csv"});

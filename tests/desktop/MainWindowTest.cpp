@@ -225,11 +225,13 @@ class MainWindowTest : public QObject {
       QVERIFY2(!Cell(table, row, COL_SEEN_VIA).isEmpty(), qPrintable(QString::number(row)));
     }
     QCOMPARE(flags.count(QStringLiteral("duplicate MAC")), 2);
-    QCOMPARE(flags.count(QStringLiteral("subnet mismatch")), 1);
+    // Its record names an address in that subnet, but it answers from its own.
+    QCOMPARE(flags.count(QStringLiteral("subnet mismatch, address mismatch")), 1);
     auto* line = qobject_cast<QLabel*>(window.Control(IDC_STATUS_LINE));
-    QTRY_VERIFY_WITH_TIMEOUT(line->text().startsWith(QStringLiteral(
-                                 "6 cameras listed  |  2 duplicate MAC, 1 subnet mismatch  |  searched on ")),
-                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        line->text().startsWith(QStringLiteral(
+            "6 cameras listed  |  2 duplicate MAC, 1 subnet mismatch, 1 address mismatch  |  searched on ")),
+        5000);
 
     if (const QByteArray path = qgetenv("NORVANE_SCREENSHOT"); !path.isEmpty()) {
       table->scrollTo(table->model()->index(0, COL_FLAGS));

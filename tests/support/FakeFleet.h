@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 
 #include "CameraRecords.h"
@@ -28,6 +29,15 @@ class FakeFleet {
   bool rebootsTaken = true;
   std::set<int> ignoringRestarts;  // cameras that lost their reboot and factory reset commands
   std::set<int> ignoringSettings;  // cameras that lost their IP, mode and MAC commands
+  // Each camera's answers come from the address its record names (otherwise
+  // from an address not known).
+  bool answersFromOwnAddress = false;
+  // Another host answering every search with a record of its making, from an address of its own.
+  struct Impostor {
+    CameraPacket record;
+    Ipv4Octets from;
+  };
+  std::optional<Impostor> impostor;
 
  private:
   void OnSend(const CameraPacket& p) {
@@ -37,8 +47,10 @@ class FakeFleet {
           --m_silentFor[n];
           continue;
         }
-        m_transport.Deliver(camera);
+        const Ipv4Octets from = answersFromOwnAddress ? camera.Get(fields::ipAddr) : Ipv4Octets{};
+        m_transport.Deliver(camera, ReplyOrigin{from, {}, {}, {}});
       }
+      if (impostor) m_transport.Deliver(impostor->record, ReplyOrigin{impostor->from, {}, {}, {}});
       return;
     }
     for (auto& [n, camera] : m_cameras) {

@@ -86,10 +86,11 @@ class CameraListingTest : public ::testing::Test {
     cameras[1]["flags"] = "duplicate MAC";
     cameras[2]["ip"] = "192.168.5.3";
     cameras[2]["user_id"] = kFormulaUserId;
-    cameras[2]["flags"] = "subnet mismatch";
+    cameras[2]["flags"] = "subnet mismatch, address mismatch";  // configured elsewhere than it answered from
     cameras[3]["user_id"] = kUtf8UserId;
     cameras[3]["dhcp"] = "true";
     cameras[3]["http_port"] = "-1";
+    cameras[3]["flags"] = "bad port";
     cameras[3]["run_time_s"] = "0";
     return cameras;
   }

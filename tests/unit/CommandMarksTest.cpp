@@ -61,6 +61,26 @@ class CommandMarksTest : public DialogHarness {
   FakeFleet fleet{transport, 3};
 };
 
+// The camera lost the command; another host answers for it with the new
+// address. Neither row passes for the camera's word.
+TEST_F(CommandMarksTest, ACameraAnotherAddressAnswersForIsDisputedNamingTheAddresses) {
+  fleet.answersFromOwnAddress = true;
+  fleet.ignoringSettings = {1};
+  ListFleet();
+  SelectCameras({1, 2});
+  CameraPacket lie = fleet.Camera(1);
+  lie.Set(fields::ipAddr, {10, 0, 0, 150});
+  fleet.impostor = FakeFleet::Impostor{lie, {10, 0, 0, 99}};
+  ChangeIp(150);
+  loop.AdvanceBy(ms(20'000));
+  ASSERT_TRUE(dlg.Marks().IsFinal());
+  const std::vector<std::string> marks = MarksOf(Mac(1));
+  ASSERT_FALSE(marks.empty());
+  for (const std::string& mark : marks) EXPECT_EQ(mark, "disputed: 10.0.0.1, 10.0.0.99");
+  EXPECT_EQ(MarkOf(2), "applied");
+  EXPECT_EQ(dlg.Marks().Summary(), "IP change: 1 applied, 1 disputed");
+}
+
 TEST_F(CommandMarksTest, AnIpChangeMarksEachCameraAppliedOrNotAppliedWhenTheScanAfterItEnds) {
   fleet.ignoringSettings = {2};
   ListFleet();

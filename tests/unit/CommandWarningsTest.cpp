@@ -31,9 +31,12 @@ class CommandWarnings : public DialogHarness {
   // Rows: 0 and 1 share MAC ...:01 (10.0.0.1 and 10.0.0.2), row 2 is camera 3 alone.
   void ListFleetWithClones() {
     dlg.OnCommandButton(IDC_START_SCAN);
-    loop.AdvanceBy(ms(300));
-    Reply(Camera(1, 1), SeenOn(1));
-    Reply(Camera(1, 2), SeenOn(2));
+    // Clones answer search after search: two searches tell them from a camera that moved.
+    for (int search = 0; search < 2; ++search) {
+      loop.AdvanceBy(ms(300));
+      Reply(Camera(1, 1), SeenOn(1));
+      Reply(Camera(1, 2), SeenOn(2));
+    }
     Reply(Camera(3, 3), SeenOn(3));
     loop.AdvanceBy(ms(16'000));
     ASSERT_EQ(dlg.Table().RowCount(), 3);

@@ -119,9 +119,9 @@ TEST_F(HealthTable, TwoMacsOnOneAddressAreFlaggedWhetherConfiguredOrAnswering) {
   Add(Camera(3, {10, 0, 0, 9}), SeenOn({10, 0, 0, 3}));
   Add(Camera(4, {10, 0, 0, 8}), SeenOn({10, 0, 0, 3}));  // answering from camera 3's address
   EXPECT_EQ(Flags(0), "duplicate IP");
-  EXPECT_EQ(Flags(1), "duplicate IP");
-  EXPECT_EQ(Flags(2), "duplicate IP");
-  EXPECT_EQ(Flags(3), "duplicate IP");
+  EXPECT_EQ(Flags(1), "duplicate IP, address mismatch") << "its record names another address than its source";
+  EXPECT_EQ(Flags(2), "duplicate IP, address mismatch");
+  EXPECT_EQ(Flags(3), "duplicate IP, address mismatch");
 
   // Camera 2 moves to an address of its own: camera 1 is alone again.
   CameraPacket moved = Camera(2, {10, 0, 0, 2});
@@ -146,9 +146,9 @@ TEST_F(HealthTable, ARowShowsWhereItWasSeenAndWhetherItIsOutOfReach) {
   EXPECT_EQ(table.Row(0).texts[COL_SEEN_VIA], "eth0 10.0.0.200");
   EXPECT_EQ(Flags(0), "");
   EXPECT_EQ(Flags(1), "subnet mismatch");
-  // All three at once, in a fixed order.
+  // Four at once, in a fixed order.
   Add(Camera(2, {10, 0, 0, 1}), SeenOn({10, 0, 0, 9}, {10, 0, 0, 200}, {255, 255, 255, 255}));
-  EXPECT_EQ(Flags(2), "duplicate MAC, duplicate IP, subnet mismatch");
+  EXPECT_EQ(Flags(2), "duplicate MAC, duplicate IP, subnet mismatch, address mismatch");
 }
 
 TEST_F(HealthTable, ClonesAreNamedWithEveryAddressThatAnswersForThem) {
@@ -252,6 +252,45 @@ TEST_F(CloneScan, OneMacFromTwoAddressesIsTwoRowsAndARepeatOnlyRefreshesItsRow) 
   for (int row = 0; row < 2; ++row) EXPECT_EQ(dlg.Table().Row(row).texts[COL_FLAGS], "duplicate MAC") << row;
   EXPECT_EQ(dlg.Table().Row(0).origin.source, (Ipv4Octets{10, 0, 0, 1}));
   EXPECT_EQ(dlg.Table().Row(1).origin.source, (Ipv4Octets{10, 0, 0, 2}));
+}
+
+}  // namespace
+}  // namespace norvane::testing
+
+namespace norvane::testing {
+namespace {
+
+// A record's own words against what the wire shows: the address it names and
+// its ports.
+TEST(RecordFlags, ARecordNamingAnotherAddressOrAPortNoServiceCanHaveIsFlagged) {
+  struct Case {
+    const char* name;
+    Ipv4Octets recordAddress;
+    Ipv4Octets source;
+    std::uint32_t httpPort;
+    std::uint32_t rtspPort;
+    const char* flags;
+  } cases[] = {
+      {"its own address", {10, 0, 0, 1}, {10, 0, 0, 1}, 80, 554, ""},
+      {"source not known", {10, 0, 0, 1}, {0, 0, 0, 0}, 80, 554, ""},
+      {"another address", {10, 0, 0, 1}, {10, 0, 0, 99}, 80, 554, "address mismatch"},
+      {"no address at all", {0, 0, 0, 0}, {10, 0, 0, 99}, 80, 554, "address mismatch"},
+      {"the highest port", {10, 0, 0, 1}, {10, 0, 0, 1}, 65535, 65535, ""},
+      {"no HTTP port", {10, 0, 0, 1}, {10, 0, 0, 1}, 0, 554, "bad port"},
+      {"an HTTP port that would wrap to 80", {10, 0, 0, 1}, {10, 0, 0, 1}, 65616, 554, "bad port"},
+      {"RTSP off", {10, 0, 0, 1}, {10, 0, 0, 1}, 80, 0, ""},
+      {"an RTSP port past the last", {10, 0, 0, 1}, {10, 0, 0, 1}, 80, 70000, "bad port"},
+      {"both", {10, 0, 0, 1}, {10, 0, 0, 2}, 0x10000, 554, "address mismatch, bad port"},
+  };
+  for (const Case& c : cases) {
+    CameraTable table;
+    CameraPacket record = Camera(1, c.recordAddress);
+    record.Set(fields::httpPort, c.httpPort);
+    record.Set(fields::rtspPort, c.rtspPort);
+    table.AppendRow(record, MakeRowTexts(record, 0), ReplyOrigin{c.source, {}, {}, {}});
+    EXPECT_EQ(table.Row(0).texts[COL_FLAGS], c.flags) << c.name;
+    EXPECT_EQ((table.Row(0).health.Bits() & kNoUploadFlags) != 0, std::string(c.flags) != "") << c.name;
+  }
 }
 
 }  // namespace

@@ -126,6 +126,8 @@ TEST_F(ScanCycle, EverySearchReplyIsToldWhetherListedOrARepeat) {
 
 TEST_F(ScanCycle, OnlyCamerasJoiningANonEmptyTableHearTheirReplyBack) {
   dlg.OnCommandButton(IDC_START_SCAN);
+  loop.AdvanceBy(ms(300));  // the cameras answer the first search
+  transport.sent.clear();
   CameraPacket second = MakeReply(2);
   second.Set(fields::opFlag, 9);
   Reply(MakeReply(1));
@@ -255,6 +257,8 @@ TEST_F(ScanCycle, TheLastListedCameraDecidesTheModeChoices) {
 
 TEST_F(ScanCycle, AFloodOfMadeUpCamerasFillsTheTableOnlyUpToItsLimit) {
   dlg.OnCommandButton(IDC_START_SCAN);
+  loop.AdvanceBy(ms(300));  // made-up answers to the first search
+  transport.sent.clear();
   CameraPacket reply = MakeReply(1);
   for (int i = 0; i < kMaxCameraRows + 10; ++i) {
     reply.Set(fields::macAddr, {0x02, 0xEE, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8),

@@ -45,7 +45,7 @@ TEST(StatusLine, SaysWhatTheTableAndTheScanShow) {
       {"flags counted per flag",
        {{1, {10, 0, 0, 1}, 1}, {1, {10, 0, 0, 2}, 2}, {3, {192, 168, 5, 3}, 3}, {4, {10, 0, 0, 4}, 4}},
        {},
-       "4 cameras listed  |  2 duplicate MAC, 1 subnet mismatch"},
+       "4 cameras listed  |  2 duplicate MAC, 1 subnet mismatch, 1 address mismatch"},
       {"interfaces searched",
        {{4, {10, 0, 0, 4}, 4}},
        {{{"eth0", {10, 0, 0, 200}}, {"eth1", {192, 168, 1, 5}}}, 0, {}},
@@ -54,6 +54,10 @@ TEST(StatusLine, SaysWhatTheTableAndTheScanShow) {
        {{4, {10, 0, 0, 4}, 4}},
        {{}, 3, {}},
        "1 camera listed  |  3 cameras not listed: the table holds 20000 rows"},
+      {"records that answered no search, not listed",
+       {{4, {10, 0, 0, 4}, 4}},
+       {{}, 0, {}, 40},
+       "1 camera listed  |  40 records not listed: they answered no search"},
       {"nobody answered",
        {},
        {{{"eth0", {10, 0, 0, 200}}}, 0, silent},
@@ -138,10 +142,14 @@ TEST_F(WindowStatusLine, FollowsTheScanAndTheTable) {
   EXPECT_EQ(Line(), "No camera listed");
   dlg.OnCommandButton(IDC_START_SCAN);
   loop.AdvanceBy(ms(300));
-  Reply(MakeReply(1), SeenOn(1));
   CameraPacket clone = MakeReply(1);
   clone.Set(fields::ipAddr, {10, 0, 0, 2});
-  Reply(clone, SeenOn(2));
+  // Clones answer search after search: the second search tells them from a camera that moved.
+  for (int search = 0; search < 2; ++search) {
+    if (search > 0) loop.AdvanceBy(ms(300));
+    Reply(MakeReply(1), SeenOn(1));
+    Reply(clone, SeenOn(2));
+  }
   EXPECT_EQ(Line(), "2 cameras listed  |  2 duplicate MAC  |  searched on eth0 10.0.0.200") << "during the scan";
   loop.AdvanceBy(ms(16'000));
   EXPECT_EQ(diagnosed, 1);

@@ -75,11 +75,17 @@ int VerifyAndReport(CameraOperations& operations, const Request& request, const 
   for (const CameraOutcome& outcome : operations.Verify(command, request.verifyTime)) {
     std::string name = FormatMacUpper(outcome.mac);
     if (outcome.clones > 1) name += " (all " + std::to_string(outcome.clones) + " cameras with this MAC address)";
-    if (outcome.verdict == Verdict::kVerified) {
-      std::cout << name << "  verified\n";
-    } else {
-      std::cerr << "norvane-cli: " << name << " not verified\n";
-      status = kExitFailed;
+    switch (outcome.verdict) {
+      case Verdict::kVerified: std::cout << name << "  verified\n"; break;
+      case Verdict::kNotVerified:
+        std::cerr << "norvane-cli: " << name << " not verified\n";
+        status = kExitFailed;
+        break;
+      case Verdict::kDisputed:
+        std::cerr << "norvane-cli: " << name << " disputed: answered from " << AddressList(outcome.answeredFrom)
+                  << "; another host speaks for it, so nothing it showed is believed\n";
+        status = kExitFailed;
+        break;
     }
   }
   return status;
@@ -92,9 +98,25 @@ int RunScan(CameraOperations& operations, const Request& request) {
     Explain(DiagnoseScan(false, searched, request.network));
     return kExitFailed;
   }
-  WriteCameraList(operations.Table(), request.format, std::cout);
+  // Only cameras that answered a search of this run are listed; records that
+  // answered none are counted, not shown.
+  const CameraTable& table = operations.Table();
+  std::vector<int> answered;
+  for (int row = 0; row < table.RowCount(); ++row) {
+    if (table.Row(row).answered) answered.push_back(row);
+  }
+  WriteCameraList(table, answered, request.format, std::cout);
   Explain(DiagnoseScan(operations.ReplySeen(), {}, request.network));
-  if (const int found = operations.Table().RowCount(); found < request.expect) {
+  if (const long ignored = table.UnansweredCount() + operations.UnansweredDropped(); ignored > 0) {
+    std::cerr << "norvane-cli: " << ignored << (ignored == 1 ? " record" : " records")
+              << " answered no search of this run (late answers, or made up by another host) and "
+              << (ignored == 1 ? "was" : "were") << " not listed\n";
+  }
+  if (const long dropped = operations.CamerasDropped(); dropped > 0) {
+    std::cerr << "norvane-cli: " << dropped << (dropped == 1 ? " camera" : " cameras")
+              << " not listed: the table holds " << kMaxCameraRows << " cameras\n";
+  }
+  if (const int found = static_cast<int>(answered.size()); found < request.expect) {
     std::cerr << "norvane-cli: expected at least " << request.expect << " cameras, found " << found << "\n";
     return kExitFailed;
   }
@@ -179,7 +201,9 @@ int RunUpdate(CameraOperations& operations, const Request& request) {
 
   UpdateDisplay display(stdout, ::isatty(STDOUT_FILENO) == 1);
   for (const MacBytes& mac : request.cameras) {
-    display.AddCamera(mac, FormatIpAddr(operations.Row(mac)->packet.Get(fields::ipAddr)));
+    const CameraRow& row = *operations.Row(mac);
+    const Ipv4Octets& source = CurrentOrigin(row).source;
+    display.AddCamera(mac, FormatIpAddr(source == Ipv4Octets{} ? row.packet.Get(fields::ipAddr) : source));
   }
   operations.updateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
     display.SetStatus(camera.Get(fields::macAddr), ProgressText(msg));
