@@ -195,7 +195,7 @@ TEST_F(CameraListingTest, ACopiedCellNeverBreaksTheGridNorStartsAFormula) {
       {"formula", kFormulaUserId, "'" + kFormulaUserId},
       {"minus first", "-1+2", "'-1+2"},
       {"tab first", "\t=1", "' =1"},
-      {"newline first", "\n=1", " =1"},
+      {"newline first", "\n=1", "' =1"},
       {"non-ASCII", kUtf8UserId, kUtf8UserId},
       {"empty", "", ""},
   };
