@@ -97,4 +97,22 @@ Status WriteFileAtomically(const std::string& path, std::string_view contents) {
   return {};
 }
 
+Status CheckFileWritable(const std::string& path) {
+  if (path.empty()) return Error{ErrorCode::kFileWrite, "Cannot write the file", 0, "no file was named"};
+  if (path.back() == '/') return Error{ErrorCode::kFileWrite, "Cannot write the file", 0, path + ": it names a folder"};
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    const char* what = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+    return Error{ErrorCode::kFileWrite, "Cannot write the file", 0, path + ": " + what};
+  }
+  const TemporaryFile file(path);
+  if (!file.Made()) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return SystemError(ErrorCode::kFileWrite, "Cannot write the file", errno,
+                       path + ": no file can be made in " + folder);
+  }
+  return {};
+}
+
 }  // namespace norvane

@@ -16,4 +16,11 @@ namespace norvane {
 // (kFileWrite) names `path` with the system's reason.
 Status WriteFileAtomically(const std::string& path, std::string_view contents);
 
+// Whether WriteFileAtomically could write `path` now, checked before the work
+// whose result it will hold: `path` is not a folder or another kind of file
+// that is not a regular one (a device, a pipe), and a temporary file can be
+// made in its folder the same way the write makes it (it is removed at once).
+// The error (kFileWrite) names `path` with the reason.
+Status CheckFileWritable(const std::string& path);
+
 }  // namespace norvane

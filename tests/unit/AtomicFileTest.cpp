@@ -114,5 +114,43 @@ TEST_F(AtomicFileTest, AFailureLeavesNothingBehindAndTheTargetAsItWas) {
   }
 }
 
+// The check made before the work whose result the file will hold: what the
+// write would refuse is refused now, what it would take is taken, and the
+// check leaves nothing behind.
+TEST_F(AtomicFileTest, TheCheckBeforehandRefusesWhatTheWriteWouldAndLeavesNothing) {
+  std::ofstream(PathOf("file")) << "a regular file\n";
+  fs::create_directory(PathOf("folder"));
+  const struct {
+    const char* name;
+    std::string path;
+    bool writable;
+    std::string said;  // in the error's message
+  } cases[] = {
+      {"a new file", PathOf("report.json"), true, ""},
+      {"an existing file, replaced", PathOf("file"), true, ""},
+      {"folder missing", PathOf("missing/report.json"), false, std::strerror(ENOENT)},
+      {"folder is a file", PathOf("file/report.json"), false, std::strerror(ENOTDIR)},
+      {"target is a folder", PathOf("folder"), false, "it is a folder"},
+      {"target names a folder with a slash", PathOf("nothing") + "/", false, "it names a folder"},
+      {"a device", "/dev/null", false, "it is not a regular file"},
+      {"a file of the kernel's", "/proc/version", false, ""},
+      {"nothing named", "", false, "no file was named"},
+  };
+  const auto before = Listing();
+  for (const auto& c : cases) {
+    const Status checked = CheckFileWritable(c.path);
+    EXPECT_EQ(checked.Ok(), c.writable) << c.name;
+    if (!checked.Ok()) {
+      EXPECT_EQ(checked.GetError().code, ErrorCode::kFileWrite) << c.name;
+      const std::string message = checked.GetError().Message();
+      EXPECT_NE(message.find(c.path), std::string::npos) << c.name << ": " << message;
+      EXPECT_NE(message.find(c.said), std::string::npos) << c.name << ": " << message;
+    }
+    EXPECT_EQ(Listing(), before) << c.name;
+  }
+  // What the check took, the write takes.
+  EXPECT_TRUE(WriteFileAtomically(PathOf("report.json"), "{}\n").Ok());
+}
+
 }  // namespace
 }  // namespace norvane::testing
