@@ -2,6 +2,7 @@
 // what it prints, how it exits, and what the cameras received (their log).
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -493,6 +494,8 @@ TEST_F(CliTest, AReportThatCannotBeWrittenStopsTheUpdateBeforeAnythingIsSent) {
   bytes.insert(1000, std::string("FIRMWARE-VERSION=3.2\0", 21));
   const std::string image = folder + "/image.bin";
   std::ofstream(image, std::ios::binary) << bytes;
+  // Not a device of the system's: a tool that took it would replace it.
+  ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0) << std::strerror(errno);
   const struct {
     const char* name;
     std::string report;
@@ -502,7 +505,7 @@ TEST_F(CliTest, AReportThatCannotBeWrittenStopsTheUpdateBeforeAnythingIsSent) {
       {"a missing folder", folder + "/missing/report.json",
        folder + "/missing/report.json: no file can be made in " + folder + "/missing: No such file or directory"},
       {"a file of the kernel's", "/proc/version", "/proc/version: no file can be made in /proc"},
-      {"a device", "/dev/null", "/dev/null: it is not a regular file"},
+      {"a named pipe", folder + "/pipe", folder + "/pipe: it is not a regular file"},
       {"a new file: the update runs", folder + "/report.json", ""},
   };
   for (const auto& c : cases) {

@@ -120,6 +120,9 @@ TEST_F(AtomicFileTest, AFailureLeavesNothingBehindAndTheTargetAsItWas) {
 TEST_F(AtomicFileTest, TheCheckBeforehandRefusesWhatTheWriteWouldAndLeavesNothing) {
   std::ofstream(PathOf("file")) << "a regular file\n";
   fs::create_directory(PathOf("folder"));
+  // A file that is not a regular one, in the test's own folder: a check that
+  // let it pass must not lead a write to replace a device of the system's.
+  ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0) << std::strerror(errno);
   const struct {
     const char* name;
     std::string path;
@@ -132,7 +135,7 @@ TEST_F(AtomicFileTest, TheCheckBeforehandRefusesWhatTheWriteWouldAndLeavesNothin
       {"folder is a file", PathOf("file/report.json"), false, std::strerror(ENOTDIR)},
       {"target is a folder", PathOf("folder"), false, "it is a folder"},
       {"target names a folder with a slash", PathOf("nothing") + "/", false, "it names a folder"},
-      {"a device", "/dev/null", false, "it is not a regular file"},
+      {"a named pipe", PathOf("pipe"), false, "it is not a regular file"},
       {"a file of the kernel's", "/proc/version", false, ""},
       {"nothing named", "", false, "no file was named"},
   };
@@ -148,8 +151,10 @@ TEST_F(AtomicFileTest, TheCheckBeforehandRefusesWhatTheWriteWouldAndLeavesNothin
     }
     EXPECT_EQ(Listing(), before) << c.name;
   }
-  // What the check took, the write takes.
+  // What the check took, the write takes; what it refused, the write refuses.
   EXPECT_TRUE(WriteFileAtomically(PathOf("report.json"), "{}\n").Ok());
+  EXPECT_FALSE(WriteFileAtomically(PathOf("pipe"), "{}\n").Ok());
+  EXPECT_TRUE(fs::is_fifo(PathOf("pipe"))) << "the pipe is still there";
 }
 
 }  // namespace
