@@ -5,6 +5,7 @@
 #include <ctime>
 #include <utility>
 
+#include "base/JsonText.h"
 #include "discovery/CameraText.h"
 
 namespace norvane {
@@ -162,7 +163,7 @@ void RolloutReport::WriteJson(std::ostream& out) const {
     cameras.push_back(std::move(camera));
   }
   report["cameras"] = std::move(cameras);
-  out << report.dump(2) << "\n";
+  out << DumpJson(report, 2) << "\n";
 }
 
 }  // namespace norvane

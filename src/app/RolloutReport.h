@@ -70,7 +70,9 @@ class RolloutReport {
   // The cameras that ended "Fail" or "Skipped", in rollout order.
   std::vector<MacBytes> FailedOrSkipped() const;
 
-  // The report as JSON: the image, the plan, and one object per camera.
+  // The report as JSON: the image, the plan, and one object per camera. Every
+  // control and bidi character in its texts (a file name, a reason) is a \u
+  // escape, so the file is safe to print.
   void WriteJson(std::ostream& out) const;
 
  private:

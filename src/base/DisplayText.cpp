@@ -6,11 +6,13 @@
 
 namespace norvane {
 
-namespace {
+bool IsControlCharacter(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 bool IsBidiControl(char32_t c) {
   return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
+
+namespace {
 
 // Appends the visible form of a character that must not act; false when the
 // character may pass as it is.
@@ -49,6 +51,18 @@ std::string EscapeForDisplay(std::string_view text) {
     text.remove_prefix(length);
   }
   return out;
+}
+
+std::string EscapeLinesForDisplay(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (;;) {
+    const std::size_t end = text.find('\n');
+    out += EscapeForDisplay(text.substr(0, end));
+    if (end == std::string_view::npos) return out;
+    out += '\n';
+    text.remove_prefix(end + 1);
+  }
 }
 
 }  // namespace norvane

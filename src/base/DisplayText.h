@@ -8,16 +8,27 @@
 
 namespace norvane {
 
+// C0 (U+0000..U+001F), DEL (U+007F) and C1 (U+0080..U+009F): the characters a
+// terminal may act on instead of showing.
+bool IsControlCharacter(char32_t c);
+// The characters that reorder the text around them: U+061C, U+200E, U+200F,
+// U+202A..U+202E and U+2066..U+2069.
+bool IsBidiControl(char32_t c);
+
 // The text as valid UTF-8 with every control character and every
 // bidirectional control written out visibly:
 //   newline, tab, carriage return         \n  \t  \r
 //   other C0 (U+0000..U+001F), DEL        \xNN   (two lower-case hex digits)
 //   C1 (U+0080..U+009F), bidi controls    \uNNNN (four lower-case hex digits)
-// The bidi controls are U+061C, U+200E, U+200F, U+202A..U+202E and
-// U+2066..U+2069. A byte that is not part of a well-formed UTF-8 sequence
-// becomes U+FFFD, as ToDisplayText does. Everything else, a backslash
-// included, passes unchanged: the escapes are for reading, not for parsing
-// back, and a user id like "site\cam" stays as the operator typed it.
+// A byte that is not part of a well-formed UTF-8 sequence becomes U+FFFD, as
+// ToDisplayText does. Everything else, a backslash included, passes
+// unchanged: the escapes are for reading, not for parsing back, and a user id
+// like "site\cam" stays as the operator typed it.
 std::string EscapeForDisplay(std::string_view text);
+
+// The same for a text of several lines that the program itself broke (a
+// message, a trace): each line escaped as above, the line feeds between them
+// kept.
+std::string EscapeLinesForDisplay(std::string_view text);
 
 }  // namespace norvane

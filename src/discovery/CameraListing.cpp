@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "base/CsvText.h"
+#include "base/DisplayText.h"
+#include "base/JsonText.h"
 #include "base/SpreadsheetCell.h"
 #include "discovery/CameraText.h"
 #include "discovery/ListingFields.h"
@@ -41,14 +43,17 @@ nlohmann::json JsonValue(const CameraRow& row, const ListingField& field) {
 }
 
 // A value as a CSV cell: a text guarded against being run as a formula by the
-// spreadsheet that opens the file, a number or truth value as it is.
-std::string CellText(const nlohmann::json& value) {
+// spreadsheet that opens the file (and, for a terminal, then escaped for
+// display), a number or truth value as it is.
+std::string CellText(const nlohmann::json& value, ListingReader reader) {
   if (value.is_array()) {  // the flags, by name
     std::string joined;
     for (const auto& item : value) joined += (joined.empty() ? "" : ", ") + item.get<std::string>();
-    return joined;
+    return reader == ListingReader::kTerminal ? EscapeForDisplay(joined) : joined;
   }
-  return value.is_string() ? GuardSpreadsheetCell(value.get<std::string>()) : value.dump();
+  if (!value.is_string()) return value.dump();
+  const std::string guarded = GuardSpreadsheetCell(value.get<std::string>());
+  return reader == ListingReader::kTerminal ? EscapeForDisplay(guarded) : guarded;
 }
 
 void WriteJson(const std::vector<FieldValues>& cameras, std::ostream& out) {
@@ -58,23 +63,26 @@ void WriteJson(const std::vector<FieldValues>& cameras, std::ostream& out) {
     for (std::size_t f = 0; f < kListingFields.size(); ++f) camera[kListingFields[f].key] = values[f];
     list.push_back(std::move(camera));
   }
-  out << list.dump(2) << "\n";
+  out << DumpJson(list, 2) << "\n";
 }
 
-void WriteCsv(const std::vector<FieldValues>& cameras, std::ostream& out) {
+void WriteCsv(const std::vector<FieldValues>& cameras, std::ostream& out, ListingReader reader) {
   for (std::size_t f = 0; f < kListingFields.size(); ++f) out << (f ? "," : "") << kListingFields[f].key;
   out << "\n";
   for (const auto& values : cameras) {
-    for (std::size_t f = 0; f < kListingFields.size(); ++f) out << (f ? "," : "") << CsvField(CellText(values[f]));
+    for (std::size_t f = 0; f < kListingFields.size(); ++f)
+      out << (f ? "," : "") << CsvField(CellText(values[f], reader));
     out << "\n";
   }
 }
 
 // For a person: the texts exactly as the desktop's columns show them, so with
-// the control characters of a user id escaped.
-void WriteTable(const CameraTable& table, std::span<const int> rows, std::ostream& out) {
-  auto textOf = [&](int row, std::size_t f) -> const std::string& {
-    return table.Row(row).texts[static_cast<std::size_t>(kListingFields[f].column)];
+// the control characters of a user id escaped; for a terminal every other text
+// (an interface's name) too.
+void WriteTable(const CameraTable& table, std::span<const int> rows, std::ostream& out, ListingReader reader) {
+  auto textOf = [&](int row, std::size_t f) {
+    const std::string& text = table.Row(row).texts[static_cast<std::size_t>(kListingFields[f].column)];
+    return reader == ListingReader::kTerminal ? EscapeForDisplay(text) : text;
   };
   std::array<std::size_t, kListingFields.size()> widths{};
   for (std::size_t f = 0; f < kListingFields.size(); ++f) {
@@ -107,21 +115,22 @@ std::string CopyCell(const std::string& text, bool isNumber) {
 
 }  // namespace
 
-void WriteCameraList(const CameraTable& table, std::span<const int> rows, ListingFormat format, std::ostream& out) {
-  if (format == ListingFormat::Table) return WriteTable(table, rows, out);
+void WriteCameraList(const CameraTable& table, std::span<const int> rows, ListingFormat format, std::ostream& out,
+                     ListingReader reader) {
+  if (format == ListingFormat::Table) return WriteTable(table, rows, out, reader);
   std::vector<FieldValues> cameras;
   for (int row : rows) {
     auto& values = cameras.emplace_back();
     for (std::size_t f = 0; f < kListingFields.size(); ++f) values[f] = JsonValue(table.Row(row), kListingFields[f]);
   }
   if (format == ListingFormat::Json) return WriteJson(cameras, out);
-  WriteCsv(cameras, out);
+  WriteCsv(cameras, out, reader);
 }
 
-void WriteCameraList(const CameraTable& table, ListingFormat format, std::ostream& out) {
+void WriteCameraList(const CameraTable& table, ListingFormat format, std::ostream& out, ListingReader reader) {
   std::vector<int> rows(static_cast<std::size_t>(table.RowCount()));
   std::iota(rows.begin(), rows.end(), 0);
-  WriteCameraList(table, rows, format, out);
+  WriteCameraList(table, rows, format, out, reader);
 }
 
 std::string CameraListText(const CameraTable& table, std::span<const int> rows, ListingFormat format) {

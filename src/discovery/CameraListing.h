@@ -14,14 +14,23 @@ namespace norvane {
 
 enum class ListingFormat { Table, Json, Csv };
 
+// Who reads the list: a file or a pipe (a program, a spreadsheet) gets the
+// cameras' exact texts; a terminal gets every text escaped for display
+// (EscapeForDisplay), so a camera's text cannot drive it.
+enum class ListingReader { kFileOrPipe, kTerminal };
+
 // Writes the rows `rows` (indexes into `table`, in the order to write them) in
 // `format`. JSON and CSV carry the cameras' own values: numbers as numbers,
 // the user id exactly as sent (as valid UTF-8), in CSV each text guarded
-// against being run as a formula. The table shows the columns' texts as the
-// window does and ends with a count line.
-void WriteCameraList(const CameraTable& table, std::span<const int> rows, ListingFormat format, std::ostream& out);
+// against being run as a formula. JSON writes every control and bidi
+// character as an escape, for any reader, and parses back to the exact texts;
+// CSV for a terminal shows its texts escaped for display. The table shows the
+// columns' texts as the window does (escaped) and ends with a count line.
+void WriteCameraList(const CameraTable& table, std::span<const int> rows, ListingFormat format, std::ostream& out,
+                     ListingReader reader = ListingReader::kFileOrPipe);
 // Every row, in table order.
-void WriteCameraList(const CameraTable& table, ListingFormat format, std::ostream& out);
+void WriteCameraList(const CameraTable& table, ListingFormat format, std::ostream& out,
+                     ListingReader reader = ListingReader::kFileOrPipe);
 // The same as a text, e.g. for a file.
 std::string CameraListText(const CameraTable& table, std::span<const int> rows, ListingFormat format);
 

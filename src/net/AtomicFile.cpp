@@ -80,12 +80,29 @@ void FlushFolderOf(const std::string& path) {
   if (fd) ::fsync(fd.Get());
 }
 
+// What is at `path` for a rename over it. A rename replaces a device or a pipe
+// for every program that uses it (/dev/null, when run as root); a symbolic
+// link is replaced itself, whatever it points to.
+enum class Target { kReplaceable, kFolder, kNotARegularFile };
+
+Target TargetAt(const std::string& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) return Target::kReplaceable;
+  return S_ISDIR(info.st_mode) ? Target::kFolder : Target::kNotARegularFile;
+}
+
+Error NotARegularFile(const std::string& path) {
+  return Error{ErrorCode::kFileWrite, "Cannot write the file", 0, path + ": it is not a regular file"};
+}
+
 }  // namespace
 
 Status WriteFileAtomically(const std::string& path, std::string_view contents) {
   auto failed = [&](int error) -> Status {
     return SystemError(ErrorCode::kFileWrite, "Cannot write the file", error, path);
   };
+  // A folder is left to the rename, which refuses it with the system's reason.
+  if (TargetAt(path) == Target::kNotARegularFile) return NotARegularFile(path);
   TemporaryFile file(path);
   if (!file.Made()) return failed(errno);
   if (::fchmod(file.Fd(), 0666 & ~CurrentUmask()) != 0) return failed(errno);
@@ -94,6 +111,24 @@ Status WriteFileAtomically(const std::string& path, std::string_view contents) {
   if (const int error = file.Close()) return failed(error);
   if (const int error = file.RenameTo(path)) return failed(error);
   FlushFolderOf(path);
+  return {};
+}
+
+Status CheckFileWritable(const std::string& path) {
+  if (path.empty()) return Error{ErrorCode::kFileWrite, "Cannot write the file", 0, "no file was named"};
+  if (path.back() == '/') return Error{ErrorCode::kFileWrite, "Cannot write the file", 0, path + ": it names a folder"};
+  switch (TargetAt(path)) {
+    case Target::kReplaceable: break;
+    case Target::kFolder: return Error{ErrorCode::kFileWrite, "Cannot write the file", 0, path + ": it is a folder"};
+    case Target::kNotARegularFile: return NotARegularFile(path);
+  }
+  const TemporaryFile file(path);
+  if (!file.Made()) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    return SystemError(ErrorCode::kFileWrite, "Cannot write the file", errno,
+                       path + ": no file can be made in " + folder);
+  }
   return {};
 }
 

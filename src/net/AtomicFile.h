@@ -11,9 +11,17 @@ namespace norvane {
 
 // Writes `contents` to a new temporary file in the folder of `path`, flushes
 // it to the disk and renames it over `path`. The file gets the mode a newly
-// made file gets (0666 less the umask, so 0644 as a rule). On any failure the
-// temporary file is removed, `path` is left as it was, and the error
+// made file gets (0666 less the umask, so 0644 as a rule). A `path` that is a
+// device, a pipe or a socket is refused rather than replaced. On any failure
+// the temporary file is removed, `path` is left as it was, and the error
 // (kFileWrite) names `path` with the system's reason.
 Status WriteFileAtomically(const std::string& path, std::string_view contents);
+
+// Whether WriteFileAtomically could write `path` now, checked before the work
+// whose result it will hold: `path` is not a folder, nor a device, a pipe or
+// a socket, and a temporary file can be made in its folder the same way the
+// write makes it (it is removed at once).
+// The error (kFileWrite) names `path` with the reason.
+Status CheckFileWritable(const std::string& path);
 
 }  // namespace norvane

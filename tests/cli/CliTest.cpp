@@ -2,6 +2,7 @@
 // what it prints, how it exits, and what the cameras received (their log).
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -537,6 +538,92 @@ TEST_F(CliTest, BadArgumentsExitWithTwoAndSendNothing) {
     EXPECT_FALSE(result.err.empty()) << joined << ": says why";
   }
   EXPECT_TRUE(Log().empty()) << "not even a search went out";
+}
+
+// Values the tool could not work with: a port of 0 (the system would pick
+// one no camera knows), a time shorter than the millisecond the tool waits
+// in, counts below their least. Each is refused in the option's own words.
+TEST_F(CliTest, OptionValuesThatCannotWorkAreUsageErrorsInTheOptionsOwnWords) {
+  StartCameras();
+  const std::string image = folder + "/image.bin";
+  std::ofstream(image) << std::string(4096, '\x01');
+  const std::vector<std::string> update = {"update", kMac1, "--file", image};
+  auto with = [](std::vector<std::string> args, std::initializer_list<std::string> more) {
+    args.insert(args.end(), more);
+    return args;
+  };
+  const struct {
+    std::vector<std::string> args;
+    std::string said;  // the whole line on standard error
+  } cases[] = {
+      {{"--search-port", "0", "scan", "--seconds", "1"}, "--search-port must be a UDP port from 1 to 65535, not 0"},
+      {{"--reply-port", "0", "scan", "--seconds", "1"}, "--reply-port must be a UDP port from 1 to 65535, not 0"},
+      {with(update, {"--progress-port", "0"}), "--progress-port must be a UDP port from 1 to 65535, not 0"},
+      {{"--reply-port", "65536", "scan"}, "--reply-port must be a UDP port from 1 to 65535, not 65536"},
+      {{"scan", "--seconds", "1e-9"}, "--seconds must be at least 0.001 seconds (one millisecond)"},
+      {{"scan", "--seconds", "0"}, "--seconds must be at least 0.001 seconds (one millisecond)"},
+      {{"scan", "--seconds", "86401"}, "--seconds must be at most 86400 seconds (one day)"},
+      {{"reboot", kMac1, "--yes", "--timeout", "0.0004"}, "--timeout must be at least 0.001 seconds (one millisecond)"},
+      {{"reboot", kMac1, "--yes", "--timeout", "nan"}, "--timeout must be a number of seconds"},
+      {with(update, {"--return-timeout", "1e-9"}), "--return-timeout must be at least 0.001 seconds (one millisecond)"},
+      {with(update, {"--parallel", "0"}), "--parallel must be at least 1 (cameras at a time), not 0"},
+      {with(update, {"--max-failures", "0"}),
+       "--max-failures must be at least 1 (failures before no further camera starts), not 0"},
+      {with(update, {"--retry", "-1"}), "--retry must be 0 or more (further tries), not -1"},
+      {{"scan", "--expect", "-1"}, "--expect must be 0 or more (cameras), not -1"},
+  };
+  for (const auto& c : cases) {
+    std::string joined;
+    for (const auto& a : c.args) joined += a + " ";
+    const ProgramResult result = Cli(c.args);
+    EXPECT_EQ(result.exitCode, 2) << joined << result.err;
+    EXPECT_EQ(result.err, "norvane-cli: " + c.said + "\n") << joined;
+  }
+  EXPECT_TRUE(Log().empty()) << "not even a search went out";
+}
+
+// The report is written once every camera has its image: a path it cannot go
+// to stops the update before the first search, not after the last camera.
+TEST_F(CliTest, AReportThatCannotBeWrittenStopsTheUpdateBeforeAnythingIsSent) {
+  StartCameras({"--write-ms", "300", "--restart-ms", "500"});
+  std::string bytes = camsim::testing::SampleImage(100'000, 5);
+  bytes.insert(1000, std::string("FIRMWARE-VERSION=3.2\0", 21));
+  const std::string image = folder + "/image.bin";
+  std::ofstream(image, std::ios::binary) << bytes;
+  // Not a device of the system's: a tool that took it would replace it.
+  ASSERT_EQ(::mkfifo((folder + "/pipe").c_str(), 0600), 0) << std::strerror(errno);
+  const struct {
+    const char* name;
+    std::string report;
+    std::string said;  // in the message on standard error; empty: the update runs
+  } cases[] = {
+      {"a folder", folder, folder + ": it is a folder"},
+      {"a missing folder", folder + "/missing/report.json",
+       folder + "/missing/report.json: no file can be made in " + folder + "/missing: No such file or directory"},
+      {"a file of the kernel's", "/proc/version", "/proc/version: no file can be made in /proc"},
+      {"a named pipe", folder + "/pipe", folder + "/pipe: it is not a regular file"},
+      {"a new file: the update runs", folder + "/report.json", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t logged = Log().size();
+    const ProgramResult result = Cli({"update", kMac1, "--file", image, "--return-timeout", "5", "--report", c.report});
+    if (!c.said.empty()) {
+      EXPECT_EQ(result.exitCode, 2) << result.err;
+      EXPECT_NE(result.err.find("norvane-cli: --report: Cannot write the file (" + c.said), std::string::npos)
+          << result.err;
+      EXPECT_NE(result.err.find("nothing was sent"), std::string::npos) << result.err;
+      EXPECT_EQ(result.out, "") << "not even the image was read";
+      EXPECT_EQ(Log().size(), logged) << "no search, no upload";
+    } else {
+      EXPECT_EQ(result.exitCode, 0) << result.out << result.err;
+      int uploads = 0;
+      for (const auto& line : Log()) uploads += line.value("event", "") == "upload";
+      EXPECT_EQ(uploads, 1);
+      std::ifstream written(c.report);
+      EXPECT_EQ(nlohmann::json::parse(written)["cameras"][0]["outcome"], "updated");
+    }
+  }
 }
 
 }  // namespace

@@ -114,5 +114,48 @@ TEST_F(AtomicFileTest, AFailureLeavesNothingBehindAndTheTargetAsItWas) {
   }
 }
 
+// The check made before the work whose result the file will hold: what the
+// write would refuse is refused now, what it would take is taken, and the
+// check leaves nothing behind.
+TEST_F(AtomicFileTest, TheCheckBeforehandRefusesWhatTheWriteWouldAndLeavesNothing) {
+  std::ofstream(PathOf("file")) << "a regular file\n";
+  fs::create_directory(PathOf("folder"));
+  // A file that is not a regular one, in the test's own folder: a check that
+  // let it pass must not lead a write to replace a device of the system's.
+  ASSERT_EQ(::mkfifo(PathOf("pipe").c_str(), 0600), 0) << std::strerror(errno);
+  const struct {
+    const char* name;
+    std::string path;
+    bool writable;
+    std::string said;  // in the error's message
+  } cases[] = {
+      {"a new file", PathOf("report.json"), true, ""},
+      {"an existing file, replaced", PathOf("file"), true, ""},
+      {"folder missing", PathOf("missing/report.json"), false, std::strerror(ENOENT)},
+      {"folder is a file", PathOf("file/report.json"), false, std::strerror(ENOTDIR)},
+      {"target is a folder", PathOf("folder"), false, "it is a folder"},
+      {"target names a folder with a slash", PathOf("nothing") + "/", false, "it names a folder"},
+      {"a named pipe", PathOf("pipe"), false, "it is not a regular file"},
+      {"a file of the kernel's", "/proc/version", false, ""},
+      {"nothing named", "", false, "no file was named"},
+  };
+  const auto before = Listing();
+  for (const auto& c : cases) {
+    const Status checked = CheckFileWritable(c.path);
+    EXPECT_EQ(checked.Ok(), c.writable) << c.name;
+    if (!checked.Ok()) {
+      EXPECT_EQ(checked.GetError().code, ErrorCode::kFileWrite) << c.name;
+      const std::string message = checked.GetError().Message();
+      EXPECT_NE(message.find(c.path), std::string::npos) << c.name << ": " << message;
+      EXPECT_NE(message.find(c.said), std::string::npos) << c.name << ": " << message;
+    }
+    EXPECT_EQ(Listing(), before) << c.name;
+  }
+  // What the check took, the write takes; what it refused, the write refuses.
+  EXPECT_TRUE(WriteFileAtomically(PathOf("report.json"), "{}\n").Ok());
+  EXPECT_FALSE(WriteFileAtomically(PathOf("pipe"), "{}\n").Ok());
+  EXPECT_TRUE(fs::is_fifo(PathOf("pipe"))) << "the pipe is still there";
+}
+
 }  // namespace
 }  // namespace norvane::testing

@@ -196,7 +196,7 @@ TEST_F(CameraListingTest, ACopiedCellNeverBreaksTheGridNorStartsAFormula) {
       {"formula", kFormulaUserId, "'" + kFormulaUserId},
       {"minus first", "-1+2", "'-1+2"},
       {"tab first", "\t=1", "' =1"},
-      {"newline first", "\n=1", " =1"},
+      {"newline first", "\n=1", "' =1"},
       {"non-ASCII", kUtf8UserId, kUtf8UserId},
       {"empty", "", ""},
   };
@@ -209,6 +209,48 @@ TEST_F(CameraListingTest, ACopiedCellNeverBreaksTheGridNorStartsAFormula) {
     ASSERT_EQ(grid[1].size(), static_cast<std::size_t>(kColumnCount)) << c.name;
     EXPECT_EQ(grid[1][COL_USER_ID], c.copied) << c.name;
   }
+}
+
+// A user id made to drive a terminal: escape, right-to-left override,
+// left-to-right isolate, DEL, a C1 control and a line break.
+TEST_F(CameraListingTest, ControlAndBidiCharactersAreEscapedInJsonAlwaysAndInCsvOnlyForATerminal) {
+  const std::string hostile = "\x1b[2Jcam\xE2\x80\xAEgpj\xE2\x81\xA6\x7f\xC2\x9B\nB";
+  CameraPacket record = MakeReply(7);
+  record.Set(fields::userId, hostile);
+  CameraTable hostileTable;
+  hostileTable.AppendRow(record, MakeRowTexts(record, 0), SeenOnEth0({10, 0, 0, 7}));
+  const std::vector<int> rows = {0};
+  const std::string raw[] = {"\x1b", "\xE2\x80\xAE", "\xE2\x81\xA6", "\x7f", "\xC2\x9B"};
+  const std::string escapedForDisplay = "\\x1b[2Jcam\\u202egpj\\u2066\\x7f\\u009b\\nB";
+  const struct {
+    const char* name;
+    ListingFormat format;
+    ListingReader reader;
+    std::string userId;  // as the text holds it
+    bool rawLeft;        // the exact characters are in the text
+  } cases[] = {
+      {"JSON to a file", ListingFormat::Json, ListingReader::kFileOrPipe,
+       R"("\u001b[2Jcam\u202egpj\u2066\u007f\u009b\nB")", false},
+      {"JSON to a terminal", ListingFormat::Json, ListingReader::kTerminal,
+       R"("\u001b[2Jcam\u202egpj\u2066\u007f\u009b\nB")", false},
+      {"CSV to a file: exact", ListingFormat::Csv, ListingReader::kFileOrPipe, "\"" + hostile + "\"", true},
+      {"CSV to a terminal", ListingFormat::Csv, ListingReader::kTerminal, "," + escapedForDisplay + ",", false},
+      {"table to a terminal", ListingFormat::Table, ListingReader::kTerminal, escapedForDisplay, false},
+  };
+  for (const auto& c : cases) {
+    std::ostringstream out;
+    WriteCameraList(hostileTable, rows, c.format, out, c.reader);
+    const std::string text = out.str();
+    EXPECT_NE(text.find(c.userId), std::string::npos) << c.name << ":\n" << text;
+    for (const std::string& character : raw) {
+      EXPECT_EQ(text.find(character) != std::string::npos, c.rawLeft) << c.name << ":\n" << text;
+    }
+  }
+  const Result<std::vector<ListedCamera>> json = ReadCameraList(CameraListText(hostileTable, rows, ListingFormat::Json),
+                                                                ListingFormat::Json);
+  ASSERT_TRUE(json.Ok()) << json.GetError().Message();
+  ASSERT_EQ(json->size(), 1u);
+  EXPECT_EQ(json->front().at("user_id"), hostile) << "the escapes read back as the camera's text";
 }
 
 TEST_F(CameraListingTest, TitlesTheWindowLeftOutAreEmptyAndOnesBeyondTheColumnsAreDropped) {

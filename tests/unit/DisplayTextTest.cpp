@@ -115,6 +115,25 @@ TEST(EscapeForDisplay, MalformedBytesBecomeReplacementCharactersNeverControls) {
   });
 }
 
+// A message or a trace keeps the lines the program broke it into; what the
+// lines hold is escaped as a single text is.
+TEST(EscapeLinesForDisplay, LineFeedsStayAndEverythingElseIsEscaped) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::string shown;
+  } cases[] = {
+      {"one line", "Camera Answered : 403 \x1b[31mNo", "Camera Answered : 403 \\x1b[31mNo"},
+      {"lines kept", "first\nsecond\n", "first\nsecond\n"},
+      {"a carriage return is escaped", "a\r\nb", "a\\r\nb"},
+      {"controls on every line", "\xE2\x80\xAE\n\x1b\n", "\\u202e\n\\x1b\n"},
+      {"empty lines", "\n\n", "\n\n"},
+      {"empty", "", ""},
+      {"a cut sequence before a line feed", "ab\xE2\x80\nc", "ab" + R + R + "\nc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeLinesForDisplay(c.text), c.shown) << c.name;
+}
+
 TEST(EscapeForDisplay, AnyBytesGiveValidUtf8WithNothingLeftToEscape) {
   std::mt19937 random(8);
   for (int i = 0; i < 5000; ++i) {

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "TerminalText.h"
 #include "UpdateDisplay.h"
 #include "discovery/CameraText.h"
 #include "discovery/ScanDiagnosis.h"
@@ -24,8 +25,8 @@ constexpr std::chrono::seconds kCommandGuardAfterReturn{30};
 // when a reply arrived.
 void Explain(const ScanDiagnosis& diagnosis) {
   if (diagnosis.Empty()) return;
-  std::cerr << "norvane-cli: " << diagnosis.headline << "\n";
-  for (const std::string& reason : diagnosis.reasons) std::cerr << "  - " << reason << "\n";
+  std::cerr << "norvane-cli: " << ForStderr(diagnosis.headline) << "\n";
+  for (const std::string& reason : diagnosis.reasons) std::cerr << "  - " << ForStderr(reason) << "\n";
 }
 
 // Searches until every named camera has answered. Names the ones that did not.
@@ -43,7 +44,7 @@ bool FindCameras(CameraOperations& operations, const Request& request) {
 
 // A refused command: its reason on standard error.
 int Refused(const Error& error) {
-  std::cerr << "norvane-cli: " << error.Message() << "\n";
+  std::cerr << "norvane-cli: " << ForStderr(error.Message()) << "\n";
   return kExitFailed;
 }
 
@@ -51,7 +52,7 @@ int Refused(const Error& error) {
 // line of its own, and how to send it all the same.
 int RefusedFindings(const Error& error) {
   std::istringstream findings(error.text);
-  for (std::string line; std::getline(findings, line);) std::cerr << "norvane-cli: " << line << "\n";
+  for (std::string line; std::getline(findings, line);) std::cerr << "norvane-cli: " << ForStderr(line) << "\n";
   std::cerr << "norvane-cli: nothing was sent; add --force to send it anyway\n";
   return kExitFailed;
 }
@@ -105,7 +106,8 @@ int RunScan(CameraOperations& operations, const Request& request) {
   for (int row = 0; row < table.RowCount(); ++row) {
     if (table.Row(row).answered) answered.push_back(row);
   }
-  WriteCameraList(table, answered, request.format, std::cout);
+  WriteCameraList(table, answered, request.format, std::cout,
+                  StdoutIsTerminal() ? ListingReader::kTerminal : ListingReader::kFileOrPipe);
   Explain(DiagnoseScan(operations.ReplySeen(), {}, request.network));
   if (const long ignored = table.UnansweredCount() + operations.UnansweredDropped(); ignored > 0) {
     std::cerr << "norvane-cli: " << ignored << (ignored == 1 ? " record" : " records")
@@ -184,15 +186,16 @@ int RunUpdate(CameraOperations& operations, const Request& request) {
   const Result<std::shared_ptr<const FirmwareImage>> read = ReadFirmwareImage(request.imagePath);
   if (!read) return Refused(read.GetError());
   const std::shared_ptr<const FirmwareImage>& image = *read;
-  std::printf("Image %s: %s, SHA-256 %s\n", image->fileName.c_str(), ImageSizeText(image->bytes.size()).c_str(),
-              image->sha256Hex.c_str());
+  std::printf("Image %s: %s, SHA-256 %s\n", ForStdout(image->fileName).c_str(),
+              ImageSizeText(image->bytes.size()).c_str(), image->sha256Hex.c_str());
   if (const std::string reason = TextLikeReason(*image); !reason.empty()) {
     if (!request.force) {
-      std::cerr << "norvane-cli: " << image->fileName << " looks like text, not firmware: " << reason
+      std::cerr << "norvane-cli: " << ForStderr(image->fileName) << " looks like text, not firmware: " << reason
                 << "; nothing was sent. Add --force to send it anyway.\n";
       return kExitFailed;
     }
-    std::cerr << "norvane-cli: " << image->fileName << " looks like text (" << reason << "); sent as --force asks\n";
+    std::cerr << "norvane-cli: " << ForStderr(image->fileName) << " looks like text (" << reason
+              << "); sent as --force asks\n";
   }
   std::fflush(stdout);
   if (!FindCameras(operations, request)) return kExitFailed;
@@ -235,7 +238,7 @@ int RunUpdate(CameraOperations& operations, const Request& request) {
       ++updated;
     } else {
       std::cerr << "norvane-cli: " << FormatMacUpper(camera.mac) << " was not updated ("
-                << NotUpdatedReason(operations, camera, request.expectVersion) << ")\n";
+                << ForStderr(NotUpdatedReason(operations, camera, request.expectVersion)) << ")\n";
     }
   }
   int status = updated == request.cameras.size() ? kExitDone : kExitFailed;
@@ -243,7 +246,7 @@ int RunUpdate(CameraOperations& operations, const Request& request) {
     std::ostringstream report;
     operations.Report().WriteJson(report);
     if (const Status written = WriteFileAtomically(request.reportPath, report.str()); !written) {
-      std::cerr << "norvane-cli: " << written.GetError().Message() << "\n";
+      std::cerr << "norvane-cli: " << ForStderr(written.GetError().Message()) << "\n";
       status = kExitFailed;
     }
   }

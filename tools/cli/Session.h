@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "TerminalText.h"
 #include "app/NorvaneDlg.h"
 #include "discovery/UdpCameraTransport.h"
 #include "net/PollEventLoop.h"
@@ -16,6 +17,8 @@ namespace norvane::cli {
 
 class Session {
  public:
+  // `verbose`: the uploader traces every step on standard error (escaped for
+  // display on a terminal: a trace quotes the camera's answers).
   Session(const NetworkSettings& settings, const UpdateTimeouts& timeouts, bool verbose);
   ~Session();
 
@@ -27,7 +30,7 @@ class Session {
  private:
   PollEventLoop m_loop;
   NullView m_view;
-  StderrMessagePresenter m_messages{"norvane-cli"};
+  StderrMessagePresenter m_messages{"norvane-cli", StderrIsTerminal()};
   NoDialogs m_dialogs;
   NoDesktop m_desktop;
   UdpCameraTransport m_transport;

@@ -1,5 +1,6 @@
 #include "UpdateDisplay.h"
 
+#include "base/DisplayText.h"
 #include "discovery/CameraText.h"
 
 namespace norvane::cli {
@@ -10,7 +11,9 @@ void UpdateDisplay::AddCamera(const MacBytes& mac, const std::string& address) {
 }
 
 void UpdateDisplay::PrintLine(const Line& line) {
-  std::fprintf(m_out, "%s  %-15s  %s\n", FormatMacUpper(line.mac).c_str(), line.address.c_str(), line.status.c_str());
+  // A status can carry a camera's text (the firmware it came back with).
+  const std::string status = m_live ? EscapeForDisplay(line.status) : line.status;
+  std::fprintf(m_out, "%s  %-15s  %s\n", FormatMacUpper(line.mac).c_str(), line.address.c_str(), status.c_str());
 }
 
 void UpdateDisplay::Redraw() {

@@ -1,5 +1,6 @@
 // One line per camera of a firmware update: a live block redrawn in place on a
-// terminal, plain lines (one per change) otherwise.
+// terminal, with the statuses escaped for display, plain lines (one per change)
+// otherwise.
 #pragma once
 
 #include <cstdio>

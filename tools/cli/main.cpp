@@ -3,13 +3,17 @@
 #include <CLI/CLI.hpp>
 #include <cmath>
 #include <iostream>
+#include <sstream>
 
 #include "Commands.h"
 #include "MacText.h"
 #include "NorvaneVersion.h"
 #include "Session.h"
+#include "TerminalText.h"
+#include "base/DisplayText.h"
 #include "dialogs/SelectDlg.h"
 #include "discovery/CameraText.h"
+#include "net/AtomicFile.h"
 #include "net/LocalAddresses.h"
 
 using namespace norvane;
@@ -40,9 +44,29 @@ std::optional<Ipv4Octets> ParseAddress(const std::string& text, const char* opti
   return address;
 }
 
+// A time in seconds, to the millisecond: the tool waits in whole milliseconds,
+// so anything shorter would be no wait at all.
 std::chrono::milliseconds Seconds(double seconds, const char* option) {
-  if (!(seconds > 0) || seconds > 86400) throw UsageError{std::string(option) + " must be between 0 and 86400 seconds"};
+  if (std::isnan(seconds)) throw UsageError{std::string(option) + " must be a number of seconds"};
+  if (seconds < 0.001) throw UsageError{std::string(option) + " must be at least 0.001 seconds (one millisecond)"};
+  if (seconds > 86400) throw UsageError{std::string(option) + " must be at most 86400 seconds (one day)"};
   return std::chrono::milliseconds(static_cast<long long>(std::llround(seconds * 1000)));
+}
+
+// A UDP port the cameras and the tool agree on. 0 would let the system pick
+// any free port, which no camera could know.
+std::uint16_t Port(long long port, const char* option) {
+  if (port < 1 || port > 65535) {
+    throw UsageError{std::string(option) + " must be a UDP port from 1 to 65535, not " + std::to_string(port)};
+  }
+  return static_cast<std::uint16_t>(port);
+}
+
+// A count given on the command line: at least `least` when the option was given.
+int Count(const CLI::Option* option, int value, int least, const char* meaning) {
+  if (option->count() == 0 || value >= least) return value;
+  throw UsageError{option->get_name() + " must be " + (least == 0 ? "0 or more" : "at least " + std::to_string(least)) +
+                   " (" + meaning + "), not " + std::to_string(value)};
 }
 
 }  // namespace
@@ -56,13 +80,14 @@ int main(int argc, char** argv) {
   double timeout = 10, scanSeconds = 15;
   bool verbose = false;
   NetworkSettings network;
+  long long searchPort = network.searchPort, replyPort = network.replyPort, progressPort = network.progressPort;
   app.add_option("--interface", interface, "Send only through this local IPv4 address");
   app.add_option("--timeout", timeout, "Seconds to wait for the cameras to answer (default 10)");
   app.add_option("--format", format, "Output of scan: table, json or csv")
       ->check(CLI::IsMember({"table", "json", "csv"}));
-  app.add_option("--search-port", network.searchPort, "UDP port the cameras listen on");
-  app.add_option("--reply-port", network.replyPort, "UDP port the cameras answer to");
-  app.add_option("--progress-port", network.progressPort, "UDP port the cameras report write progress to");
+  app.add_option("--search-port", searchPort, "UDP port the cameras listen on (1 to 65535)");
+  app.add_option("--reply-port", replyPort, "UDP port the cameras answer to (1 to 65535)");
+  app.add_option("--progress-port", progressPort, "UDP port the cameras report write progress to (1 to 65535)");
   app.add_flag("--verbose", verbose, "Trace every step of a firmware upload on standard error");
 
   std::vector<std::string> macs;
@@ -72,7 +97,8 @@ int main(int argc, char** argv) {
   auto* scan = app.add_subcommand("scan", "List every camera that answers");
   scan->add_option("--seconds", scanSeconds, "How long to search (default 15, a full cycle)");
   int expect = 0;
-  scan->add_option("--expect", expect, "Fail (exit status 1) when fewer cameras answer")->check(CLI::NonNegativeNumber);
+  const CLI::Option* expectOption = scan->add_option("--expect", expect,
+                                                     "Fail (exit status 1) when fewer cameras answer");
 
   auto* setIp = app.add_subcommand("set-ip", "Give cameras new IP settings");
   setIp->add_option("mac", macs, "The cameras, by MAC address")->required();
@@ -118,32 +144,43 @@ int main(int argc, char** argv) {
   int retries = 0;
   double returnSeconds = static_cast<double>(kDefaultReturnTime.count());
   std::string expectVersion, reportPath;
-  update->add_option("--parallel", plan.parallel, "At most N cameras upload and write at a time (default: all)")
-      ->check(CLI::PositiveNumber);
+  const CLI::Option* parallelOption = update->add_option("--parallel", plan.parallel,
+                                                         "At most N cameras upload and write at a time (default: all)");
   update->add_flag("--canary", plan.canary,
                    "Update the first camera alone; start the others only once it is back on the new firmware");
-  update
-      ->add_option("--max-failures", plan.maxFailures,
-                   "Start no further camera after K failures; those not started end \"Skipped\"")
-      ->check(CLI::PositiveNumber);
-  update->add_option("--retry", retries, "Try the cameras that failed or were skipped up to N more times")
-      ->check(CLI::NonNegativeNumber);
+  const CLI::Option* maxFailuresOption = update->add_option(
+      "--max-failures", plan.maxFailures,
+      "Start no further camera after K failures; those not started end \"Skipped\"");
+  const CLI::Option* retryOption = update->add_option("--retry", retries,
+                                                      "Try the cameras that failed or were skipped up to N more times");
   update->add_flag("--force", force, "Send an image that looks like text (a web page saved by mistake)");
   update->add_option("--expect-version", expectVersion,
                      "A camera counts as updated only when it comes back reporting this firmware text");
   update->add_option("--return-timeout", returnSeconds,
                      "Seconds a camera may take to come back after writing its image (default 180)");
-  update->add_option("--report", reportPath, "Write what became of each camera to this JSON file");
+  update->add_option("--report", reportPath,
+                     "Write what became of each camera to this JSON file (checked before anything is sent)");
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e);
+    // The words can quote what was typed: escaped for a terminal like every other text.
+    std::ostringstream out, err;
+    const int code = app.exit(e, out, err);
+    std::cout << out.str();
+    std::cerr << (StderrIsTerminal() ? EscapeLinesForDisplay(err.str()) : err.str());
     return code == 0 ? 0 : kExitUsage;
   }
 
   Request request;
   try {
+    network.searchPort = Port(searchPort, "--search-port");
+    network.replyPort = Port(replyPort, "--reply-port");
+    network.progressPort = Port(progressPort, "--progress-port");
+    plan.parallel = Count(parallelOption, plan.parallel, 1, "cameras at a time");
+    plan.maxFailures = Count(maxFailuresOption, plan.maxFailures, 1, "failures before no further camera starts");
+    retries = Count(retryOption, retries, 0, "further tries");
+    expect = Count(expectOption, expect, 0, "cameras");
     request.timeout = Seconds(timeout, "--timeout");
     request.verifyTime = request.timeout;
     request.scanTime = Seconds(scanSeconds, "--seconds");
@@ -191,8 +228,15 @@ int main(int argc, char** argv) {
     request.expectVersion = expectVersion;
     request.reportPath = reportPath;
     request.returnTime = Seconds(returnSeconds, "--return-timeout");
+    // The report is only written at the end, once every camera has taken its
+    // image: a path it cannot go to is found now, before anything is sent.
+    if (*update && !reportPath.empty()) {
+      if (const Status writable = CheckFileWritable(reportPath); !writable) {
+        throw UsageError{"--report: " + writable.GetError().Message() + "; nothing was sent"};
+      }
+    }
   } catch (const UsageError& e) {
-    std::cerr << "norvane-cli: " << e.text << "\n";
+    std::cerr << "norvane-cli: " << ForStderr(e.text) << "\n";
     return kExitUsage;
   }
 

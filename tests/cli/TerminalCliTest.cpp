@@ -1,0 +1,120 @@
+// What norvane-cli writes when its output is a terminal, run on a
+// pseudo-terminal in a private network namespace: a camera's text or a file
+// name holding escape sequences or bidi controls is shown escaped, never
+// acted on; through a pipe the scripts get the exact texts (CSV) or JSON
+// escapes (JSON).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "CameraRecords.h"
+#include "ForgedReplies.h"
+#include "PrivateNetwork.h"
+#include "RunOnTerminal.h"
+#include "RunProgram.h"
+
+namespace norvane::testing {
+namespace {
+
+const std::string kEscape = "\x1b[31m", kRightToLeft = "\xE2\x80\xAE";  // ESC and U+202E
+
+class TerminalCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NORVANE_REQUIRE_PRIVATE_NETWORK();
+    char dir[] = "/tmp/norvane-terminal-cli-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    folder = dir;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  // What the tool printed, both streams, on a terminal or through pipes.
+  static std::string Printed(const std::vector<std::string>& args, bool terminal, int& exitCode) {
+    const ProgramResult result = terminal ? RunProgramOnTerminal(NORVANE_CLI_PATH, args)
+                                          : RunProgram(NORVANE_CLI_PATH, args);
+    exitCode = result.exitCode;
+    return result.out + result.err;
+  }
+
+  static bool HasRaw(const std::string& text) {
+    return text.find(kEscape) != std::string::npos || text.find(kRightToLeft) != std::string::npos;
+  }
+
+  std::string folder;
+};
+
+TEST_F(TerminalCli, ACamerasTextReachesATerminalEscapedAndAPipeExactInCsvAndEscapedInJson) {
+  const std::string userId = kEscape + "cam" + kRightToLeft + "gpj";
+  const std::string shown = "\\x1b[31mcam\\u202egpj";         // escaped for display
+  const std::string inJson = "\"\\u001b[31mcam\\u202egpj\"";  // the JSON string
+  CameraPacket record = MakeReply(1);
+  record.Set(fields::ipAddr, {127, 0, 0, 1});  // the address the forger sends from
+  record.Set(fields::userId, userId);
+  const ForgedReplies forger({record});
+
+  const struct {
+    const char* format;
+    bool terminal;
+    std::string written;  // part of what is printed
+    bool rawLeft;         // the escape and the override are there as the camera sent them
+  } cases[] = {
+      {"csv", true, "," + shown + ",", false},
+      {"csv", false, "," + userId + ",", true},
+      {"json", true, "\"user_id\": " + inJson, false},
+      {"json", false, "\"user_id\": " + inJson, false},
+      {"table", true, shown, false},
+      {"table", false, shown, false},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.format) + (c.terminal ? " on a terminal" : " through a pipe");
+    int exitCode = -1;
+    const std::string printed = Printed({"scan", "--seconds", "1", "--format", c.format}, c.terminal, exitCode);
+    EXPECT_EQ(exitCode, 0) << name << ":\n" << printed;
+    EXPECT_NE(printed.find(c.written), std::string::npos) << name << ":\n" << printed;
+    EXPECT_EQ(HasRaw(printed), c.rawLeft) << name << ":\n" << printed;
+    if (std::string(c.format) == "json") {
+      EXPECT_EQ(nlohmann::json::parse(printed).at(0).at("user_id"), userId) << name << ": reads back exact";
+    }
+  }
+}
+
+TEST_F(TerminalCli, AFileNameIsShownEscapedOnATerminalAndExactThroughAPipe) {
+  const std::string name = "fw" + kEscape + kRightToLeft + ".bin";
+  const std::string shown = "fw\\x1b[31m\\u202e.bin";
+  std::ofstream(folder + "/" + name, std::ios::binary) << std::string(4096, '\x01');
+  std::ofstream(folder + "/text-" + name) << "<html><title>404</title></html>\n";
+  const std::string mac = "02:4e:56:00:00:01";
+  const struct {
+    const char* what;
+    std::vector<std::string> options;
+    std::string said;  // with @ for the file name as shown
+  } cases[] = {
+      {"the image line", {"--file", folder + "/" + name}, "Image @: 4096 bytes"},
+      {"an image that looks like text", {"--file", folder + "/text-" + name}, "norvane-cli: text-@ looks like text"},
+      {"an image that is not there",
+       {"--file", folder + "/gone-" + name},
+       "it cannot be opened (" + folder + "/gone-@: No such file or directory)"},
+      {"a report that cannot be written",
+       {"--file", folder + "/" + name, "--report", folder + "/gone/" + name},
+       "norvane-cli: --report: Cannot write the file (" + folder + "/gone/@: no file can be made in"},
+  };
+  for (const auto& c : cases) {
+    for (const bool terminal : {true, false}) {
+      const std::string trace = std::string(c.what) + (terminal ? " on a terminal" : " through a pipe");
+      std::vector<std::string> args = {"update", mac, "--timeout", "1"};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      std::string said = c.said;
+      said.replace(said.find('@'), 1, terminal ? shown : name);
+      int exitCode = -1;
+      const std::string printed = Printed(args, terminal, exitCode);
+      EXPECT_NE(exitCode, 0) << trace;
+      EXPECT_NE(printed.find(said), std::string::npos) << trace << ":\n" << printed;
+      EXPECT_EQ(HasRaw(printed), !terminal) << trace << ":\n" << printed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace norvane::testing

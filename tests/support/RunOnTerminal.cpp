@@ -1,0 +1,49 @@
+#include "RunOnTerminal.h"
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace norvane::testing {
+
+ProgramResult RunProgramOnTerminal(const std::string& path, const std::vector<std::string>& args) {
+  ProgramResult result;
+  // Everything the child needs is made before the fork: a test process has
+  // threads, so the child may only call async-signal-safe functions.
+  std::vector<std::string> strings{path};
+  strings.insert(strings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& s : strings) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  termios raw{};
+  ::cfmakeraw(&raw);
+  winsize size{};
+  size.ws_row = 50;
+  size.ws_col = 200;
+
+  int terminal = -1;
+  const pid_t pid = ::forkpty(&terminal, nullptr, &raw, &size);
+  if (pid < 0) return result;
+  if (pid == 0) {
+    ::execv(path.c_str(), argv.data());
+    ::_exit(127);
+  }
+  // Read until the program's side is closed: EIO once it has ended.
+  for (;;) {
+    char buffer[4096];
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    result.out.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(terminal);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  return result;
+}
+
+}  // namespace norvane::testing

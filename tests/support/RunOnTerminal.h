@@ -1,0 +1,19 @@
+// Runs a program to its end on a pseudo-terminal, as an operator's terminal
+// would run it, and keeps what it printed: for tests of what a command-line
+// tool writes when its output is a terminal rather than a file or a pipe.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "RunProgram.h"
+
+namespace norvane::testing {
+
+// Standard input, output and error are the terminal, so `out` holds both
+// streams as they were printed, and `err` stays empty. The terminal passes the
+// bytes as written (no "\n" to "\r\n" and no echo), so `out` holds exactly
+// what the program wrote.
+ProgramResult RunProgramOnTerminal(const std::string& path, const std::vector<std::string>& args);
+
+}  // namespace norvane::testing

@@ -1,0 +1,23 @@
+#include "TerminalText.h"
+
+#include <unistd.h>
+
+#include "base/DisplayText.h"
+
+namespace norvane::cli {
+
+bool StdoutIsTerminal() {
+  static const bool terminal = ::isatty(STDOUT_FILENO) == 1;
+  return terminal;
+}
+
+bool StderrIsTerminal() {
+  static const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  return terminal;
+}
+
+std::string ForStdout(std::string_view text) { return StdoutIsTerminal() ? EscapeForDisplay(text) : std::string(text); }
+
+std::string ForStderr(std::string_view text) { return StderrIsTerminal() ? EscapeForDisplay(text) : std::string(text); }
+
+}  // namespace norvane::cli

@@ -1,0 +1,20 @@
+// What the tool prints on a terminal: every text it did not make itself (a
+// camera's text, a file name, a message naming a path or a process) escaped
+// for display, so that nothing in it can drive the terminal or reorder what is
+// read. To a file or a pipe the texts go exact, for the script that reads them.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace norvane::cli {
+
+bool StdoutIsTerminal();
+bool StderrIsTerminal();
+
+// A text for one line of standard output or standard error: escaped (a line
+// break included) when the stream is a terminal, as it is otherwise.
+std::string ForStdout(std::string_view text);
+std::string ForStderr(std::string_view text);
+
+}  // namespace norvane::cli
