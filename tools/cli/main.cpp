@@ -112,6 +112,8 @@ int main(int argc, char** argv) {
   RolloutPlan plan;
   int retries = 0;
   double returnSeconds = static_cast<double>(kDefaultReturnTime.count());
+  UpdateTimeouts timeouts;
+  double writeLimitSeconds = std::chrono::duration<double>(timeouts.writeLimit).count();
   std::string expectVersion, reportPath;
   update->add_option("--parallel", plan.parallel, "At most N cameras upload and write at a time (default: all)")
       ->check(CLI::PositiveNumber);
@@ -128,6 +130,9 @@ int main(int argc, char** argv) {
                      "A camera counts as updated only when it comes back reporting this firmware text");
   update->add_option("--return-timeout", returnSeconds,
                      "Seconds a camera may take to come back after writing its image (default 180)");
+  update->add_option("--write-limit", writeLimitSeconds,
+                     "Seconds a camera may take from the upload's first byte to its last write report, however "
+                     "its progress trickles in (default 900)");
   update->add_option("--report", reportPath, "Write what became of each camera to this JSON file");
 
   try {
@@ -186,12 +191,12 @@ int main(int argc, char** argv) {
     request.expectVersion = expectVersion;
     request.reportPath = reportPath;
     request.returnTime = Seconds(returnSeconds, "--return-timeout");
+    timeouts.writeLimit = Seconds(writeLimitSeconds, "--write-limit");
   } catch (const UsageError& e) {
     std::cerr << "norvane-cli: " << e.text << "\n";
     return kExitUsage;
   }
 
-  UpdateTimeouts timeouts;
   Session session(network, timeouts, verbose);
   if (!session.Start()) return kExitFailed;
   CameraOperations& operations = session.Operations();
