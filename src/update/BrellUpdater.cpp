@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -76,13 +77,21 @@ void CBrellUpdater::AppendTrace(std::string& texts, const char* format, ...) {
   va_end(args);
 }
 
-void CBrellUpdater::PostProgress(UpdateState state, int percent, std::string_view reason) {
-  if (!m_stopping) m_post(UpdateProgressMsg{state, m_nSlot, m_nRow, percent, reason});
+void CBrellUpdater::PostProgress(UpdateState state, int percent, std::string reason) {
+  if (!m_stopping) m_post(UpdateProgressMsg{state, m_nSlot, m_nRow, percent, std::move(reason)});
+}
+
+std::string CBrellUpdater::OverLimitReason() const {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%g", std::chrono::duration<double>(m_timeouts.writeLimit).count());
+  return std::string(m_confirmed ? "the write" : "the upload") + " did not end within " + seconds + " s";
 }
 
 void CBrellUpdater::RunUpdate() {
   m_nPercent = 0;
   m_failReason = "the upload broke off";
+  m_confirmed = false;
+  m_limitAt = std::chrono::steady_clock::time_point::max();
   m_nSent = 0;
   m_chunksSent = 0;
   m_contentSent = 0;
@@ -139,7 +148,9 @@ bool CBrellUpdater::Connect() {
 }
 
 bool CBrellUpdater::ReportUploadProgress(std::int64_t total, std::int64_t sent) {
-  const int percent = UploadPercent(total, sent);
+  // 100 % is the camera's word, not the kernel's (ConfirmUpload); header and
+  // trailer count, so the bytes alone would pass 100 early.
+  const int percent = std::min(UploadPercent(total, sent), 99);
   if (m_nPercent >= percent) return false;
   m_nPercent = percent;
   PostProgress(UpdateState::kUpload, percent);
@@ -152,6 +163,7 @@ bool CBrellUpdater::SendImage() {
     m_failReason = "no connection to the camera";
     return false;
   }
+  m_limitAt = std::chrono::steady_clock::now() + m_timeouts.writeLimit;
   UploadStream stream(header, m_image->bytes);
   Trace("[%s] Html Header Post : File Size=%d \n", m_address.c_str(), static_cast<int>(stream.HeadSize()));
   // The chunks leave as cameras expect them, byte for byte, but many to a system call.
@@ -189,9 +201,16 @@ bool CBrellUpdater::SendGathered(ChunkGather& gather, std::size_t contentSize) {
     }
     if (r < 0 && error == EINTR) continue;
     if (r < 0 && (error == EAGAIN || error == EWOULDBLOCK)) {
-      // The camera is not taking data: give it the stall time-out, no longer.
-      if (WaitForSocket(POLLOUT, m_timeouts.sendStall)) continue;
+      // The camera is not taking data: give it the stall time-out, no longer,
+      // and never beyond the overall limit.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_limitAt - std::chrono::steady_clock::now());
+      if (WaitForSocket(POLLOUT, std::min(m_timeouts.sendStall, left))) continue;
       if (m_stopping) return false;
+      if (std::chrono::steady_clock::now() >= m_limitAt) {
+        Trace("[%s] Upload Over Its Time Limit, break !!! \n", m_address.c_str());
+        m_failReason = OverLimitReason();
+        return false;
+      }
       Trace("[%s] Send Data Stalled, break !!! \n", m_address.c_str());
     } else {
       Trace("Send Data -1 break !!! \n");

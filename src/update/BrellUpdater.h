@@ -2,14 +2,24 @@
 // multipart POST, then the camera's write progress until it reports 100 %,
 // while the camera's HTTP answer is read on the side (a refusal ends the
 // update at once). Every phase is posted to the main window; every path ends
-// in "finish" or "fail", time-outs included, so no update can hang.
+// in "finish" or "fail", time-outs and the overall write limit included, so no
+// update can hang.
+//
+// The kernel takes the last bytes long before a camera has read them, so the
+// upload shows at most 99 % until the camera confirms that it has the whole
+// request: by its HTTP answer, by closing the connection cleanly once it has
+// every byte, or by its first write report. Only then is 100 % posted, which
+// is what sends the camera the update-complete command. A camera that takes
+// no more of the bytes still queued for it ends "the upload broke off".
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -48,20 +58,30 @@ class CBrellUpdater final : public UploadJob {
   // and adds its trace to `texts`.
   void ChunkSent(std::size_t size, std::size_t contentSize, std::string& texts);
   bool ReportUploadProgress(std::int64_t total, std::int64_t sent);
+  // The camera has the whole request: 100 %, then "Wait..". `how` is for the trace.
+  void ConfirmUpload(const char* how);
   // Has the listener hand this camera's write progress to the uploader, or
   // stops it; watching needs a listener that listens.
   void WatchProgress();
   void UnwatchProgress();
   void ListenWriteProgress();
-  enum class WaitEnd { kFinished, kRefused, kTimedOut, kStopped };
-  // Waits for write progress and reads the camera's answer, until one of them ends the wait.
+  enum class WaitEnd { kFinished, kRefused, kTimedOut, kBrokeOff, kOverLimit, kStopped };
+  // Waits for the camera to confirm the upload and for its write progress,
+  // reading its answer on the side, until one of them ends the wait.
   WaitEnd WaitForCamera();
   std::deque<std::int8_t> TakeProgress();
-  // Reads what the camera has answered so far into `answer`.
-  void ReadAnswer(CameraAnswer& answer);
+  enum class ConnectionState { kOpen, kClosed, kReset };
+  // Reads what the camera has sent so far into `answer` (a bounded amount per
+  // call); once the answer is settled the rest is read and dropped.
+  ConnectionState ReadAnswer(CameraAnswer& answer);
   // Traces a settled answer; true when it refuses the upload.
   bool NoteAnswer(const CameraAnswer& answer);
-  void PostProgress(UpdateState state, int percent, std::string_view reason = {});
+  // Bytes sent on the connection that the camera has not acknowledged (the
+  // closing FIN counts as one); nothing when the kernel cannot tell.
+  std::optional<int> UnacknowledgedBytes() const;
+  // Why the overall limit ended the update, in the operator's words.
+  std::string OverLimitReason() const;
+  void PostProgress(UpdateState state, int percent, std::string reason = {});
   // Waits until the socket is ready for `events`; false on time-out or stop.
   bool WaitForSocket(short events, std::chrono::milliseconds timeout);
   // One text to the debug sink.
@@ -79,7 +99,10 @@ class CBrellUpdater final : public UploadJob {
   const Debug m_debug;
 
   int m_nPercent = 0;
-  std::string_view m_failReason;  // why the upload failed, for the batch's report
+  std::string m_failReason;  // why the upload failed, for the batch's report
+  bool m_confirmed = false;  // the camera has confirmed that it has the whole request
+  // The first byte's time plus the write limit: no update of this camera goes past it.
+  std::chrono::steady_clock::time_point m_limitAt = std::chrono::steady_clock::time_point::max();
   std::int64_t m_nSent = 0;
   int m_chunksSent = 0;           // the first segment counts as one
   std::size_t m_contentSent = 0;  // bytes after the first segment

@@ -1,7 +1,10 @@
-// CBrellUpdater, the wait after the upload: the camera's write progress from
-// the batch's listener and, on the side, the camera's HTTP answer.
+// CBrellUpdater, the wait after the upload: the camera's confirmation that it
+// has the whole request, its write progress from the batch's listener and, on
+// the side, its HTTP answer.
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -45,7 +48,6 @@ void CBrellUpdater::ListenWriteProgress() {
     PostProgress(UpdateState::kFail, m_nPercent, "no write-progress port");
     return;
   }
-  PostProgress(UpdateState::kWait, m_nPercent);
   const WaitEnd end = WaitForCamera();
   UnwatchProgress();
   m_socket.Reset();
@@ -59,28 +61,83 @@ void CBrellUpdater::ListenWriteProgress() {
       Trace("[%s] Write Progress Timeout FAIL !! \n", m_address.c_str());
       PostProgress(UpdateState::kFail, m_nPercent, "no write progress from the camera");
       return;
+    case WaitEnd::kBrokeOff:
+      Trace("[%s] Upload Broke Off FAIL !! \n", m_address.c_str());
+      PostProgress(UpdateState::kFail, m_nPercent, "the upload broke off");
+      return;
+    case WaitEnd::kOverLimit:
+      Trace("[%s] Write Over Its Time Limit FAIL !! \n", m_address.c_str());
+      PostProgress(UpdateState::kFail, m_nPercent, OverLimitReason());
+      return;
     case WaitEnd::kRefused: PostProgress(UpdateState::kFail, m_nPercent, "the camera refused the upload"); return;
     case WaitEnd::kStopped: return;
   }
 }
 
+void CBrellUpdater::ConfirmUpload(const char* how) {
+  m_confirmed = true;
+  m_nPercent = 100;
+  Trace("[%s] Camera Took The Upload (%s) \n", m_address.c_str(), how);
+  PostProgress(UpdateState::kUpload, 100);
+  PostProgress(UpdateState::kWait, 100);
+}
+
+std::optional<int> CBrellUpdater::UnacknowledgedBytes() const {
+  int queued = 0;
+  if (::ioctl(m_socket.Get(), SIOCOUTQ, &queued) != 0) return std::nullopt;
+  return queued;
+}
+
+namespace {
+
+// How often an unconfirmed upload looks whether the camera has acknowledged
+// more of what is queued for it.
+constexpr std::chrono::milliseconds kQueueLook{100};
+
+}  // namespace
+
 CBrellUpdater::WaitEnd CBrellUpdater::WaitForCamera() {
+  using Clock = std::chrono::steady_clock;
   CameraAnswer answer;
-  auto deadline = std::chrono::steady_clock::now() + m_timeouts.writeProgress;
+  bool answerNoted = false;
+  auto progressDeadline = Clock::now() + m_timeouts.writeProgress;
+  // Until the camera confirms the upload, the bytes still queued for it must
+  // keep leaving: the stall clock starts again whenever fewer are left. When
+  // none are left, its kernel has everything and the camera may take its time
+  // to answer or report, as long as the write-progress time-out.
+  std::optional<int> queued = UnacknowledgedBytes();
+  Clock::time_point lastTaken = Clock::now();
   for (;;) {
     if (m_stopping) return WaitEnd::kStopped;
     for (const std::int8_t b : TakeProgress()) {
+      if (!m_confirmed) ConfirmUpload("write progress");
       Trace("buf[0]->[%d] \n", b);
       if (b >= 100) return WaitEnd::kFinished;
       m_nPercent = b;
       PostProgress(UpdateState::kWriting, b);
-      deadline = std::chrono::steady_clock::now() + m_timeouts.writeProgress;
+      progressDeadline = Clock::now() + m_timeouts.writeProgress;
     }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return WaitEnd::kTimedOut;
-    // Once the answer is settled the socket is closed, and poll passes over a negative descriptor.
+    const Clock::time_point now = Clock::now();
+    if (now >= m_limitAt) return WaitEnd::kOverLimit;
+    bool stillSending = false;  // bytes are queued that the camera has not taken
+    if (!m_confirmed && m_socket) {
+      const std::optional<int> left = UnacknowledgedBytes();
+      if (left && queued && *left < *queued) lastTaken = now;
+      queued = left;
+      stillSending = queued && *queued > 0;
+      if (stillSending && now - lastTaken >= m_timeouts.sendStall) return WaitEnd::kBrokeOff;
+    }
+    // A camera cannot report writing an image it does not have yet: the
+    // write-progress clock runs once its kernel has every byte.
+    if (stillSending) progressDeadline = now + m_timeouts.writeProgress;
+    if (now >= progressDeadline) return WaitEnd::kTimedOut;
+    auto wakeAt = std::min(progressDeadline, m_limitAt);
+    if (!m_confirmed && m_socket) wakeAt = std::min(wakeAt, now + kQueueLook);
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wakeAt - now);
+    // Once the connection is done with, the socket is closed, and poll passes over a negative descriptor.
     pollfd fds[3] = {{m_stop.Get(), POLLIN, 0}, {m_progressWake.Get(), POLLIN, 0}, {m_socket.Get(), POLLIN, 0}};
-    const int ready = ::poll(fds, 3, static_cast<int>(std::min<std::chrono::milliseconds::rep>(left.count(), INT_MAX)));
+    const int ready = ::poll(fds, 3,
+                             static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(wait.count(), 0, INT_MAX)));
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) {
       Trace("[%s] Wait For Camera Error(%s) \n", m_address.c_str(), std::strerror(errno));
@@ -91,11 +148,31 @@ CBrellUpdater::WaitEnd CBrellUpdater::WaitForCamera() {
       std::uint64_t count = 0;
       [[maybe_unused]] ssize_t n = ::read(m_progressWake.Get(), &count, sizeof count);
     }
-    if (fds[2].revents != 0) {
-      ReadAnswer(answer);
-      if (answer.Result() == CameraAnswer::Outcome::kPending) continue;
+    if (fds[2].revents == 0) continue;
+    const ConnectionState connection = ReadAnswer(answer);
+    if (!answerNoted && answer.Result() != CameraAnswer::Outcome::kPending) {
+      answerNoted = true;
       if (NoteAnswer(answer)) return WaitEnd::kRefused;
-      m_socket.Reset();  // nothing more to read; the write progress decides
+      if (answer.Result() == CameraAnswer::Outcome::kAccepted && !m_confirmed) ConfirmUpload("its answer");
+    }
+    switch (connection) {
+      case ConnectionState::kOpen:
+        // A camera that has answered and confirmed has nothing more to say; the write progress decides.
+        if (m_confirmed && answerNoted) m_socket.Reset();
+        break;
+      case ConnectionState::kClosed:
+        // A camera that closes before it has read every byte resets the
+        // connection instead; one that closes cleanly has acknowledged all.
+        if (!m_confirmed) {
+          if (UnacknowledgedBytes().value_or(1) != 0) return WaitEnd::kBrokeOff;
+          ConfirmUpload("its close");
+        }
+        m_socket.Reset();
+        break;
+      case ConnectionState::kReset:
+        if (!m_confirmed) return WaitEnd::kBrokeOff;
+        m_socket.Reset();
+        break;
     }
   }
 }
@@ -105,18 +182,21 @@ std::deque<std::int8_t> CBrellUpdater::TakeProgress() {
   return std::exchange(m_progress, {});
 }
 
-void CBrellUpdater::ReadAnswer(CameraAnswer& answer) {
+CBrellUpdater::ConnectionState CBrellUpdater::ReadAnswer(CameraAnswer& answer) {
   char buffer[CameraAnswer::kMaxBytes];
-  while (answer.Result() == CameraAnswer::Outcome::kPending) {
+  // Bounded, so a camera that keeps sending cannot hold the wait away from its deadlines.
+  for (int reads = 0; reads < 64; ++reads) {
     const ssize_t n = ::recv(m_socket.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
     if (n > 0) {
       answer.Take({buffer, static_cast<std::size_t>(n)});
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
-    answer.End();  // closed by the camera, or reset
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return ConnectionState::kOpen;
+    answer.End();
+    return n == 0 ? ConnectionState::kClosed : ConnectionState::kReset;
   }
+  return ConnectionState::kOpen;
 }
 
 bool CBrellUpdater::NoteAnswer(const CameraAnswer& answer) {

@@ -36,7 +36,7 @@ Status ProgressListener::Start(std::uint16_t port) {
 
 void ProgressListener::Register(in_addr_t camera, Sink sink) {
   std::lock_guard lock(m_mutex);
-  m_sinks[camera] = std::move(sink);
+  m_sinks[camera] = Registration{std::move(sink), std::nullopt};
 }
 
 void ProgressListener::Unregister(in_addr_t camera) {
@@ -73,7 +73,11 @@ void ProgressListener::Run() {
       if (n == 0) continue;  // an empty datagram carries no percentage
       std::lock_guard lock(m_mutex);
       auto it = m_sinks.find(from.sin_addr.s_addr);
-      if (it != m_sinks.end()) it->second(static_cast<std::int8_t>(first));
+      if (it == m_sinks.end()) continue;
+      Registration& registration = it->second;
+      if (!registration.port) registration.port = from.sin_port;
+      if (*registration.port != from.sin_port) continue;
+      registration.sink(static_cast<std::int8_t>(first));
     }
   }
 }

@@ -3,6 +3,12 @@
 // byte is the percentage; the listener hands each to the uploader of the camera
 // whose address sent it. Bound once per batch, so every camera of the batch can
 // report at the same time.
+//
+// A camera reports from one socket, so from one port. The first report taken
+// for a registration pins the port it came from; a datagram from the same
+// address but another port (another program on the camera's host, or a
+// neighbour forging the address) is dropped, so it can neither finish nor
+// prolong the camera's write.
 #pragma once
 
 #include <netinet/in.h>
@@ -12,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -34,7 +41,8 @@ class ProgressListener {
   Status Start(std::uint16_t port);
   bool IsListening() const { return m_sock.IsOpen(); }
 
-  // Datagrams from `camera` (network order) go to `sink` until Unregister.
+  // Datagrams from `camera` (network order) and the port of the first one
+  // taken go to `sink` until Unregister.
   void Register(in_addr_t camera, Sink sink);
   void Unregister(in_addr_t camera);
 
@@ -47,7 +55,11 @@ class ProgressListener {
   UniqueFd m_wake;
   std::thread m_thread;
   std::mutex m_mutex;
-  std::map<in_addr_t, Sink> m_sinks;
+  struct Registration {
+    Sink sink;
+    std::optional<in_port_t> port;  // network order; pinned by the first report taken
+  };
+  std::map<in_addr_t, Registration> m_sinks;
 };
 
 }  // namespace norvane

@@ -18,8 +18,18 @@ namespace norvane {
 // Limits after which a camera's update counts as failed instead of hanging.
 struct UpdateTimeouts {
   std::chrono::milliseconds connect{10'000};
-  std::chrono::milliseconds sendStall{30'000};       // a send that makes no progress this long
+  // A send that makes no progress this long; also, once the last byte has
+  // left, a camera whose connection takes no more of the bytes still queued
+  // for it.
+  std::chrono::milliseconds sendStall{30'000};
   std::chrono::milliseconds writeProgress{120'000};  // no write progress from the camera this long
+  // The whole update of one camera, from its first byte to its last write
+  // report, however the progress trickles in: without it, one stray or forged
+  // report a minute would keep a camera "writing" for ever. A camera takes
+  // its image and writes it in a minute or two; a quarter of an hour leaves
+  // room for a large image over a slow link and a slow flash, and still ends
+  // a stuck write while the operator is at hand.
+  std::chrono::milliseconds writeLimit{15 * 60'000};
 };
 
 struct UploadTarget {

@@ -15,7 +15,7 @@ std::string ProgressText(const UpdateProgressMsg& msg) {
 }
 
 void UpdateBatch::Post(int batch, UpdateProgressMsg msg) {
-  m_loop.Post([this, alive = std::weak_ptr<int>(m_alive), batch, msg] {
+  m_loop.Post([this, alive = std::weak_ptr<int>(m_alive), batch, msg = std::move(msg)] {
     if (alive.lock() && m_running && batch == m_batch) OnUpdateProgress(msg);
   });
 }
@@ -94,7 +94,7 @@ void UpdateBatch::StartWaiting() {
     entry.started = true;
     ++atWork;
     entry.job = m_backend.StartUpload(entry.target, m_image,
-                                      [this, batch](UpdateProgressMsg msg) { Post(batch, msg); });
+                                      [this, batch](UpdateProgressMsg msg) { Post(batch, std::move(msg)); });
     if (m_waitForFirst) return;
   }
 }
@@ -135,7 +135,10 @@ void UpdateBatch::OnUpdateProgress(const UpdateProgressMsg& msg) {
   if (row >= 0) m_table.SetText(row, COL_UPDATE, text);
   switch (msg.state) {
     case UpdateState::kUpload:
-      // Once this camera's own upload has reached 100 %, it alone is told the upload is complete.
+      // Once this camera's own upload has reached 100 %, it alone is told the
+      // upload is complete. An uploader posts 100 % only when the camera has
+      // confirmed that it has the whole request, so this follows the camera,
+      // not the kernel's buffers.
       if (msg.percent >= 100 && entry.occupied && !entry.completeSent) {
         entry.completeSent = true;
         CameraPacket command = entry.camera;

@@ -1,6 +1,7 @@
 // What an uploader tells the main window about its camera's update.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace norvane {
@@ -22,8 +23,10 @@ struct UpdateProgressMsg {
   int slot;     // the uploader's place in its batch
   int row;      // the camera's row when the batch started
   int percent;  // the percentage that goes with the state
-  // Why a camera failed or was skipped, in a few words; empty otherwise.
-  std::string_view reason{};
+  // Why a camera failed or was skipped, in a few words; empty otherwise. Held
+  // by value: some reasons are made at run time ("... within 900 s") and the
+  // message outlives the uploader that posted it.
+  std::string reason{};
 };
 
 }  // namespace norvane

@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "CamsimProcess.h"
+#include "ForgedProgress.h"
 #include "PrivateNetwork.h"
 #include "RunProgram.h"
 #include "UploadRequestBytes.h"
@@ -244,6 +245,42 @@ TEST_F(RolloutCli, EachCameraIsJudgedByTheFirmwareItComesBackWith) {
   const ProgramResult expected = Update(1, {"--file", WriteImage("fw3.bin", "2.0.3"), "--expect-version", "2.0.2"});
   EXPECT_EQ(expected.exitCode, 1) << expected.out << expected.err;
   EXPECT_NE(expected.err.find("came back on 2.0.3, not the expected 2.0.2"), std::string::npos) << expected.err;
+}
+
+TEST_F(RolloutCli, AWriteKeptGoingByForgedProgressEndsAtTheWriteLimit) {
+  // Camera 1 takes its image and never reports; a neighbour sends "50" from
+  // the camera's own address, one port, every 50 ms. Each report comes well
+  // within the write-progress time-out: only the write limit can end it.
+  StartCameras(1, {"--fault-silent", "1"});
+  const ForgedProgress forger({127, 10, 0, 1}, 50);
+  const std::string report = folder + "/report.json";
+  const ProgramResult result = Update(1, {"--file", imagePath, "--write-limit", "1.5", "--report", report});
+  EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
+  EXPECT_EQ(LastStatus(result, 1), "Fail");
+  EXPECT_NE(result.out.find("Writing..50 %"), std::string::npos) << "the forged reports did count: " << result.out;
+  const nlohmann::json json = Report(report);
+  EXPECT_EQ(OutcomeOf(json, 1), "failed");
+  EXPECT_EQ(json["cameras"][0]["reason"], "the write did not end within 1.5 s");
+  EXPECT_NE(result.err.find("failed: the write did not end within 1.5 s"), std::string::npos) << result.err;
+}
+
+TEST_F(RolloutCli, TheWriteLimitTakesSecondsAboveZeroUpToADay) {
+  StartCameras(1);
+  const struct {
+    const char* limit;
+    int exitCode;  // 2: a usage error, and nothing is sent
+  } cases[] = {{"0", 2}, {"-1", 2}, {"abc", 2}, {"86401", 2}, {"600", 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.limit);
+    const std::size_t linesBefore = Log().size();
+    const ProgramResult result = Update(1, {"--file", imagePath, "--write-limit", c.limit});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+    if (c.exitCode == 2) {
+      EXPECT_NE(result.err.find("--write-limit"), std::string::npos) << result.err;
+      EXPECT_EQ(Log().size(), linesBefore) << "not even a search went out";
+    }
+  }
+  EXPECT_EQ(UploadsPerCamera(), (std::map<int, int>{{1, 1}}));
 }
 
 TEST_F(RolloutCli, ACameraThatRefusedOnceIsUpdatedOnRetry) {

@@ -31,7 +31,7 @@ sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
 
 commands="scan set-ip dhcp auto-ip reboot factory set-mac update"
 common="--interface --timeout --format --search-port --reply-port --progress-port --verbose --help --version"
-update="--file --parallel --canary --max-failures --retry --force --expect-version --return-timeout --report"
+update="--file --parallel --canary --max-failures --retry --force --expect-version --return-timeout --write-limit --report"
 
 # name | words after "norvane-cli" ('' is the empty word under the cursor) | expected offers
 cases=(

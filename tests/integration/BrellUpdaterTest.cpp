@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <span>
 #include <thread>
@@ -135,11 +136,12 @@ class BrellUpdaterTest : public ::testing::Test {
     });
   }
 
-  // Waits until the uploader has traced `text`; false after a long wait.
-  bool WaitForTrace(const std::string& text) {
+  // Waits until the uploader has traced a text holding `part`; false after a long wait.
+  bool WaitForTrace(const std::string& part) {
     std::unique_lock lock(mutex);
-    return arrived.wait_for(lock, std::chrono::seconds(20),
-                            [&] { return std::find(traces.begin(), traces.end(), text) != traces.end(); });
+    return arrived.wait_for(lock, std::chrono::seconds(20), [&] {
+      return std::any_of(traces.begin(), traces.end(), [&](const std::string& t) { return t.find(part) != t.npos; });
+    });
   }
 
   bool Traced(const std::string& part) {
@@ -147,14 +149,32 @@ class BrellUpdaterTest : public ::testing::Test {
     return std::any_of(traces.begin(), traces.end(), [&](const std::string& t) { return t.find(part) != t.npos; });
   }
 
-  // A write-progress datagram from `from` (a loopback address) to the listener.
-  static void SendProgress(Ipv4Octets from, std::vector<std::uint8_t> bytes) {
-    UniqueFd sock(::socket(AF_INET, SOCK_DGRAM, 0));
-    const sockaddr_in source = MakeSocketAddress(from, 0);
-    ASSERT_EQ(::bind(sock.Get(), reinterpret_cast<const sockaddr*>(&source), sizeof source), 0);
+  // A UDP socket bound to `address` and `port` (0: any free port).
+  static UniqueFd BoundUdpSocket(Ipv4Octets address, std::uint16_t port = 0) {
+    UniqueFd sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    const sockaddr_in source = MakeSocketAddress(address, port);
+    EXPECT_EQ(::bind(sock.Get(), reinterpret_cast<const sockaddr*>(&source), sizeof source), 0);
+    return sock;
+  }
+  static std::uint16_t PortOf(const UniqueFd& sock) {
+    sockaddr_in bound{};
+    socklen_t length = sizeof bound;
+    ::getsockname(sock.Get(), reinterpret_cast<sockaddr*>(&bound), &length);
+    return ntohs(bound.sin_port);
+  }
+  // A write-progress datagram from `sock` to the listener.
+  static void SendProgressFrom(const UniqueFd& sock, std::vector<std::uint8_t> bytes) {
     const sockaddr_in to = MakeSocketAddress({127, 0, 0, 1}, kProgressPort);
     ASSERT_EQ(::sendto(sock.Get(), bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to),
               static_cast<ssize_t>(bytes.size()));
+  }
+  // A write-progress datagram from `from` (a loopback address) to the
+  // listener; each address reports from one port of its own, as a camera does.
+  void SendProgress(Ipv4Octets from, std::vector<std::uint8_t> bytes) {
+    std::lock_guard lock(progressSocketsMutex);
+    UniqueFd& sock = progressSockets[from];
+    if (!sock) sock = BoundUdpSocket(from);
+    SendProgressFrom(sock, std::move(bytes));
   }
 
   std::vector<std::pair<int, int>> States() {
@@ -173,6 +193,9 @@ class BrellUpdaterTest : public ::testing::Test {
   std::vector<std::string> traces;
   // Hears each trace text on the uploader's thread; set before the upload starts.
   std::function<void(std::string_view)> onTrace;
+  // The sockets SendProgress reports from, one per address; the cameras' sinks use them too.
+  std::mutex progressSocketsMutex;
+  std::map<Ipv4Octets, UniqueFd> progressSockets;
 };
 
 TEST_F(BrellUpdaterTest, UploadsTheRequestAndFollowsTheCameraToTheEnd) {
@@ -185,8 +208,9 @@ TEST_F(BrellUpdaterTest, UploadsTheRequestAndFollowsTheCameraToTheEnd) {
   ASSERT_TRUE(WaitForState(UpdateState::kFinish));
 
   using S = std::pair<int, int>;
-  const std::vector<S> expected = {{0, 0},   {0, 14}, {0, 29}, {0, 43}, {0, 58}, {0, 72}, {0, 87},  {0, 101}, {0, 106},
-                                   {1, 106}, {2, 0},  {2, 10}, {2, 10}, {2, 5},  {2, 99}, {2, 100}, {3, 100}};
+  // The bytes alone would make 101 % and 106 %; 100 % waits for the camera, which closes once it has read them all.
+  const std::vector<S> expected = {{0, 0},   {0, 14}, {0, 29}, {0, 43}, {0, 58}, {0, 72}, {0, 87},  {0, 99}, {0, 100},
+                                   {1, 100}, {2, 0},  {2, 10}, {2, 10}, {2, 5},  {2, 99}, {2, 100}, {3, 100}};
   EXPECT_EQ(States(), expected);
   for (const auto& m : messages) {
     EXPECT_EQ(m.slot, 0);
@@ -223,15 +247,41 @@ TEST_F(BrellUpdaterTest, EveryFaultEndsInFail) {
     std::size_t imageSize;
     Ipv4Octets progressFrom;  // {0,0,0,0}: no progress at all
     bool listening;
+    const char* reason;
+    bool taken;  // the camera confirmed that it has the whole request: the upload shows 100 %
   } cases[] = {
-      {"connection refused", false, CameraSink::Mode::Read, 5000, {}, true},
-      {"camera stops reading", true, CameraSink::Mode::Stall, 16 << 20, {}, true},
-      {"camera never reports", true, CameraSink::Mode::Read, 5000, {}, true},
-      {"camera neither answers nor closes nor reports", true, CameraSink::Mode::Hold, 5000, {}, true},
-      {"progress from another address", true, CameraSink::Mode::Read, 5000, {127, 0, 0, 2}, true},
-      {"no progress port", true, CameraSink::Mode::Read, 5000, {}, false},
+      {"connection refused", false, CameraSink::Mode::Read, 5000, {}, true, "no connection to the camera", false},
+      {"camera stops reading", true, CameraSink::Mode::Stall, 16 << 20, {}, true, "the upload broke off", false},
+      // Every send returns: the kernels' buffers hold what the camera never reads.
+      {"camera stops reading, the rest fits the buffers",
+       true,
+       CameraSink::Mode::Stall,
+       256 << 10,
+       {},
+       true,
+       "the upload broke off",
+       false},
+      {"camera never reports", true, CameraSink::Mode::Read, 5000, {}, true, "no write progress from the camera", true},
+      {"camera neither answers nor closes nor reports",
+       true,
+       CameraSink::Mode::Hold,
+       5000,
+       {},
+       true,
+       "no write progress from the camera",
+       false},
+      {"progress from another address",
+       true,
+       CameraSink::Mode::Read,
+       5000,
+       {127, 0, 0, 2},
+       true,
+       "no write progress from the camera",
+       true},
+      {"no progress port", true, CameraSink::Mode::Read, 5000, {}, false, "no write-progress port", false},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     messages.clear();
     std::unique_ptr<CameraSink> camera;
     if (c.server) camera = std::make_unique<CameraSink>(Ipv4Octets{127, 0, 0, 1}, c.mode);
@@ -246,6 +296,10 @@ TEST_F(BrellUpdaterTest, EveryFaultEndsInFail) {
     EXPECT_EQ(states.front(), (std::pair<int, int>{static_cast<int>(UpdateState::kUpload), 0})) << c.name;
     EXPECT_EQ(states.back().first, static_cast<int>(UpdateState::kFail)) << c.name << ": the last word";
     for (const auto& [state, percent] : states) EXPECT_NE(state, static_cast<int>(UpdateState::kWriting)) << c.name;
+    EXPECT_EQ(messages.back().reason, c.reason);
+    const bool showed100 = std::find(states.begin(), states.end(),
+                                     std::pair<int, int>{static_cast<int>(UpdateState::kUpload), 100}) != states.end();
+    EXPECT_EQ(showed100, c.taken);
     updater.reset();
   }
 }
@@ -272,6 +326,60 @@ TEST_F(BrellUpdaterTest, CamerasWritingAtTheSameTimeAllFinish) {
     return std::count_if(messages.begin(), messages.end(), [](auto& m) { return m.state == UpdateState::kFinish; }) ==
            2;
   }));
+}
+
+TEST_F(BrellUpdaterTest, WriteProgressCountsOnlyFromTheCamerasAddressAndThePortItFirstReportedFrom) {
+  // The camera reports 10 from a port of its own; a forged 100 follows, then
+  // the camera's 20 and 100. Only the camera's own reports may move its row.
+  timeouts.writeProgress = milliseconds(10'000);
+  const struct {
+    const char* name;
+    Ipv4Octets forgedFrom;
+    bool cameraPortNumber;  // the forger binds the port number the camera reports from
+  } cases[] = {
+      {"the camera's address, another port", {127, 0, 0, 1}, false},
+      {"another address, the camera's port number", {127, 0, 0, 2}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    messages.clear();
+    CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read);
+    auto updater = StartUpload("127.0.0.1", 5000, &listener);
+    ASSERT_TRUE(WaitForState(UpdateState::kWait));
+    const UniqueFd reports = BoundUdpSocket({127, 0, 0, 1});
+    const UniqueFd forger = BoundUdpSocket(c.forgedFrom, c.cameraPortNumber ? PortOf(reports) : 0);
+    SendProgressFrom(reports, {10});
+    SendProgressFrom(forger, {100});
+    SendProgressFrom(reports, {20});
+    SendProgressFrom(reports, {100});
+    ASSERT_TRUE(WaitForState(UpdateState::kFinish));
+    const auto states = States();
+    const std::vector<std::pair<int, int>> tail(states.end() - 5, states.end());
+    EXPECT_EQ(tail, (std::vector<std::pair<int, int>>{{1, 100}, {2, 10}, {2, 20}, {2, 100}, {3, 100}}));
+    updater.reset();
+  }
+}
+
+TEST_F(BrellUpdaterTest, ProgressThatKeepsTricklingInEndsAtTheWriteLimit) {
+  // A "50" from the camera's own address and port every 20 ms: each comes well
+  // within the write-progress time-out, so only the overall limit can end it.
+  timeouts.writeProgress = milliseconds(10'000);
+  timeouts.writeLimit = milliseconds(1500);
+  CameraSink camera({127, 0, 0, 1}, CameraSink::Mode::Read);
+  auto updater = StartUpload("127.0.0.1", 5000, &listener);
+  ASSERT_TRUE(WaitForState(UpdateState::kWait));
+  const UniqueFd reports = BoundUdpSocket({127, 0, 0, 1});
+  bool failed = false;
+  for (int sent = 0; sent < 1000 && !failed; ++sent) {  // the guard: 20 s
+    SendProgressFrom(reports, {50});
+    std::unique_lock lock(mutex);
+    failed = arrived.wait_for(lock, milliseconds(20), [&] { return messages.back().state == UpdateState::kFail; });
+  }
+  ASSERT_TRUE(failed) << "the write went on";
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(messages.back().reason, "the write did not end within 1.5 s");
+  EXPECT_EQ(messages.back().percent, 50);
+  EXPECT_TRUE(std::none_of(messages.begin(), messages.end(), [](auto& m) { return m.state == UpdateState::kFinish; }));
 }
 
 TEST_F(BrellUpdaterTest, DestroyingAnUploaderThatWaitsEndsItAtOnceAndSilently) {
@@ -308,8 +416,9 @@ TEST_F(BrellUpdaterTest, ACameraThatRefusesTheRequestFailsWithoutWaitingForProgr
     ASSERT_TRUE(WaitForState(UpdateState::kFail)) << c.name;
     const auto states = States();
     ASSERT_GE(states.size(), 2u) << c.name;
-    EXPECT_EQ(states[states.size() - 2].first, static_cast<int>(UpdateState::kWait))
-        << c.name << ": straight from the wait";
+    // A refusal is no confirmation: the upload never shows 100 % nor "Wait..".
+    EXPECT_EQ(states[states.size() - 2], (std::pair<int, int>{static_cast<int>(UpdateState::kUpload), 99}))
+        << c.name << ": straight from the upload";
     EXPECT_EQ(states.back(),
               (std::pair<int, int>{static_cast<int>(UpdateState::kFail), states[states.size() - 2].second}))
         << c.name << ": the last word";
@@ -341,7 +450,8 @@ TEST_F(BrellUpdaterTest, ACameraThatAcceptsOrSaysNothingIsFollowedToTheEnd) {
     traces.clear();
     CameraSink camera({127, 0, 0, 1}, c.mode, c.answer);
     auto updater = StartUpload("127.0.0.1", 5000, &listener);
-    ASSERT_TRUE(WaitForState(UpdateState::kWait)) << c.name;
+    // A camera that says nothing confirms the upload by its first report only.
+    ASSERT_TRUE(WaitForTrace("Last File Data FINISH")) << c.name;
     if (!c.trace.empty()) {
       ASSERT_TRUE(WaitForTrace(c.trace)) << c.name;
     }
@@ -349,6 +459,7 @@ TEST_F(BrellUpdaterTest, ACameraThatAcceptsOrSaysNothingIsFollowedToTheEnd) {
     ASSERT_TRUE(WaitForState(UpdateState::kFinish)) << c.name;
     const auto states = States();
     const int uploaded = states[states.size() - 6].second;  // the last upload percentage
+    EXPECT_EQ(uploaded, 100) << c.name;
     const std::vector<std::pair<int, int>> tail(states.end() - 5, states.end());
     EXPECT_EQ(tail, (std::vector<std::pair<int, int>>{{1, uploaded}, {2, 0}, {2, 50}, {2, 100}, {3, 100}})) << c.name;
     EXPECT_EQ(Traced("Camera Answer") || Traced("Camera Closed"), !c.trace.empty()) << c.name;
@@ -357,16 +468,18 @@ TEST_F(BrellUpdaterTest, ACameraThatAcceptsOrSaysNothingIsFollowedToTheEnd) {
 }
 
 // The upload percentages as posted when each chunk is counted on its own: the
-// first segment, then every chunk in turn, a post whenever the percentage rises.
+// first segment, then every chunk in turn, a post whenever the percentage
+// rises, at most 99 %; then 100 % once the camera has confirmed the upload.
 std::vector<int> PerChunkPercentages(const std::string& header, std::span<const std::uint8_t> image) {
   std::vector<int> posted{0};
   std::int64_t sent = 0;
   UploadStream stream(header, image);
   for (auto chunk = stream.Next(); !chunk.empty(); chunk = stream.Next()) {
     sent += static_cast<std::int64_t>(chunk.size());
-    const int percent = UploadPercent(static_cast<std::int64_t>(image.size()), sent);
+    const int percent = std::min(UploadPercent(static_cast<std::int64_t>(image.size()), sent), 99);
     if (percent > posted.back()) posted.push_back(percent);
   }
+  posted.push_back(100);
   return posted;
 }
 
@@ -393,7 +506,7 @@ TEST_F(BrellUpdaterTest, ManyChunksToASystemCallPostTheSamePercentagesAndSendThe
     }
     EXPECT_EQ(posted, PerChunkPercentages(header, lastImage->bytes)) << size;
     if (size == 10'000) {
-      EXPECT_EQ(posted, (std::vector<int>{0, 14, 29, 43, 58, 72, 87, 101, 106}));
+      EXPECT_EQ(posted, (std::vector<int>{0, 14, 29, 43, 58, 72, 87, 99, 100}));
     }
     updater.reset();
   }

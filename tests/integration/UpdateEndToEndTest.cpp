@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -149,6 +150,76 @@ TEST_F(UpdateEndToEnd, HealthyCamerasFinishAndEveryFaultyOneFails) {
     char mac[18];
     std::snprintf(mac, sizeof mac, "02:4e:56:00:00:%02x", camera);
     EXPECT_EQ(received[mac], camsim::testing::Sha256Of(image)) << mac;
+  }
+}
+
+TEST_F(UpdateEndToEnd, AnUploadIsCompleteOnlyOnceTheCameraHasTakenIt) {
+  // A 1 MiB image: a camera that stops reading after 64 KiB leaves the rest in
+  // the kernels' buffers, so every send returns and only the camera's silence
+  // shows that it never took the image. Only a camera that took its image
+  // shows 100 % and gets the update-complete command.
+  const struct {
+    int camera;
+    const char* name;
+    const char* last;    // the camera's last state
+    const char* reason;  // why it failed
+    bool completed;      // its upload reached 100 %
+  } cases[] = {
+      {1, "healthy", "finish", "", true},
+      {2, "stops reading", "fail", "the upload broke off", false},
+      {3, "resets the connection", "fail", "the upload broke off", false},
+      {4, "refuses the upload", "fail", "the camera refused the upload", false},
+  };
+  updates.Timeouts().sendStall = milliseconds(1000);
+  const std::string log = folder + "/cameras.jsonl";
+  CamsimProcess sim({"--cameras", "4", "--log", log, "--write-ms", "300", "--fault-stall", "2", "--fault-close", "3",
+                     "--fault-reject", "4"});
+  ASSERT_EQ(sim.Error(), "");
+  ScanUntil(4);
+  for (int i = 0; i < 4; ++i) dlg.Table().SetSelected(i, true);
+  view.SetControlText(IDC_UPDATE_PATH, WriteImage(1 << 20));
+
+  struct Seen {
+    std::vector<std::string> states;  // each state once, in the order first seen
+    std::vector<int> uploaded;        // the upload percentages
+    std::string reason;
+  };
+  std::map<int, Seen> seen;  // by camera number
+  dlg.onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+    Seen& s = seen[camera.Get(fields::macAddr)[5]];
+    const std::string state(ToString(msg.state));
+    if (s.states.empty() || s.states.back() != state) s.states.push_back(state);
+    if (msg.state == UpdateState::kUpload) s.uploaded.push_back(msg.percent);
+    if (msg.state == UpdateState::kFail) s.reason = std::string(msg.reason);
+  };
+  dlg.OnCommandButton(IDC_UPDATE);
+  ASSERT_TRUE(loop.RunUntil([&] { return !dlg.IsUpdating(); }, milliseconds(60'000))) << "the batch ends";
+
+  std::map<std::string, int> updateCompletes;  // camera MAC -> update-complete commands it received
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    const auto entry = nlohmann::json::parse(line);
+    if (entry.value("opcode", -1) == OPC_UPDATE_COMPLETE) ++updateCompletes[entry.value("mac", "")];
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Seen& s = seen[c.camera];
+    char mac[18];
+    std::snprintf(mac, sizeof mac, "02:4e:56:00:00:%02x", c.camera);
+    ASSERT_FALSE(s.states.empty());
+    EXPECT_EQ(s.states.back(), c.last);
+    EXPECT_EQ(s.reason, c.reason);
+    ASSERT_FALSE(s.uploaded.empty());
+    EXPECT_TRUE(std::is_sorted(s.uploaded.begin(), s.uploaded.end()));
+    if (c.completed) {
+      EXPECT_EQ(s.states, (std::vector<std::string>{"upload", "wait", "writing", "finish"}));
+      EXPECT_EQ(s.uploaded.back(), 100) << "100 % exactly, once the camera has the whole request";
+      EXPECT_EQ(std::count(s.uploaded.begin(), s.uploaded.end(), 100), 1);
+      EXPECT_EQ(updateCompletes[mac], 1) << "update-complete once";
+    } else {
+      EXPECT_LT(s.uploaded.back(), 100);
+      EXPECT_EQ(updateCompletes[mac], 0) << "no update-complete for a camera that did not take its image";
+    }
   }
 }
 

@@ -143,6 +143,8 @@ int main(int argc, char** argv) {
   RolloutPlan plan;
   int retries = 0;
   double returnSeconds = static_cast<double>(kDefaultReturnTime.count());
+  UpdateTimeouts timeouts;
+  double writeLimitSeconds = std::chrono::duration<double>(timeouts.writeLimit).count();
   std::string expectVersion, reportPath;
   const CLI::Option* parallelOption = update->add_option("--parallel", plan.parallel,
                                                          "At most N cameras upload and write at a time (default: all)");
@@ -158,6 +160,9 @@ int main(int argc, char** argv) {
                      "A camera counts as updated only when it comes back reporting this firmware text");
   update->add_option("--return-timeout", returnSeconds,
                      "Seconds a camera may take to come back after writing its image (default 180)");
+  update->add_option("--write-limit", writeLimitSeconds,
+                     "Seconds a camera may take from the upload's first byte to its last write report, however "
+                     "its progress trickles in (default 900)");
   update->add_option("--report", reportPath,
                      "Write what became of each camera to this JSON file (checked before anything is sent)");
 
@@ -228,6 +233,7 @@ int main(int argc, char** argv) {
     request.expectVersion = expectVersion;
     request.reportPath = reportPath;
     request.returnTime = Seconds(returnSeconds, "--return-timeout");
+    timeouts.writeLimit = Seconds(writeLimitSeconds, "--write-limit");
     // The report is only written at the end, once every camera has taken its
     // image: a path it cannot go to is found now, before anything is sent.
     if (*update && !reportPath.empty()) {
@@ -240,7 +246,6 @@ int main(int argc, char** argv) {
     return kExitUsage;
   }
 
-  UpdateTimeouts timeouts;
   Session session(network, timeouts, verbose);
   if (!session.Start()) return kExitFailed;
   CameraOperations& operations = session.Operations();
