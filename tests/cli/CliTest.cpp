@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -264,92 +265,110 @@ TEST_F(CliTest, AnIpChangeWithFindingsIsSentOnlyWithForce) {
 // Settings no camera can work with: every finding printed at once, nothing
 // sent; with --force the command goes out. The cameras are 127.10.0.n/8 with
 // the gateway 127.10.255.254, seen on lo 127.0.0.1.
-TEST_F(CliTest, CarelessSettingsAreRefusedWithEveryFindingAndSentOnlyWithForce) {
-  const struct {
-    const char* name;
-    std::vector<std::string> args;
-    int opcode;
-    std::vector<std::string> findings;  // the beginnings of the lines printed
-  } cases[] = {
-      {"this computer's address",
-       {"set-ip", kMac1, "--ip", "127.0.0.1"},
-       OPC_SET_IP,
-       {"127.0.0.1 (for 02:4E:56:00:00:01) is an address of this computer"}},
-      {"a range across this computer's address",
-       {"set-ip", kMac1, kMac2, "--consecutive", "--ip", "127.0.0.1"},
-       OPC_SET_IP,
-       {"127.0.0.1 (for 02:4E:56:00:00:01) is an address of this computer"}},
-      {"the network address of 127/8",
-       {"set-ip", kMac1, "--ip", "127.0.0.0"},
-       OPC_SET_IP,
-       {"127.0.0.0 (for 02:4E:56:00:00:01) is the network address of its subnet 127.0.0.0/255.0.0.0"}},
-      {"the broadcast address of 127/8",
-       {"set-ip", kMac1, "--ip", "127.255.255.255"},
-       OPC_SET_IP,
-       {"127.255.255.255 (for 02:4E:56:00:00:01) is the broadcast address of its subnet 127.0.0.0/255.0.0.0"}},
-      {"mask 0.0.0.0",
-       {"set-ip", kMac1, "--ip", "127.10.0.50", "--mask", "0.0.0.0"},
-       OPC_SET_IP,
-       {"the mask 0.0.0.0 (for 02:4E:56:00:00:01) leaves no subnet"}},
-      {"a mask that is not contiguous, which also leaves the gateway outside",
-       {"set-ip", kMac1, "--ip", "127.10.0.50", "--mask", "255.0.255.0"},
-       OPC_SET_IP,
-       {"the mask 255.0.255.0 (for 02:4E:56:00:00:01) is not contiguous",
-        "the gateway 127.10.255.254 is outside the subnet of 127.10.0.50/255.0.255.0"}},
-      {"the gateway is the new address",
-       {"set-ip", kMac1, "--ip", "127.10.0.50", "--gateway", "127.10.0.50"},
-       OPC_SET_IP,
-       {"the gateway 127.10.0.50 (for 02:4E:56:00:00:01) is the camera's own new address"}},
-      {"a DNS server at the broadcast address",
-       {"set-ip", kMac1, "--ip", "127.10.0.50", "--dns1", "255.255.255.255"},
-       OPC_SET_IP,
-       {"the first DNS server 255.255.255.255 (for 02:4E:56:00:00:01) is the broadcast address"}},
-      {"the broadcast MAC address",
-       {"set-mac", kMac1, "--admin", "--new", "ff:ff:ff:ff:ff:ff"},
-       OPC_SET_MAC,
-       {"FF:FF:FF:FF:FF:FF (for 02:4E:56:00:00:01) is the broadcast address"}},
-      {"an all-zero MAC address",
-       {"set-mac", kMac1, "--admin", "--new", "00:00:00:00:00:00"},
-       OPC_SET_MAC,
-       {"00:00:00:00:00:00 (for 02:4E:56:00:00:01) is all zeros"}},
-      {"a multicast MAC address",
-       {"set-mac", kMac1, "--admin", "--new", "01:00:5E:00:00:01"},
-       OPC_SET_MAC,
-       {"01:00:5E:00:00:01 (for 02:4E:56:00:00:01) is a multicast (group) address"}},
-      {"another listed camera's MAC address",
-       {"set-mac", kMac1, "--admin", "--new", kMac2},
-       OPC_SET_MAC,
-       {"02:4E:56:00:00:02 (for 02:4E:56:00:00:01) is already the MAC address of the camera at 127.10.0.2"}},
-  };
+struct CarelessCase {
+  const char* name;
+  std::vector<std::string> args;
+  int opcode;
+  std::vector<std::string> findings;  // the beginnings of the lines printed
+};
+void PrintTo(const CarelessCase& c, std::ostream* out) { *out << c.name; }
+
+class CarelessSettings : public CliTest, public ::testing::WithParamInterface<CarelessCase> {};
+
+TEST_P(CarelessSettings, AreRefusedWithEveryFindingAndSentOnlyWithForce) {
+  const CarelessCase& c = GetParam();
   auto received = [this](int opcode) {
     int n = 0;
     for (const auto& line : Log()) n += line.value("opcode", -1) == opcode;
     return n;
   };
-  for (const auto& c : cases) {
-    sim.reset();
-    std::filesystem::remove(logPath);
-    StartCameras();
-    const ProgramResult refused = Cli(c.args);
-    EXPECT_EQ(refused.exitCode, 1) << c.name << ": " << refused.err;
-    for (const std::string& finding : c.findings) {
-      const std::size_t at = refused.err.find("norvane-cli: " + finding);
-      EXPECT_TRUE(at != std::string::npos && (at == 0 || refused.err[at - 1] == '\n'))
-          << c.name << ": a line of its own: " << finding << "\n"
-          << refused.err;
-    }
-    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), std::ssize(c.findings) + 1)
-        << c.name << ": " << refused.err;
-    EXPECT_TRUE(refused.err.ends_with("norvane-cli: nothing was sent; add --force to send it anyway\n"))
-        << c.name << ": " << refused.err;
-    EXPECT_EQ(received(c.opcode), 0) << c.name;
-
-    std::vector<std::string> forced = c.args;
-    forced.insert(forced.end(), {"--force", "--timeout", "2"});
-    const ProgramResult sent = Cli(forced);
-    EXPECT_GT(received(c.opcode), 0) << c.name << ": sent with --force\n" << sent.err;
+  StartCameras();
+  const ProgramResult refused = Cli(c.args);
+  EXPECT_EQ(refused.exitCode, 1) << refused.err;
+  for (const std::string& finding : c.findings) {
+    const std::size_t at = refused.err.find("norvane-cli: " + finding);
+    EXPECT_TRUE(at != std::string::npos && (at == 0 || refused.err[at - 1] == '\n'))
+        << "a line of its own: " << finding << "\n"
+        << refused.err;
   }
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), std::ssize(c.findings) + 1) << refused.err;
+  EXPECT_TRUE(refused.err.ends_with("norvane-cli: nothing was sent; add --force to send it anyway\n")) << refused.err;
+  EXPECT_EQ(received(c.opcode), 0);
+
+  std::vector<std::string> forced = c.args;
+  forced.insert(forced.end(), {"--force", "--timeout", "2"});
+  const ProgramResult sent = Cli(forced);
+  EXPECT_GT(received(c.opcode), 0) << "sent with --force\n" << sent.err;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CarelessSettings,
+    ::testing::ValuesIn(std::vector<CarelessCase>{
+        {"this computer's address",
+         {"set-ip", kMac1, "--ip", "127.0.0.1"},
+         OPC_SET_IP,
+         {"127.0.0.1 (for 02:4E:56:00:00:01) is an address of this computer"}},
+        {"a range across this computer's address",
+         {"set-ip", kMac1, kMac2, "--consecutive", "--ip", "127.0.0.1"},
+         OPC_SET_IP,
+         {"127.0.0.1 (for 02:4E:56:00:00:01) is an address of this computer"}},
+        {"the network address of 127/8",
+         {"set-ip", kMac1, "--ip", "127.0.0.0"},
+         OPC_SET_IP,
+         {"127.0.0.0 (for 02:4E:56:00:00:01) is the network address of its subnet 127.0.0.0/255.0.0.0"}},
+        {"the broadcast address of 127/8",
+         {"set-ip", kMac1, "--ip", "127.255.255.255"},
+         OPC_SET_IP,
+         {"127.255.255.255 (for 02:4E:56:00:00:01) is the broadcast address of its subnet 127.0.0.0/255.0.0.0"}},
+        {"mask 0.0.0.0",
+         {"set-ip", kMac1, "--ip", "127.10.0.50", "--mask", "0.0.0.0"},
+         OPC_SET_IP,
+         {"the mask 0.0.0.0 (for 02:4E:56:00:00:01) leaves no subnet"}},
+        {"a mask that is not contiguous, which also leaves the gateway outside",
+         {"set-ip", kMac1, "--ip", "127.10.0.50", "--mask", "255.0.255.0"},
+         OPC_SET_IP,
+         {"the mask 255.0.255.0 (for 02:4E:56:00:00:01) is not contiguous",
+          "the gateway 127.10.255.254 is outside the subnet of 127.10.0.50/255.0.255.0"}},
+        {"the gateway is the new address",
+         {"set-ip", kMac1, "--ip", "127.10.0.50", "--gateway", "127.10.0.50"},
+         OPC_SET_IP,
+         {"the gateway 127.10.0.50 (for 02:4E:56:00:00:01) is the camera's own new address"}},
+        {"a DNS server at the broadcast address",
+         {"set-ip", kMac1, "--ip", "127.10.0.50", "--dns1", "255.255.255.255"},
+         OPC_SET_IP,
+         {"the first DNS server 255.255.255.255 (for 02:4E:56:00:00:01) is the broadcast address"}},
+        {"the broadcast MAC address",
+         {"set-mac", kMac1, "--admin", "--new", "ff:ff:ff:ff:ff:ff"},
+         OPC_SET_MAC,
+         {"FF:FF:FF:FF:FF:FF (for 02:4E:56:00:00:01) is the broadcast address"}},
+        {"an all-zero MAC address",
+         {"set-mac", kMac1, "--admin", "--new", "00:00:00:00:00:00"},
+         OPC_SET_MAC,
+         {"00:00:00:00:00:00 (for 02:4E:56:00:00:01) is all zeros"}},
+        {"a multicast MAC address",
+         {"set-mac", kMac1, "--admin", "--new", "01:00:5E:00:00:01"},
+         OPC_SET_MAC,
+         {"01:00:5E:00:00:01 (for 02:4E:56:00:00:01) is a multicast (group) address"}},
+        {"another listed camera's MAC address",
+         {"set-mac", kMac1, "--admin", "--new", kMac2},
+         OPC_SET_MAC,
+         {"02:4E:56:00:00:02 (for 02:4E:56:00:00:01) is already the MAC address of the camera at 127.10.0.2"}},
+    }),
+    [](const ::testing::TestParamInfo<CarelessCase>& info) {
+      // "a mask 0.0.0.0" -> "AMask0000"
+      std::string name;
+      bool wordStart = true;
+      for (const char* at = info.param.name; *at != '\0'; ++at) {
+        const auto ch = static_cast<unsigned char>(*at);
+        if (!std::isalnum(ch)) {
+          wordStart = true;
+          continue;
+        }
+        name += static_cast<char>(wordStart ? std::toupper(ch) : ch);
+        wordStart = false;
+      }
+      return name;
+    });
 
 TEST_F(CliTest, DhcpOnThenAnIpChangeIsRefusedWithoutSending) {
   StartCameras();

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "CameraRecords.h"
 #include "FakeTransport.h"
 #include "FakeUpdates.h"
@@ -44,6 +46,10 @@ class FakeNetworkWindowTest : public QObject {
 
     qobject_cast<QPushButton*>(window.Control(IDC_START_SCAN))->click();
     QVERIFY(window.Dialog().IsScanning());
+    // The cameras answer the first search (a reply before it answers none).
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(transport.sent.begin(), transport.sent.end(),
+                                         [](const CameraPacket& p) { return p.opcode() == OPC_SEARCH; }),
+                             5000);
     for (std::uint8_t n : std::initializer_list<std::uint8_t>{3, 1, 2}) transport.Deliver(testing::MakeReply(n));
     QTRY_COMPARE_WITH_TIMEOUT(window.Table()->model()->rowCount(), 3, 5000);
     QCOMPARE(Cell(window.Table(), 0, COL_IP), QStringLiteral("10.0.0.3"));

@@ -100,8 +100,8 @@ class LanguageTest : public QObject {
   void statusLineAndSuggestionInTheLanguage() {
     DesktopProgram program;
     MainWindow& window = program.Window();
-    window.Dialog().OnCameraReply(testing::MakeReply(1));
-    window.Dialog().OnCameraReply(testing::MakeReply(2));
+    window.Dialog().AddCameraRow(testing::MakeReply(1));
+    window.Dialog().AddCameraRow(testing::MakeReply(2));
     QTRY_COMPARE(QString::fromStdString(window.GetControlText(IDC_STATUS_LINE)),
                  ExpectGerman() ? QStringLiteral("2 Kameras gelistet") : QStringLiteral("2 cameras listed"));
 
