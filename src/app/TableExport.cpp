@@ -51,7 +51,7 @@ void CNorvaneDlg::CopySelectedAddresses() {
 
 void CNorvaneDlg::ExportRows() {
   if (m_table.RowCount() == 0) return;
-  const bool report = !IsUpdating() && !m_operations.Report().Empty();
+  const bool report = !IsUpdating() && !m_session.Rollouts().Report().Empty();
   const std::optional<ExportChoice> choice = m_desktop.ChooseExportFile(NeedsSelection(), report);
   if (!choice) return;
   if (const Status saved = ExportRows(*choice); !saved) ShowError(saved.GetError());
@@ -60,7 +60,7 @@ void CNorvaneDlg::ExportRows() {
 Status CNorvaneDlg::ExportRows(const ExportChoice& choice) {
   if (choice.format == ExportFormat::RolloutReport) {
     std::ostringstream report;
-    m_operations.Report().WriteJson(report);
+    m_session.Rollouts().Report().WriteJson(report);
     return WriteFileAtomically(choice.path, report.str());
   }
   const std::vector<int> rows = choice.selectedOnly ? SelectedRows(m_table) : ShownRows(m_table);

@@ -30,7 +30,7 @@ std::uint8_t OpcodeOf(ListOp op) {
 
 void ListOperations::OpenWebPage(const CameraPacket& record) {
   const auto port = static_cast<std::int32_t>(record.Get(fields::httpPort));
-  m_desktop.OpenUrl("http://" + FormatIpAddr(record.Get(fields::ipAddr)) + ":" + std::to_string(port));
+  if (m_openUrl) m_openUrl("http://" + FormatIpAddr(record.Get(fields::ipAddr)) + ":" + std::to_string(port));
 }
 
 void ListOperations::Send(const CameraPacket& record) {

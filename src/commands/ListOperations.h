@@ -7,7 +7,7 @@
 #include "base/Result.h"
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
-#include "ports/DesktopServices.h"
+#include <string>
 
 namespace norvane {
 
@@ -42,8 +42,11 @@ struct ModeChoices {
 
 class ListOperations {
  public:
-  ListOperations(CameraTable& table, CameraTransport& transport, DesktopServices& desktop)
-      : m_table(table), m_transport(transport), m_desktop(desktop) {}
+  // Opens a web page in the desktop's browser; nothing without a desktop.
+  using UrlOpener = std::function<void(const std::string& url)>;
+
+  ListOperations(CameraTable& table, CameraTransport& transport, UrlOpener openUrl)
+      : m_table(table), m_transport(transport), m_openUrl(std::move(openUrl)) {}
 
   // Runs `op` over the selected rows, visited in increasing row index, each
   // next row taken before the current one is acted on. `choices` serve the mode
@@ -64,7 +67,7 @@ class ListOperations {
 
   CameraTable& m_table;
   CameraTransport& m_transport;
-  DesktopServices& m_desktop;
+  UrlOpener m_openUrl;
 };
 
 }  // namespace norvane

@@ -17,11 +17,11 @@
 #include <functional>
 
 #include "base/Result.h"
+#include "base/Signal.h"
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
 #include "discovery/SearchLedger.h"
 #include "ports/EventLoop.h"
-#include "ports/MainView.h"
 
 namespace norvane {
 
@@ -33,28 +33,40 @@ inline constexpr int kMaxUnansweredRows = 20'000;  // rows of records that answe
 // many as a restart must leave unanswered to be seen (0.9 s of searches).
 inline constexpr long kMoveSilentSearches = 3;
 
+// Where a scan is: searching (a search every 300 ms), closing (the second it
+// keeps listening after its last search), or idle.
+enum class ScanPhase { kIdle, kSearching, kClosing };
+
+// What a scan does with the table.
+enum class TableUse {
+  kEmptyFirst,  // the table is emptied and filled anew: every scan the operator starts
+  kRefresh,     // listed rows take newer answers and stay when silent (while a batch follows its cameras)
+  kLeaveAlone,  // nothing is listed or changed: the answers only reach those who follow them
+};
+
 class ScanCycle {
  public:
-  // What the scan tells its owner. Each may be empty.
+  // What the scan tells whoever follows it.
   struct Events {
-    std::function<void()> started;                    // receiving; the table is ready
-    std::function<void(bool replySeen)> ended;        // the receive side has closed
-    std::function<void(const Error&)> failed;         // a search or an echo could not be sent
-    std::function<void(const CameraPacket&)> listed;  // a new row, after it was added
+    Signal<> started;                    // receiving; the table is ready
+    Signal<bool> ended;                  // the receive side has closed; whether a reply was seen
+    Signal<ScanPhase> phaseChanged;      // searching, closing, idle
+    Signal<int> progressChanged;         // searches sent in this scan, 0 to SCAN_TICKS
+    Signal<const Error&> failed;         // a search or an echo could not be sent
+    Signal<const CameraPacket&> listed;  // a new row, after it was added
     // Every valid search reply, repeats included, judged: whether it answers a search of this run.
-    std::function<void(const CameraReply&)> replyReceived;
+    Signal<const CameraReply&> replyReceived;
   };
 
-  ScanCycle(EventLoop& loop, CameraTransport& transport, MainView& view, CameraTable& table,
-            std::function<std::uint32_t()> tickCount);
+  ScanCycle(EventLoop& loop, CameraTransport& transport, CameraTable& table, std::function<std::uint32_t()> tickCount);
   ScanCycle(const ScanCycle&) = delete;
   ScanCycle& operator=(const ScanCycle&) = delete;
 
-  // Starts a scan. `keepTable`: refresh the listed rows in place and keep the
-  // ones that do not answer, instead of emptying the table first (while a
-  // firmware update follows its cameras in their rows). A scan that cannot
-  // start ends at once, as any scan ends, and its error is returned.
-  Status Start(bool keepTable);
+  // Starts a scan that uses the table as `use` says. A scan that cannot start
+  // ends at once, as any scan ends, and its error is returned.
+  Status Start(TableUse use);
+  // The same: keep and refresh the rows (`keepTable`), or empty the table first.
+  Status Start(bool keepTable) { return Start(keepTable ? TableUse::kRefresh : TableUse::kEmptyFirst); }
   // Stops searching; the receive side stays open one more second.
   void Stop();
   // Closes the receive side: the scan is over.
@@ -75,6 +87,9 @@ class ScanCycle {
   bool KillScanTimer();
 
   bool IsScanning() const { return m_transport.IsScanning(); }
+  ScanPhase Phase() const { return m_phase; }
+  // What the running (or last) scan does with the table.
+  TableUse Use() const { return m_use; }
   bool ReplySeen() const { return m_transport.ReplySeen(); }
   // Search requests sent in the running scan, 0 to SCAN_TICKS.
   int Progress() const { return m_progress; }
@@ -91,6 +106,7 @@ class ScanCycle {
 
  private:
   void SetProgress(int position);
+  void SetPhase(ScanPhase phase);
   void Report(const Status& status);
   void SendListedEchoes();
   // A reply from where a row's camera answers already.
@@ -107,7 +123,6 @@ class ScanCycle {
 
   EventLoop& m_loop;
   CameraTransport& m_transport;
-  MainView& m_view;
   CameraTable& m_table;
   std::function<std::uint32_t()> m_tickCount;
 
@@ -118,7 +133,8 @@ class ScanCycle {
   SearchLedger m_ledger;
   EventLoop::TimerHandle m_scanTimer = 0;
   EventLoop::TimerHandle m_stopTimer = 0;
-  bool m_keepTable = false;  // the running scan refreshes rows instead of listing anew
+  TableUse m_use = TableUse::kEmptyFirst;
+  ScanPhase m_phase = ScanPhase::kIdle;
   // Newly listed cameras' own replies, sent back together once the replies
   // handed over at once have been listed: one system call, not one each.
   std::vector<CameraPacket> m_listedEchoes;

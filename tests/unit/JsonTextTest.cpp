@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/RolloutReport.h"
+#include "session/RolloutReport.h"
 #include "base/JsonText.h"
 #include "discovery/CameraText.h"
 

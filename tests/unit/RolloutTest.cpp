@@ -20,7 +20,7 @@ class Rollout : public DialogHarness {
  protected:
   void SetUp() override {
     DialogHarness::SetUp();
-    dlg.Operations().SetClock([this] { return FirmwareProof::Clock::time_point(loop.Now()); });
+    dlg.Rollouts().SetClock([this] { return FirmwareProof::Clock::time_point(loop.Now()); });
     ListCameras(kCameras);
     char dir[] = "/tmp/norvane-rollout-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
@@ -147,7 +147,7 @@ TEST_F(Rollout, AfterTheFailureLimitNoCameraStartsAndTheRestAreSkipped) {
     EXPECT_EQ(Count("Finish"), c.finishes);
     EXPECT_EQ(Count("Skipped"), c.skipped);
     EXPECT_EQ(updates.started.size(), static_cast<std::size_t>(c.fails + c.finishes));
-    const CameraRollout* skipped = dlg.Operations().Report().Find(MakeReply(10).Get(fields::macAddr));
+    const CameraRollout* skipped = dlg.Rollouts().Report().Find(MakeReply(10).Get(fields::macAddr));
     ASSERT_NE(skipped, nullptr);
     EXPECT_EQ(skipped->outcome, RolloutOutcome::kSkipped);
     EXPECT_EQ(skipped->reason, "the failure limit was reached");
@@ -208,10 +208,10 @@ TEST_F(Rollout, TheProofWaitsForTheRestartAndReadsTheFirmwareAfterIt) {
   End(0, UpdateState::kFinish);
   Answers(0, "4352", false);  // still up since before the update: not yet restarted
   EXPECT_EQ(Text(0), "Finish");
-  EXPECT_TRUE(dlg.Operations().FirmwarePending());
+  EXPECT_TRUE(dlg.Rollouts().FirmwarePending());
   Answers(0, "5.1.0");
   EXPECT_EQ(Text(0), "Updated to 5.1.0");
-  EXPECT_FALSE(dlg.Operations().FirmwarePending());
+  EXPECT_FALSE(dlg.Rollouts().FirmwarePending());
 
   End(1, UpdateState::kFinish);
   // Camera 2 never answers again: the window searches on until its time is over.
@@ -220,7 +220,7 @@ TEST_F(Rollout, TheProofWaitsForTheRestartAndReadsTheFirmwareAfterIt) {
   EXPECT_EQ(Text(1), "Finish");
   loop.AdvanceBy(ms(100'000));
   EXPECT_EQ(Text(1), "Not back");
-  EXPECT_FALSE(dlg.Operations().FirmwarePending());
+  EXPECT_FALSE(dlg.Rollouts().FirmwarePending());
 
   // STOP ends the search for a camera not yet back; the operator's next scan goes on with it.
   End(2, UpdateState::kFinish);
@@ -228,7 +228,7 @@ TEST_F(Rollout, TheProofWaitsForTheRestartAndReadsTheFirmwareAfterIt) {
   dlg.OnCommandButton(IDC_START_SCAN);
   loop.AdvanceBy(ms(5'000));
   EXPECT_FALSE(dlg.IsScanning());
-  EXPECT_TRUE(dlg.Operations().FirmwarePending());
+  EXPECT_TRUE(dlg.Rollouts().FirmwarePending());
   dlg.OnCommandButton(IDC_START_SCAN);
   Answers(2, "5.1.0");
   EXPECT_EQ(Text(2), "Updated to 5.1.0");
@@ -279,10 +279,10 @@ TEST_F(Rollout, RetryFailedStartsANewBatchOfTheCamerasThatFailedOrWereSkipped) {
   for (std::size_t i = 2; i < updates.started.size(); ++i) retried.insert(updates.started[i].target.address);
   EXPECT_EQ(retried.size(), static_cast<std::size_t>(kCameras - 1));
   EXPECT_EQ(retried.count("10.0.0.1"), 0u) << "camera 1 finished and is not retried";
-  const CameraRollout* camera2 = dlg.Operations().Report().Find(MakeReply(2).Get(fields::macAddr));
+  const CameraRollout* camera2 = dlg.Rollouts().Report().Find(MakeReply(2).Get(fields::macAddr));
   ASSERT_NE(camera2, nullptr);
   EXPECT_EQ(camera2->attempts, 2);
-  EXPECT_EQ(dlg.Operations().Report().Find(MakeReply(1).Get(fields::macAddr))->outcome, RolloutOutcome::kNotBack)
+  EXPECT_EQ(dlg.Rollouts().Report().Find(MakeReply(1).Get(fields::macAddr))->outcome, RolloutOutcome::kNotBack)
       << "the first attempt's cameras keep their outcome";
 }
 

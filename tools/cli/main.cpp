@@ -248,13 +248,13 @@ int main(int argc, char** argv) {
 
   Session session(network, timeouts, verbose);
   if (!session.Start()) return kExitFailed;
-  CameraOperations& operations = session.Operations();
-  if (*scan) return RunScan(operations, request);
-  if (*setIp) return RunSetIp(operations, request);
-  if (*dhcp) return RunMode(operations, request, SelectMode::kDhcp);
-  if (*autoIp) return RunMode(operations, request, SelectMode::kAutoIp);
-  if (*reboot) return RunRestart(operations, request, ListOp::kReboot);
-  if (*factory) return RunRestart(operations, request, ListOp::kFactory);
-  if (*setMac) return RunSetMac(operations, request);
-  return RunUpdate(operations, request);
+  CameraSession& cameras = session.Cameras();
+  if (*scan) return RunScan(cameras, request);
+  if (*setIp) return RunSetIp(cameras, request);
+  if (*dhcp) return RunMode(cameras, request, SelectMode::kDhcp);
+  if (*autoIp) return RunMode(cameras, request, SelectMode::kAutoIp);
+  if (*reboot) return RunRestart(cameras, request, ListOp::kReboot);
+  if (*factory) return RunRestart(cameras, request, ListOp::kFactory);
+  if (*setMac) return RunSetMac(cameras, request);
+  return RunUpdate(cameras, request);
 }

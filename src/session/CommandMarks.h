@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/CameraOperations.h"
+#include "session/CameraOperations.h"
 #include "commands/CommandBursts.h"
 #include "discovery/CameraTable.h"
 #include "ports/EventLoop.h"

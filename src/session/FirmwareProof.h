@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RestartWatch.h"
+#include "session/RestartWatch.h"
 #include "discovery/CameraPacket.h"
 
 namespace norvane {

@@ -1,4 +1,4 @@
-#include "app/FirmwareProof.h"
+#include "session/FirmwareProof.h"
 
 #include "base/DisplayText.h"
 #include "discovery/CameraText.h"

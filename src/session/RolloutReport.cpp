@@ -1,4 +1,4 @@
-#include "app/RolloutReport.h"
+#include "session/RolloutReport.h"
 
 #include <nlohmann/json.hpp>
 

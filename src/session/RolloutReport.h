@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FirmwareProof.h"
+#include "session/FirmwareProof.h"
 #include "base/Addresses.h"
 #include "update/RolloutPlan.h"
 #include "update/UpdateProgress.h"
