@@ -14,6 +14,7 @@
 #include "discovery/CameraTransport.h"
 #include "discovery/ScanCycle.h"
 #include "ports/NullPorts.h"
+#include "res/ControlIds.h"
 
 #if __has_include("discovery/CameraReply.h")
 #define NORVANE_REPLIES_HAVE_ORIGINS 1
@@ -79,12 +80,16 @@ void BM_FullScanOnTheUserInterfaceThread(benchmark::State& state) {
     QuietTransport transport;
     NullView view;
     CameraTable table;
-    ScanCycle scan(loop, transport, view, table, [] { return 0u; });
+    std::uint32_t tick = 0;
+    ScanCycle scan(loop, transport, view, table, [&tick] { return tick; });
     (void)scan.Start(false);
     for (std::uint32_t search = 1; search <= SCAN_TICKS; ++search) {
+      // Each round answers a search the scan sent, carrying its tick back.
+      tick = search * 300;
+      scan.OnTimer(TIMER_SCAN);
       for (int n = 1; n <= kCameras; ++n) {
         CameraPacket record = records[static_cast<std::size_t>(n - 1)];
-        record.Set(fields::searchTick, search);
+        record.Set(fields::searchTick, tick);
 #ifdef NORVANE_REPLIES_HAVE_ORIGINS
         scan.OnCameraReply(
             CameraReply{record, ReplyOrigin{AddressOf(n), "lo", {127, 0, 0, 1}, Ipv4Octets{255, 0, 0, 0}}});
