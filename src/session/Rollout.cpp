@@ -46,15 +46,25 @@ Rollout::Rollout(Owners owners) : m_owners(owners) {
   };
   m_connections += m_owners.scan.events.replyReceived.Connect([this](const CameraReply& reply) { OnReply(reply); });
   // At each scan's end: the cameras whose time is over are settled, and the
-  // proof searches on its own while cameras have yet to come back. The next
+  // proof searches on while cameras have yet to come back: while the batch
+  // runs, by scans that keep its rows (its buttons are off anyway); after it,
+  // on its own, leaving the table and the buttons to the operator. The next
   // search starts from the loop, after this scan has closed; not after a scan
   // that could not start (it would not start again either).
   m_connections += m_owners.scan.events.ended.Connect([this](bool) {
     ExpireProofs();
     if (!WantsSearch() || m_owners.scans.Starting()) return;
     m_owners.loop.Post([this, alive = std::weak_ptr<int>(m_alive)] {
-      if (alive.lock() && WantsSearch() && !m_owners.scan.IsScanning()) (void)m_owners.scans.StartBackground();
+      if (!alive.lock() || !WantsSearch() || m_owners.scan.IsScanning()) return;
+      (void)(m_owners.batch.IsRunning() ? m_owners.scans.Start() : m_owners.scans.StartBackground());
     });
+  });
+  // A camera listed anew (a scan emptied the table) shows what became of it.
+  m_connections += m_owners.scan.events.listed.Connect([this](const CameraPacket& record) {
+    const auto settled = m_settledTexts.find(record.Get(fields::macAddr));
+    if (settled == m_settledTexts.end()) return;
+    const int row = m_owners.table.IndexOfMac(settled->first);
+    if (row >= 0) m_owners.table.SetText(row, COL_UPDATE, settled->second);
   });
 }
 
@@ -137,6 +147,7 @@ Status Rollout::Start(std::shared_ptr<const FirmwareImage> image, const RolloutP
     m_report.Clear();
     m_proof.Clear();
     m_witness = {};
+    m_settledTexts.clear();
   }
   // From now until its proof settles, only its own address speaks for each camera.
   for (const auto& [mac, source] : sources) {
@@ -187,6 +198,7 @@ void Rollout::Settle(const FirmwareProof::Settled& settled) {
   m_report.OnProof(settled);
   const int row = m_owners.table.IndexOfMac(settled.mac);
   const std::string text = ProofText(settled.outcome, settled.firmwareAfter, settled.answeredFrom);
+  m_settledTexts[settled.mac] = text;
   if (row >= 0) m_owners.table.SetText(row, COL_UPDATE, text);
   events.settled.Emit(settled.mac, text);
   const CameraRollout* camera = m_report.Find(settled.mac);

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -107,9 +108,9 @@ class Rollout {
   bool UpdatedAsExpected(const CameraRollout& camera) const;
   // Where the proof takes the time from: the steady clock, or a test's own.
   void SetClock(std::function<FirmwareProof::Clock::time_point()> now) { m_now = std::move(now); }
-  // Whether the proof wants a search of its own now: cameras have yet to come
-  // back, the batch has ended, and the operator did not stop the searching.
-  bool WantsSearch() const { return m_proof.Waiting() && !m_owners.batch.IsRunning() && !m_searchStopped; }
+  // Whether the proof wants a search now: cameras have yet to come back, and
+  // the operator did not stop the searching.
+  bool WantsSearch() const { return m_proof.Waiting() && !m_searchStopped; }
   // The operator stopped a scan: the proof searches on its own no more until
   // the next batch (the answers of other scans still count).
   void StopSearching() { m_searchStopped = true; }
@@ -141,6 +142,8 @@ class Rollout {
   std::chrono::milliseconds m_returnTime = kDefaultReturnTime;
   std::function<FirmwareProof::Clock::time_point()> m_now = [] { return FirmwareProof::Clock::now(); };
   std::string m_expectedVersion;
+  // The UPDATE text of each camera whose proof settled, for its row when a scan lists it anew.
+  std::map<MacBytes, std::string> m_settledTexts;
   std::optional<MacBytes> m_firstCamera;                // a rollout's first camera, waiting for its proof
   FirmwareProof::Clock::time_point m_batchStartedAt{};  // when the rows' records were read
   bool m_searchStopped = false;

@@ -370,3 +370,64 @@ TEST_F(Rollout, ExportOffersTheReportAfterABatchAndWritesEveryCamera) {
 
 }  // namespace
 }  // namespace norvane::testing
+
+namespace norvane::testing {
+namespace {
+
+// A camera that wrote its image and went on answering without restarting is
+// told apart from one that went silent and never came back.
+TEST_F(Rollout, ACameraThatAnswersButNeverRestartsIsNotRestartedNotNotBack) {
+  Choose(0, false, 0);
+  UpdateAll();
+  End(0, UpdateState::kFinish);
+  End(1, UpdateState::kFinish);
+  // Camera 1 answers search after search with its run time growing; camera 2 is silent.
+  for (int second = 0; second < 200; ++second) {
+    Answers(0, "4352", false);
+    loop.AdvanceBy(ms(600));
+  }
+  EXPECT_EQ(Text(0), "Not restarted");
+  EXPECT_EQ(Text(1), "Not back");
+  const RolloutReport& report = dlg.Rollouts().Report();
+  const CameraRollout* running = report.Find(MakeReply(1).Get(fields::macAddr));
+  const CameraRollout* silent = report.Find(MakeReply(2).Get(fields::macAddr));
+  ASSERT_TRUE(running && silent);
+  EXPECT_EQ(running->outcome, RolloutOutcome::kNoRestart);
+  EXPECT_EQ(running->reason, "it answered after writing the image but did not restart within the time");
+  EXPECT_EQ(silent->outcome, RolloutOutcome::kNotBack);
+  EXPECT_EQ(silent->reason, "it did not answer after writing the image");
+  EndEveryone();
+}
+
+// Once the batch has ended, the operator has the window back while a proof
+// still waits: START SCAN empties the table first, the proof settles on the
+// camera's answer all the same, and the buttons come back when that scan ends.
+TEST_F(Rollout, AfterTheBatchTheOperatorsScanEmptiesTheTableAndTheProofStillSettles) {
+  Choose(0, false, 0);
+  UpdateAll();
+  End(0, UpdateState::kFinish);
+  for (int slot = 1; slot < kCameras; ++slot) End(slot, UpdateState::kFail);
+  ASSERT_FALSE(dlg.IsUpdating());
+  loop.AdvanceBy(ms(400));
+  Reply(MakeReply(5));         // the others answer the scan after the "Finish"; camera 1 does not
+  loop.AdvanceBy(ms(20'000));  // that scan has ended
+  ASSERT_TRUE(dlg.Rollouts().FirmwarePending());
+  EXPECT_FALSE(dlg.IsScanning()) << "the proof searches on its own, not as the operator's scan";
+  EXPECT_TRUE(view.Enabled(IDC_IP_CHANGE)) << "the command buttons are the operator's again";
+
+  dlg.OnCommandButton(IDC_START_SCAN);
+  ASSERT_TRUE(dlg.IsScanning());
+  EXPECT_EQ(dlg.Table().RowCount(), 0) << "START SCAN empties the table first";
+  EXPECT_FALSE(view.Enabled(IDC_IP_CHANGE));
+  Answers(0, "5.1.0");
+  EXPECT_EQ(Text(0), "Updated to 5.1.0") << "the proof follows the camera by its identity";
+  EXPECT_FALSE(dlg.Rollouts().FirmwarePending());
+  loop.AdvanceBy(ms(16'000));
+  EXPECT_FALSE(dlg.IsScanning());
+  EXPECT_TRUE(view.Enabled(IDC_IP_CHANGE)) << "back when the scan that saw a reply ends";
+  loop.AdvanceBy(ms(5'000));
+  EXPECT_TRUE(view.Enabled(IDC_IP_CHANGE)) << "and no scan of the proof's takes them again";
+}
+
+}  // namespace
+}  // namespace norvane::testing

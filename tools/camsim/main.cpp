@@ -179,6 +179,11 @@ int main(int argc, char** argv) {
        FaultKind::kNoReturn,
        "Cameras that take an upload, report progress to 100, and then never answer a search again",
        {}},
+      {"--fault-keep-running",
+       FaultKind::kKeepRunning,
+       "Cameras that take an upload and report progress to 100, then neither restart nor take the image: they go "
+       "on answering searches as before",
+       {}},
       {"--fault-wrong-source",
        FaultKind::kWrongSource,
        "Cameras whose progress leaves from a loopback address not their own",
