@@ -1,6 +1,6 @@
 // Row order for a column sort. Addresses, ports and the MAC sort by their
-// values in the record, so 10.0.0.9 lands before 10.0.0.10 where a text sort
-// would swap them; firmware, user id and run time sort as text.
+// values in the record, so 192.168.1.20 lands before 192.168.1.100 where a text
+// sort would swap them; firmware, user id and run time sort as text.
 #pragma once
 
 #include <cstdint>
