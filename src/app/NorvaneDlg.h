@@ -61,8 +61,9 @@ class CNorvaneDlg {
   // Window end: stops the receive side first when a scan runs, then the
   // updates, the bursts and the timers.
   void OnDestroy();
-  // Switches the command button group; turning it on needs a reply since the
-  // last scan start, and no update batch under way. False when it stayed off.
+
+  // Switches the command button group. It comes on only if something answered
+  // since the latest scan began and no update batch is running; false when it stayed off.
   bool EnableCommandButtons(bool enable);
   // Admin mode shows the MAC button and names the mode in the mode label.
   void SetAdminMode(bool on);
@@ -73,9 +74,10 @@ class CNorvaneDlg {
   void OnTableDoubleClick();
   void OnTableRightClick();
   void OnTimer(int id);
-  // One list operation over the selected rows; false when none is selected.
+
+  // Runs `op` on the selection through ListOperations; false when nothing is selected.
   bool RunListOp(ListOp op);
-  // One pass of set-IP datagrams; false when there is no datagram to send.
+  // Sends the IP change once to each selected camera; false without a datagram to send.
   bool SendIpChange(int count, bool continuous, const CameraPacket* packet);
 
   // The scan cycle.

@@ -44,7 +44,7 @@ int ListOperations::Run(ListOp op, const ModeChoices& choices, const CameraPacke
   }
   const int selected = m_table.SelectedCount();
   for (int cursor = m_table.FirstSelectedCursor(); cursor != 0;) {
-    const int row = m_table.NextSelected(cursor);  // the next one is taken before acting
+    const int row = m_table.NextSelected(cursor);  // the cursor already points past this row
     CameraPacket& record = m_table.Row(row).packet;
     switch (op) {
       case ListOp::kDelete:

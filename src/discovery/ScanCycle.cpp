@@ -71,7 +71,7 @@ void ScanCycle::Finish() {
 }
 
 void ScanCycle::Close() {
-  // The receive thread must not outlive the window whose records it hands over.
+  // Stop the receive thread before anything else: it posts records to a window that is going away.
   if (m_transport.IsScanning()) m_transport.StopReceive();
   KillScanTimer();
   if (m_stopTimer != 0) {
@@ -133,8 +133,8 @@ bool ScanCycle::CheckReply(CameraReply& reply) {
   CameraPacket& record = reply.record;
   if (record.opcode() != OPC_SEARCH_REPLY) return false;
   if (record.Get(fields::magic) != CAMERA_MAGIC) return false;
-  // Cameras whose firmware text starts with "Qor" are never listed. Read from
-  // the record's bytes: every reply of every search passes here.
+  // Firmware whose text begins with "Qor" (this exact case) stays out of the
+  // table. Checked on the raw bytes: this runs for every reply to every search.
   const std::uint8_t* firmware = &record.bytes[fields::fwVersion.offset];
   if (firmware[0] == 'Q' && firmware[1] == 'o' && firmware[2] == 'r') return false;
   const MacBytes mac = record.Get(fields::macAddr);
@@ -172,7 +172,7 @@ bool ScanCycle::RoomFull(bool answered) {
 }
 
 void ScanCycle::EchoIfJoining(CameraReply& reply) {
-  // A camera that joins a table that already has rows hears its own reply back.
+  // Echo the reply back as OPC_LISTED, except to the first camera of an empty table.
   if (m_table.RowCount() == 0) return;
   reply.record.Set(fields::opcode, OPC_LISTED);
   m_listedEchoes.push_back(reply.record);

@@ -1,7 +1,7 @@
-// The scan cycle: fifty search requests 300 ms apart, each answering camera
-// listed once by its MAC address, and the receive side closed one second after
-// the last request. It owns the scan's timers and progress, the filling of the
-// camera table, the echo that tells a camera it was listed, and the row caps.
+// One scan: SCAN_TICKS searches at 300 ms intervals, then one more second for
+// stragglers before the reply socket closes. Owns the two timers, the progress
+// bar, adding and refreshing rows (one per camera: its MAC address plus the
+// address it answers from), the OPC_LISTED echo and the row caps.
 //
 // Each reply is judged on arrival: whether it answers a search of this run
 // (SearchLedger). A record that answers none is still listed, flagged, in a
@@ -67,7 +67,7 @@ class ScanCycle {
   Status Start(TableUse use);
   // The same: keep and refresh the rows (`keepTable`), or empty the table first.
   Status Start(bool keepTable) { return Start(keepTable ? TableUse::kRefresh : TableUse::kEmptyFirst); }
-  // Stops searching; the receive side stays open one more second.
+  // Stops sending searches; replies are still taken until TIMER_SCAN_STOP fires.
   void Stop();
   // Closes the receive side: the scan is over.
   void Finish();
