@@ -14,9 +14,9 @@
 #include <string>
 
 #include "FuzzWindow.h"
-#include "session/AnswerWitness.h"
 #include "base/DisplayText.h"
 #include "discovery/CameraText.h"
+#include "session/AnswerWitness.h"
 
 using namespace norvane;
 using namespace norvane::testing;

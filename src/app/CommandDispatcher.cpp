@@ -122,8 +122,9 @@ void CNorvaneDlg::ChangeMode(SelectMode mode) {
   }
   EnableCommandButtons(false);
   m_session.Marks().Begin(mode == SelectMode::kDhcp ? MarkedCommand::kDhcp : MarkedCommand::kAutoIp,
-                m_session.Operations().ModeChecks(mode, dlg.m_on));
-  if (const Status started = m_session.Operations().StartModeChange(mode, dlg.m_on); !started) ShowError(started.GetError());
+                          m_session.Operations().ModeChecks(mode, dlg.m_on));
+  if (const Status started = m_session.Operations().StartModeChange(mode, dlg.m_on); !started)
+    ShowError(started.GetError());
 }
 
 void CNorvaneDlg::ConfirmAndRun(NotifyMode mode, ListOp op) {
@@ -136,7 +137,7 @@ void CNorvaneDlg::ConfirmAndRun(NotifyMode mode, ListOp op) {
   m_selectedCount = m_table.SelectedCount();
   // Marked before the rows go and the scan starts: a scan that cannot start ends at once.
   m_session.Marks().Begin(op == ListOp::kFactory ? MarkedCommand::kFactory : MarkedCommand::kReboot,
-                m_session.Operations().RestartChecks(op));
+                          m_session.Operations().RestartChecks(op));
   if (const Status restarted = m_session.Operations().RestartSelected(op); !restarted) ShowError(restarted.GetError());
 }
 
@@ -160,7 +161,8 @@ void CNorvaneDlg::ChangeMac() {
   // privileges on Linux, and nothing would use its result.
   EnableCommandButtons(false);
   m_session.Marks().Begin(MarkedCommand::kMacChange, m_session.Operations().MacChangeChecks(dlg.m_packet));
-  if (const Status started = m_session.Operations().StartMacChange(dlg.m_packet); !started) ShowError(started.GetError());
+  if (const Status started = m_session.Operations().StartMacChange(dlg.m_packet); !started)
+    ShowError(started.GetError());
 }
 
 bool CNorvaneDlg::ConfirmClones(ClonedCommand command) {

@@ -54,8 +54,9 @@ bool CNorvaneDlg::StartUpdate(bool retry) {
     checked = std::move(*read);
   }
   if (!checked.textLikeReason.empty()) {
-    const std::string text = "The file " + checked.image->fileName + " looks like text, not firmware: " +
-                             checked.textLikeReason + ".\n\nSend it to the cameras anyway?";
+    const std::string text = "The file " + checked.image->fileName +
+                             " looks like text, not firmware: " + checked.textLikeReason +
+                             ".\n\nSend it to the cameras anyway?";
     if (m_dialogs.RunConfirm(kTextImageTitle, text) != DialogAnswer::kOk) {
       m_selectedCount = 0;
       return false;

@@ -5,10 +5,10 @@
 
 #include <functional>
 
+#include <string>
 #include "base/Result.h"
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
-#include <string>
 
 namespace norvane {
 

@@ -219,7 +219,7 @@ class CameraOperations {
   mutable std::vector<std::weak_ptr<AnswerWitness>> m_witnesses;
   std::optional<RestartWatch> m_restartWatch;
   std::shared_ptr<AnswerWitness> m_restartWitness;  // who may speak for the restarting cameras
-  long m_restartBaseline = 0;  // searches sent when the restart command went out
+  long m_restartBaseline = 0;                       // searches sent when the restart command went out
 };
 
 }  // namespace norvane

@@ -95,19 +95,19 @@ class CameraSession {
 
   // What happens, for any number of listeners.
   struct Events {
-    Signal<> scanStarted;               // a scan that takes the table started (the proof's own searches are not told)
-    Signal<ScanPhase> scanPhase;        // that scan is searching, closing, or over
-    Signal<int> scanProgress;           // searches it has sent
-    Signal<bool> scanEnded;             // it has closed; whether a reply was seen
-    Signal<const CameraPacket&> rowListed;      // a new row
-    Signal<const CameraReply&> replyReceived;   // every valid reply of any scan, judged
-    Signal<const Error&> failed;                // something could not be sent or started
-    Signal<> commandSettled;                    // the last command's marks became final, or changed after
+    Signal<> scanStarted;         // a scan that takes the table started (the proof's own searches are not told)
+    Signal<ScanPhase> scanPhase;  // that scan is searching, closing, or over
+    Signal<int> scanProgress;     // searches it has sent
+    Signal<bool> scanEnded;       // it has closed; whether a reply was seen
+    Signal<const CameraPacket&> rowListed;     // a new row
+    Signal<const CameraReply&> replyReceived;  // every valid reply of any scan, judged
+    Signal<const Error&> failed;               // something could not be sent or started
+    Signal<> commandSettled;                   // the last command's marks became final, or changed after
     Signal<const CameraPacket&, const UpdateProgressMsg&> updateProgress;  // a batch camera's progress
-    Signal<const MacBytes&, const std::string&> cameraUpdated;  // a camera's proof settled: its UPDATE text
-    Signal<> batchEnded;                        // the last camera of a batch has ended
-    Signal<> rolloutEnded;                      // the batch has ended and no proof waits any more
-    Signal<> changed;                           // something a status line shows may have changed
+    Signal<const MacBytes&, const std::string&> cameraUpdated;             // a camera's proof settled: its UPDATE text
+    Signal<> batchEnded;                                                   // the last camera of a batch has ended
+    Signal<> rolloutEnded;  // the batch has ended and no proof waits any more
+    Signal<> changed;       // something a status line shows may have changed
   };
   Events events;
 

@@ -18,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "session/CameraOperations.h"
 #include "commands/CommandBursts.h"
 #include "discovery/CameraTable.h"
 #include "ports/EventLoop.h"
+#include "session/CameraOperations.h"
 
 namespace norvane {
 

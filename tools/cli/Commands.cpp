@@ -174,8 +174,7 @@ int RunSetMac(CameraSession& session, const Request& request) {
 namespace {
 
 // Why a camera does not count as updated, for standard error.
-std::string NotUpdatedReason(const Rollout& rollout, const CameraRollout& camera,
-                             const std::string& expected) {
+std::string NotUpdatedReason(const Rollout& rollout, const CameraRollout& camera, const std::string& expected) {
   if (camera.outcome == RolloutOutcome::kUpdated && !rollout.UpdatedAsExpected(camera)) {
     return "came back on " + camera.firmwareAfter + ", not the expected " + expected;
   }
@@ -219,8 +218,8 @@ int RunUpdate(CameraSession& session, const Request& request) {
   following += rollout.events.progress.Connect([&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
     display.SetStatus(camera.Get(fields::macAddr), ProgressText(msg));
   });
-  following +=
-      rollout.events.settled.Connect([&](const MacBytes& mac, const std::string& text) { display.SetStatus(mac, text); });
+  following += rollout.events.settled.Connect(
+      [&](const MacBytes& mac, const std::string& text) { display.SetStatus(mac, text); });
   const auto started = std::chrono::steady_clock::now();
   double batchSeconds = 0;  // uploads and writes, without the wait for cameras to come back
   for (int attempt = 0;; ++attempt) {

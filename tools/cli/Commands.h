@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "session/CameraSession.h"
 #include "discovery/CameraListing.h"
 #include "discovery/NetworkSettings.h"
+#include "session/CameraSession.h"
 
 namespace norvane::cli {
 
