@@ -87,13 +87,13 @@ void CameraSession::Wire() {
   m_bursts.ended = [this] {
     m_marks.OnBurstEnded(m_bursts);
     if (!IsScanning()) {
-      StartScan();
+      (void)StartScan();  // a failure is told as an event
     } else {
       StopScan();
     }
   };
   m_marks.searchAgain = [this] {
-    StartScan();
+    (void)StartScan();  // a failure is told as an event
     return IsScanning();
   };
   m_marks.finished = [this] {

@@ -42,7 +42,9 @@ int main(int argc, char** argv) {
   if (!receiving) return fail(receiving);
 
   std::uint32_t tick = 0;
-  loop.SetTimer(100, std::chrono::milliseconds(300), [&] { transport.SendPacket(BuildSearchRequest(tick += 300)); });
+  loop.SetTimer(100, std::chrono::milliseconds(300), [&] {
+    if (const Status sent = transport.SendPacket(BuildSearchRequest(tick += 300)); !sent) fail(sent);
+  });
   loop.RunFor(std::chrono::seconds(seconds));
   transport.StopReceive();
   std::printf("%zu camera(s) found\n", listed.size());
