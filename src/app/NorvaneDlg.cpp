@@ -135,7 +135,7 @@ void CNorvaneDlg::ShowStatusLine() {
 void CNorvaneDlg::StopScan() { m_session.StopScan(); }
 void CNorvaneDlg::FinishScan() { m_session.Scan().Finish(); }
 void CNorvaneDlg::OnCameraReply(CameraReply reply) { m_session.Scan().OnCameraReply(std::move(reply)); }
-void CNorvaneDlg::OnCameraReply(CameraPacket record) { OnCameraReply(CameraReply{std::move(record), {}}); }
+void CNorvaneDlg::OnCameraReply(CameraPacket record) { OnCameraReply(CameraReply{record, {}}); }
 void CNorvaneDlg::AddCameraRow(const CameraPacket& record) { m_session.Scan().AddCameraRow({record, {}, true}); }
 void CNorvaneDlg::OnColumnClick(int column) { m_sorting.OnColumnClick(column); }
 

@@ -30,6 +30,7 @@ std::vector<int> ShownRows(const CameraTable& table) {
 
 std::string CNorvaneDlg::SelectedRowsText() const {
   std::vector<std::string> titles;
+  titles.reserve(std::size(kCameraColumns));
   for (const ColumnSpec& column : kCameraColumns) titles.emplace_back(LoadString(column.titleStringId));
   const std::vector<int> rows = SelectedRows(m_table);
   return rows.empty() ? std::string() : CopyText(m_table, rows, titles);

@@ -78,7 +78,9 @@ class [[nodiscard]] Result {
   const T& Value() const { return std::get<T>(m_value); }
   T& Value() { return std::get<T>(m_value); }
   const T* operator->() const { return &Value(); }
+  T* operator->() { return &Value(); }
   const T& operator*() const { return Value(); }
+  T& operator*() { return Value(); }
   const Error& GetError() const { return std::get<Error>(m_value); }
   Status ToStatus() const { return Ok() ? Status() : Status(GetError()); }
 

@@ -90,7 +90,7 @@ Status CameraOperations::StartOrStopScan() { return m_owners.scans.StartOrStop()
 
 Status CameraOperations::StartIpChange(const IpChange& change) {
   if (m_owners.table.SelectedCount() == 0) return Error{ErrorCode::kNoSelection, "No camera selected", 0, {}};
-  if (const Status allowed = CanChangeIp(); !allowed) return allowed;
+  if (Status allowed = CanChangeIp(); !allowed) return allowed;
   m_owners.bursts.StartIpChange(change);
   return {};
 }
@@ -137,7 +137,7 @@ Status CameraOperations::RefuseClones(const std::vector<MacBytes>& macs) const {
 
 Status CameraOperations::Search(std::chrono::milliseconds limit, const std::function<bool()>& enough) {
   if (!m_owners.scans.Scanning()) {
-    if (const Status started = m_owners.scans.Start(); !started) return started;
+    if (Status started = m_owners.scans.Start(); !started) return started;
   }
   m_owners.loop.RunUntil([&] { return enough() || !m_owners.scans.Scanning(); }, limit);
   EndScan(kClosingGrace);
@@ -246,7 +246,7 @@ void CameraOperations::AddCheck(SentCommand& sent, const MacBytes& mac, std::fun
   sent.cameras.push_back(mac);
   sent.clones.push_back(clones);
   sent.answersAs.push_back(mac);
-  sent.checks.push_back(
+  sent.checks.emplace_back(
       [mac, clones, shows = std::move(shows), witness = sent.witness.get()](const CameraTable& table) {
         int showing = 0;
         for (int index : table.RowsWithMac(mac)) {
@@ -357,7 +357,7 @@ SentCommand CameraOperations::MacChangeChecks(const CameraPacket& command) const
   sent.cameras.push_back(mac);
   sent.clones.push_back(clones);
   sent.answersAs.push_back(newMac);
-  sent.checks.push_back([mac, newMac, clones, witness = sent.witness.get()](const CameraTable& table) {
+  sent.checks.emplace_back([mac, newMac, clones, witness = sent.witness.get()](const CameraTable& table) {
     int answering = 0;
     for (int index : table.RowsWithMac(newMac)) {
       answering += witness->Allows(newMac, CurrentOrigin(table.Row(index)).source) ? 1 : 0;
@@ -380,7 +380,8 @@ SentCommand CameraOperations::RestartChecks(ListOp op) {
     sent.cameras.push_back(mac);
     sent.clones.push_back(clones);
     sent.answersAs.push_back(mac);
-    sent.checks.push_back([this, mac](const CameraTable&) { return m_restartWatch && m_restartWatch->Restarted(mac); });
+    sent.checks.emplace_back(
+        [this, mac](const CameraTable&) { return m_restartWatch && m_restartWatch->Restarted(mac); });
   }
   return sent;
 }
@@ -405,7 +406,7 @@ Result<SentCommand> CameraOperations::Update(const std::vector<MacBytes>& macs,
     sent.cameras.push_back(mac);
     sent.clones.push_back(1);  // a cloned MAC address is never updated
     sent.answersAs.push_back(mac);
-    sent.checks.push_back([&rollout, mac](const CameraTable&) {
+    sent.checks.emplace_back([&rollout, mac](const CameraTable&) {
       const CameraRollout* camera = rollout.Report().Find(mac);
       return camera && rollout.UpdatedAsExpected(*camera);
     });

@@ -12,8 +12,7 @@ std::uint32_t GetTickCount() {
 }
 
 CameraSession::CameraSession(Ports ports)
-    : m_loop(ports.loop),
-      m_transport(ports.transport),
+    : m_transport(ports.transport),
       m_scan(ports.loop, ports.transport, m_table, std::move(ports.tickCount)),
       m_listOps(m_table, ports.transport, std::move(ports.openUrl)),
       m_bursts(ports.loop, ports.transport, m_table, m_listOps),
@@ -121,7 +120,7 @@ void CameraSession::CheckRolloutEnded() {
 }
 
 Status CameraSession::StartScan() {
-  const Status started = m_scans.Start();
+  Status started = m_scans.Start();
   if (!started) {
     NoteScanEnd(false, started);  // after the scan's own end, which took it for a silent one
     events.failed.Emit(started.GetError());

@@ -117,7 +117,6 @@ class CameraSession {
   bool Background() const { return m_scan.Use() == TableUse::kLeaveAlone; }
   void CheckRolloutEnded();
 
-  EventLoop& m_loop;
   CameraTransport& m_transport;
   CameraTable m_table;
   ScanCycle m_scan;

@@ -117,14 +117,14 @@ Status Rollout::CanUpdateSelection() const {
 }
 
 Status Rollout::Start(const std::string& imagePath) {
-  if (const Status allowed = CanUpdate(imagePath); !allowed) return allowed;
+  if (Status allowed = CanUpdate(imagePath); !allowed) return allowed;
   Result<CheckedImage> checked = CheckImage(imagePath);
   if (!checked) return checked.GetError();
   return Start(checked->image, RolloutPlan{});
 }
 
 Status Rollout::Start(std::shared_ptr<const FirmwareImage> image, const RolloutPlan& plan, bool retry) {
-  if (const Status allowed = CanUpdateSelection(); !allowed) return allowed;
+  if (Status allowed = CanUpdateSelection(); !allowed) return allowed;
   // The rows selected now make the batch; a batch without any ends at once.
   const CameraTable& table = m_owners.table;
   std::vector<UpdateBatch::Camera> cameras;

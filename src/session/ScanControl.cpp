@@ -4,7 +4,7 @@ namespace norvane {
 
 Status ScanControl::StartWith(TableUse use) {
   m_starting = true;
-  const Status started = m_scan.Start(use);
+  Status started = m_scan.Start(use);
   m_starting = false;
   return started;
 }
