@@ -33,7 +33,9 @@ constexpr Ipv4Octets kSources[] = {{10, 0, 0, 1}, {10, 0, 0, 2}, {10, 0, 0, 99},
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzWindow window;
-  auto& [loop, transport, view, messages, dialogs, desktop, updates, dlg] = window;
+  auto& [loop, transport, view, messages, dialogs, desktop, updates, dialog] = window;
+  // A plain reference: clang before 16 refuses a lambda that captures a structured binding.
+  CNorvaneDlg& dlg = dialog;
   dlg.OnCommandButton(IDC_START_SCAN);
   // A command's witness of the first MAC address it hears, bound to its first source.
   AnswerWitness witness;
