@@ -24,6 +24,8 @@ build_and_test() {  # build_and_test DIR CTEST_ARGS... -- CMAKE_ARGS...
 }
 
 build_and_test build --
+echo "=== clang-tidy"
+scripts/check-tidy.sh build
 build_and_test build-asan -- -DNORVANE_SANITIZE=address,undefined -DNORVANE_BUILD_BENCH=OFF
 build_and_test build-tsan -L threaded -- -DNORVANE_SANITIZE=thread -DNORVANE_BUILD_BENCH=OFF -DNORVANE_BUILD_GUI=OFF
 echo "=== fuzz smoke run"

@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
 
   int sent = 0;
   loop.SetTimer(100, std::chrono::milliseconds(intervalMs), [&] {
-    transport.SendPacket(BuildSearchRequest(static_cast<std::uint32_t>(MonotonicNs() / 1'000'000)));
+    (void)transport.SendPacket(BuildSearchRequest(
+        static_cast<std::uint32_t>(MonotonicNs() / 1'000'000)));  // a lost search shows as fewer replies
     if (++sent == searches) {
       loop.KillTimer(100);
       // Late replies are still taken for one more second, as a scan does.

@@ -13,7 +13,6 @@
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
 #include "discovery/ScanCycle.h"
-#include "ports/NullPorts.h"
 #include "res/ControlIds.h"
 
 #if __has_include("discovery/CameraReply.h")
@@ -78,10 +77,9 @@ void BM_FullScanOnTheUserInterfaceThread(benchmark::State& state) {
   for (auto _ : state) {
     IdleLoop loop;
     QuietTransport transport;
-    NullView view;
     CameraTable table;
     std::uint32_t tick = 0;
-    ScanCycle scan(loop, transport, view, table, [&tick] { return tick; });
+    ScanCycle scan(loop, transport, table, [&tick] { return tick; });
     (void)scan.Start(false);
     for (std::uint32_t search = 1; search <= SCAN_TICKS; ++search) {
       // Each round answers a search the scan sent, carrying its tick back.

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "FuzzWindow.h"
-#include "app/AnswerWitness.h"
 #include "base/DisplayText.h"
 #include "discovery/CameraText.h"
+#include "session/AnswerWitness.h"
 
 using namespace norvane;
 using namespace norvane::testing;
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   AnswerWitness witness;
   std::optional<MacBytes> followed;
   std::optional<Ipv4Octets> followedFrom;
-  dlg.Scan().events.replyReceived = [&](const CameraReply& reply) {
+  const Connection following = dlg.Scan().events.replyReceived.Connect([&](const CameraReply& reply) {
     const MacBytes mac = reply.record.Get(fields::macAddr);
     if (!followed && reply.answered) {
       followed = mac;
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       witness.Follow(mac, {reply.origin.source});
     }
     witness.OnReply(reply, dlg.Scan().SearchesSent());
-  };
+  });
 
   std::size_t datagrams = 0;
   while (size >= 3) {

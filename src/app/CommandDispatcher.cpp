@@ -36,9 +36,7 @@ void CNorvaneDlg::OnCommandButton(int id) {
       if (!IsScanning()) {
         StartScan();
       } else {
-        m_marks.OnScanStoppedByOperator();
-        m_scanStoppedByOperator = true;
-        StopScan();
+        m_session.StopScanByOperator();
       }
       return;
     case IDC_IP_CHANGE: ChangeIp(); return;
@@ -61,26 +59,26 @@ void CNorvaneDlg::OnCommandButton(int id) {
 }
 
 bool CNorvaneDlg::RunListOp(ListOp op) {
-  const CameraPacket* macCommand = m_bursts.MacCommand() ? &*m_bursts.MacCommand() : nullptr;
+  const CameraPacket* macCommand = m_session.Bursts().MacCommand() ? &*m_session.Bursts().MacCommand() : nullptr;
   if (op == ListOp::kAllClear) {
-    m_listOps.Run(op, m_bursts.Choices(), macCommand);
+    m_session.ListOps().Run(op, m_session.Bursts().Choices(), macCommand);
     RequestStatusLine();
     return true;
   }
   m_selectedCount = m_table.SelectedCount();
   if (m_selectedCount == 0) return false;
-  m_listOps.Run(op, m_bursts.Choices(), macCommand);
+  m_session.ListOps().Run(op, m_session.Bursts().Choices(), macCommand);
   RequestStatusLine();
   return true;
 }
 
 bool CNorvaneDlg::SendIpChange(int count, bool continuous, const CameraPacket* packet) {
-  return m_bursts.SendIpChange(count, continuous, packet);
+  return m_session.Bursts().SendIpChange(count, continuous, packet);
 }
 
 void CNorvaneDlg::ChangeIp() {
   if (!NeedsSelection()) return;
-  if (const Status allowed = m_operations.CanChangeIp(); !allowed) {
+  if (const Status allowed = m_session.Operations().CanChangeIp(); !allowed) {
     ShowError(allowed.GetError());
     return;
   }
@@ -106,15 +104,15 @@ void CNorvaneDlg::ChangeIp() {
     return;
   }
   EnableCommandButtons(false);
-  m_marks.Begin(MarkedCommand::kIpChange, m_operations.IpChangeChecks(change));
-  if (const Status started = m_operations.StartIpChange(change); !started) {
+  m_session.Marks().Begin(MarkedCommand::kIpChange, m_session.Operations().IpChangeChecks(change));
+  if (const Status started = m_session.Operations().StartIpChange(change); !started) {
     ShowError(started.GetError());
   }
 }
 
 void CNorvaneDlg::ChangeMode(SelectMode mode) {
   if (!NeedsSelection()) return;
-  const ModeChoices& choices = m_bursts.Choices();
+  const ModeChoices& choices = m_session.Bursts().Choices();
   CSelectDlg dlg;
   dlg.SetParams(m_table.SelectedCount(), mode, mode == SelectMode::kDhcp ? choices.dhcpOn : choices.autoIpOn);
   if (m_dialogs.RunSelect(dlg) == DialogAnswer::kCancel ||
@@ -123,9 +121,10 @@ void CNorvaneDlg::ChangeMode(SelectMode mode) {
     return;
   }
   EnableCommandButtons(false);
-  m_marks.Begin(mode == SelectMode::kDhcp ? MarkedCommand::kDhcp : MarkedCommand::kAutoIp,
-                m_operations.ModeChecks(mode, dlg.m_on));
-  if (const Status started = m_operations.StartModeChange(mode, dlg.m_on); !started) ShowError(started.GetError());
+  m_session.Marks().Begin(mode == SelectMode::kDhcp ? MarkedCommand::kDhcp : MarkedCommand::kAutoIp,
+                          m_session.Operations().ModeChecks(mode, dlg.m_on));
+  if (const Status started = m_session.Operations().StartModeChange(mode, dlg.m_on); !started)
+    ShowError(started.GetError());
 }
 
 void CNorvaneDlg::ConfirmAndRun(NotifyMode mode, ListOp op) {
@@ -137,9 +136,9 @@ void CNorvaneDlg::ConfirmAndRun(NotifyMode mode, ListOp op) {
   if (!ConfirmClones(mode == NotifyMode::kFactory ? ClonedCommand::kFactory : ClonedCommand::kReboot)) return;
   m_selectedCount = m_table.SelectedCount();
   // Marked before the rows go and the scan starts: a scan that cannot start ends at once.
-  m_marks.Begin(op == ListOp::kFactory ? MarkedCommand::kFactory : MarkedCommand::kReboot,
-                m_operations.RestartChecks(op));
-  if (const Status restarted = m_operations.RestartSelected(op); !restarted) ShowError(restarted.GetError());
+  m_session.Marks().Begin(op == ListOp::kFactory ? MarkedCommand::kFactory : MarkedCommand::kReboot,
+                          m_session.Operations().RestartChecks(op));
+  if (const Status restarted = m_session.Operations().RestartSelected(op); !restarted) ShowError(restarted.GetError());
 }
 
 void CNorvaneDlg::ChangeMac() {
@@ -161,8 +160,9 @@ void CNorvaneDlg::ChangeMac() {
   // Nothing flushes the host's address-resolution cache here: that needs
   // privileges on Linux, and nothing would use its result.
   EnableCommandButtons(false);
-  m_marks.Begin(MarkedCommand::kMacChange, m_operations.MacChangeChecks(dlg.m_packet));
-  if (const Status started = m_operations.StartMacChange(dlg.m_packet); !started) ShowError(started.GetError());
+  m_session.Marks().Begin(MarkedCommand::kMacChange, m_session.Operations().MacChangeChecks(dlg.m_packet));
+  if (const Status started = m_session.Operations().StartMacChange(dlg.m_packet); !started)
+    ShowError(started.GetError());
 }
 
 bool CNorvaneDlg::ConfirmClones(ClonedCommand command) {
@@ -172,13 +172,13 @@ bool CNorvaneDlg::ConfirmClones(ClonedCommand command) {
 }
 
 bool CNorvaneDlg::ConfirmIpChange(const IpChange& change) {
-  const std::vector<std::string> findings = m_operations.IpChangeFindings(change);
+  const std::vector<std::string> findings = m_session.Operations().IpChangeFindings(change);
   if (findings.empty()) return true;
   return m_dialogs.RunConfirm(kIpChangeConfirmTitle, IpChangeConfirmText(findings)) == DialogAnswer::kOk;
 }
 
 bool CNorvaneDlg::ConfirmMacChange(const CameraPacket& command) {
-  const std::vector<std::string> findings = m_operations.MacChangeFindings(command);
+  const std::vector<std::string> findings = m_session.Operations().MacChangeFindings(command);
   if (findings.empty()) return true;
   return m_dialogs.RunConfirm(kMacChangeConfirmTitle, MacChangeConfirmText(findings)) == DialogAnswer::kOk;
 }
@@ -229,8 +229,8 @@ void CNorvaneDlg::RunContextMenuItem(int item) {
 }
 
 void CNorvaneDlg::OnTimer(int id) {
-  if (m_scan.OnTimer(id)) return;
-  m_bursts.OnTimer(id);
+  if (m_session.Scan().OnTimer(id)) return;
+  m_session.Bursts().OnTimer(id);
 }
 
 }  // namespace norvane

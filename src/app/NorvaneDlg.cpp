@@ -1,19 +1,10 @@
 #include "app/NorvaneDlg.h"
 
-#include <time.h>
-
 #include <utility>
 
 #include "NorvaneVersion.h"
 
 namespace norvane {
-
-std::uint32_t GetTickCount() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ts.tv_sec) * 1000u +
-                                    static_cast<std::uint64_t>(ts.tv_nsec) / 1'000'000u);
-}
 
 CNorvaneDlg::CNorvaneDlg(Ports ports)
     : m_loop(ports.loop),
@@ -22,83 +13,58 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
       m_messages(ports.messages),
       m_dialogs(ports.dialogs),
       m_desktop(ports.desktop),
-      m_scan(ports.loop, ports.transport, ports.view, m_table, std::move(ports.tickCount)),
-      m_sorting(ports.view, m_table),
-      m_listOps(m_table, ports.transport, ports.desktop),
-      m_bursts(ports.loop, ports.transport, m_table, m_listOps),
-      m_batch(ports.loop, ports.updates, ports.transport, m_table),
-      m_operations({ports.loop, m_table, m_scan, m_listOps, m_bursts, m_batch}),
-      m_marks(ports.loop, m_table) {
-  auto showError = [this](const Error& error) { ShowError(error); };
-  m_scan.events.started = [this] {
-    SwitchCommandButtons(false);
-    m_droppedBeforeScan = m_scan.CamerasDropped();
-    m_unansweredDroppedBeforeScan = m_scan.UnansweredDropped();
-    m_lastScan = {};
-    if (searchedInterfaces) m_lastScan.interfaces = searchedInterfaces();
-    m_marks.OnScanStarted();
-    RequestStatusLine();
+      m_session({ports.loop, ports.transport, ports.updates, std::move(ports.tickCount),
+                 [&desktop = ports.desktop](const std::string& url) { desktop.OpenUrl(url); }}),
+      m_table(m_session.Table()),
+      m_sorting(m_session.Table(),
+                [&view = ports.view](int column, std::string_view title) { view.SetColumnTitle(column, title); }) {
+  m_session.searchedInterfaces = [this] {
+    return searchedInterfaces ? searchedInterfaces() : std::vector<SearchedInterface>{};
   };
+  m_session.diagnoseScan = [this](bool replySeen, const Status& started) {
+    return diagnoseScan ? diagnoseScan(replySeen, started) : ScanDiagnosis{};
+  };
+  Present();
+}
+
+void CNorvaneDlg::Present() {
+  CameraSession::Events& events = m_session.events;
+  m_connections += events.scanStarted.Connect([this] { SwitchCommandButtons(false); });
+  m_connections += events.scanPhase.Connect([this](ScanPhase phase) { ShowScanPhase(phase); });
+  m_connections += events.scanProgress.Connect([this](int searches) { m_view.SetProgress(searches, SCAN_TICKS); });
   // An update keeps the command group off until its last camera has ended.
-  m_scan.events.ended = [this](bool replySeen) {
+  m_connections += events.scanEnded.Connect([this](bool replySeen) {
     if (replySeen && !IsUpdating()) SwitchCommandButtons(true);
-    NoteScanEnd(replySeen, {});
-    m_marks.OnScanEnded();
-    // A camera that wrote its image and has not yet come back is searched for
-    // until it does or its time is over; the next scan starts from the loop,
-    // after this one has closed.
-    m_operations.ExpireProofs();
-    // Not when this end is that of a scan that could not start (it would not
-    // start again either), nor of one the operator stopped: the next scan goes on.
-    const bool stoppedByOperator = std::exchange(m_scanStoppedByOperator, false);
-    if (m_operations.FirmwarePending() && !m_startingScan && !stoppedByOperator) {
-      m_loop.Post([this, alive = std::weak_ptr<int>(m_alive)] {
-        if (alive.lock() && !m_destroyed && m_operations.FirmwarePending() && !IsScanning()) StartScan();
-      });
-    }
-  };
-  m_scan.events.failed = showError;
-  m_scan.events.listed = [this](const CameraPacket& record) {
-    // The camera listed last decides the mode dialogs' initial choice.
-    m_bursts.Choices() = {record.HasFlag(FLAG_DHCP), record.HasFlag(FLAG_AUTO_IP)};
-    m_marks.OnRowListed(record);
-    RequestStatusLine();
-  };
-  m_scan.events.replyReceived = [this](const CameraReply& reply) {
+  });
+  m_connections += events.failed.Connect([this](const Error& error) { ShowError(error); });
+  m_connections += events.replyReceived.Connect([this](const CameraReply& reply) {
     if (onReplyReceived) onReplyReceived(reply.record);
-    m_operations.OnReplyReceived(reply);
-    m_marks.OnReplyReceived(reply);
-    RequestStatusLine();  // a refreshed row may change its flags, a full table drops the camera
-  };
-  m_listOps.failed = showError;
-  m_bursts.failed = showError;
-  m_batch.failed = showError;
-  // As the START SCAN button does: a scan, or the end of the one the operator started meanwhile.
-  m_bursts.ended = [this] {
-    m_marks.OnBurstEnded(m_bursts);
-    if (!IsScanning()) {
-      StartScan();
-    } else {
-      StopScan();
-    }
-  };
-  m_marks.searchAgain = [this] {
-    StartScan();
-    return IsScanning();
-  };
-  m_marks.finished = [this] { RequestStatusLine(); };
-  m_batch.progress = [this](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+  });
+  m_connections += events.updateProgress.Connect([this](const CameraPacket& camera, const UpdateProgressMsg& msg) {
     if (onUpdateProgress) onUpdateProgress(camera, msg);
-    m_operations.OnUpdateProgress(camera, msg);
-  };
-  // A new scan shows the updated camera; one that already runs serves as well.
-  m_batch.cameraFinished = [this] {
-    if (!IsScanning()) StartScan();
-  };
+  });
   // A scan under way gives the buttons back when it ends.
-  m_batch.ended = [this] {
+  m_connections += events.batchEnded.Connect([this] {
     if (!IsScanning()) EnableCommandButtons(true);
-  };
+  });
+  m_connections += events.changed.Connect([this] { RequestStatusLine(); });
+}
+
+void CNorvaneDlg::ShowScanPhase(ScanPhase phase) {
+  switch (phase) {
+    case ScanPhase::kSearching:
+      m_view.SetControlText(IDC_START_SCAN, "STOP");
+      m_view.EnableControl(IDC_START_SCAN, true);
+      // No column may be clicked for sorting while the rows change.
+      m_view.EnableHeader(false);
+      return;
+    case ScanPhase::kClosing: m_view.EnableControl(IDC_START_SCAN, false); return;
+    case ScanPhase::kIdle:
+      m_view.EnableControl(IDC_START_SCAN, true);
+      m_view.SetControlText(IDC_START_SCAN, "START SCAN");
+      m_view.EnableHeader(true);
+      return;
+  }
 }
 
 CNorvaneDlg::~CNorvaneDlg() { OnDestroy(); }
@@ -108,7 +74,7 @@ void CNorvaneDlg::ShowError(const Error& error) { m_messages.ShowMessage(error.M
 bool CNorvaneDlg::OnInitDialog() {
   if (!m_adminMode) m_view.ShowControl(IDC_MAC, false);
   m_view.SetControlText(IDC_VERSION_LABEL, std::string("Version :") + NORVANE_VERSION_TEXT);
-  if (const Status opened = m_transport.OpenSendSocket(); !opened) {
+  if (const Status opened = m_session.Open(); !opened) {
     ShowError(opened.GetError());
     return false;
   }
@@ -122,10 +88,7 @@ bool CNorvaneDlg::OnInitDialog() {
 void CNorvaneDlg::OnDestroy() {
   if (m_destroyed) return;
   m_destroyed = true;
-  m_scan.Close();
-  m_batch.Stop();
-  m_bursts.StopAll();
-  m_marks.Stop();
+  m_session.Close();
 }
 
 void CNorvaneDlg::SwitchCommandButtons(bool enable) {
@@ -145,28 +108,9 @@ void CNorvaneDlg::SetAdminMode(bool on) {
   m_view.SetControlText(IDC_MODE_LABEL, on ? "ADMIN MODE" : "NORMAL MODE");
 }
 
-void CNorvaneDlg::StartScan() {
-  m_startingScan = true;
-  const Status started = m_scan.Start(m_operations.KeepsTable());
-  m_startingScan = false;
-  if (!started) {
-    NoteScanEnd(false, started);  // after the scan's own end, which took it for a silent one
-    ShowError(started.GetError());
-  }
-}
+void CNorvaneDlg::StartScan() { (void)m_session.StartScan(); }
 
-void CNorvaneDlg::NoteScanEnd(bool replySeen, const Status& started) {
-  if (m_destroyed) return;
-  m_lastScan.camerasDropped = m_scan.CamerasDropped() - m_droppedBeforeScan;
-  m_lastScan.unansweredDropped = m_scan.UnansweredDropped() - m_unansweredDroppedBeforeScan;
-  m_lastScan.diagnosis = diagnoseScan ? diagnoseScan(replySeen, started) : ScanDiagnosis{};
-  RequestStatusLine();
-}
-
-void CNorvaneDlg::InterfaceChosen() {
-  if (searchedInterfaces) m_lastScan.interfaces = searchedInterfaces();
-  RequestStatusLine();
-}
+void CNorvaneDlg::InterfaceChosen() { m_session.InterfacesChanged(); }
 
 void CNorvaneDlg::RequestStatusLine() {
   if (m_statusLinePending || m_destroyed) return;
@@ -180,18 +124,19 @@ void CNorvaneDlg::RequestStatusLine() {
 
 void CNorvaneDlg::ShowStatusLine() {
   if (m_destroyed) return;
-  StatusLine line = MakeStatusLine(m_table, m_lastScan, m_marks.Summary());
+  StatusLine line = MakeStatusLine(m_table, m_session.LastScan(), m_session.Marks().Summary());
   // Asked for after every batch of replies; the view hears only of a change.
   if (line.text == m_statusLineShown.text && line.toolTip == m_statusLineShown.toolTip) return;
   m_view.SetControlText(IDC_STATUS_LINE, line.text);
   m_view.SetToolTip(IDC_STATUS_LINE, line.toolTip);
   m_statusLineShown = std::move(line);
 }
-void CNorvaneDlg::StopScan() { m_scan.Stop(); }
-void CNorvaneDlg::FinishScan() { m_scan.Finish(); }
-void CNorvaneDlg::OnCameraReply(CameraReply reply) { m_scan.OnCameraReply(std::move(reply)); }
-void CNorvaneDlg::OnCameraReply(CameraPacket record) { OnCameraReply(CameraReply{std::move(record), {}}); }
-void CNorvaneDlg::AddCameraRow(const CameraPacket& record) { m_scan.AddCameraRow({record, {}, true}); }
+
+void CNorvaneDlg::StopScan() { m_session.StopScan(); }
+void CNorvaneDlg::FinishScan() { m_session.Scan().Finish(); }
+void CNorvaneDlg::OnCameraReply(CameraReply reply) { m_session.Scan().OnCameraReply(std::move(reply)); }
+void CNorvaneDlg::OnCameraReply(CameraPacket record) { OnCameraReply(CameraReply{record, {}}); }
+void CNorvaneDlg::AddCameraRow(const CameraPacket& record) { m_session.Scan().AddCameraRow({record, {}, true}); }
 void CNorvaneDlg::OnColumnClick(int column) { m_sorting.OnColumnClick(column); }
 
 }  // namespace norvane

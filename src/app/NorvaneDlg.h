@@ -1,8 +1,9 @@
-// The main window's logic, as the window's handlers see it: start and end, the
-// command buttons, the table's mouse actions and timers. Each subsystem has an
-// owner of its own (the scan, the sorting, the list operations, the settings
-// bursts, the update batch); this class routes the window's events to them and
-// switches the command buttons. It owns no window; it drives one through the
+// The main window's presenter, as the window's handlers see it: start and end,
+// the command buttons, the table's mouse actions and timers. A CameraSession
+// does the work and tells what happens; this class asks the operator (its
+// dialogs), hands the answers to the session, and turns the session's events
+// into the states and texts of the window's controls. It is the only place
+// that knows control ids. It owns no window; it drives one through the
 // MainView port and runs on the user-interface thread of an EventLoop.
 #pragma once
 
@@ -13,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CameraOperations.h"
-#include "app/CommandMarks.h"
-#include "commands/CommandBursts.h"
+#include "base/Signal.h"
 #include "commands/CommandConfirmations.h"
 #include "commands/ListOperations.h"
 #include "dialogs/NotifyDlg.h"
@@ -32,13 +31,10 @@
 #include "ports/MessagePresenter.h"
 #include "ports/ModalDialogs.h"
 #include "res/ControlIds.h"
+#include "session/CameraSession.h"
 #include "update/UpdateBackend.h"
-#include "update/UpdateBatch.h"
 
 namespace norvane {
-
-// Milliseconds since some fixed moment; wraps like a 32-bit tick count.
-std::uint32_t GetTickCount();
 
 class CNorvaneDlg {
  public:
@@ -66,8 +62,8 @@ class CNorvaneDlg {
   // updates, the bursts and the timers.
   void OnDestroy();
 
-  // Switches the command button group; turning it on needs a reply since the
-  // last scan start, and no update batch under way. False when it stayed off.
+  // Switches the command button group. It comes on only if something answered
+  // since the latest scan began and no update batch is running; false when it stayed off.
   bool EnableCommandButtons(bool enable);
   // Admin mode shows the MAC button and names the mode in the mode label.
   void SetAdminMode(bool on);
@@ -79,9 +75,9 @@ class CNorvaneDlg {
   void OnTableRightClick();
   void OnTimer(int id);
 
-  // One list operation over the selected rows; false when none is selected.
+  // Runs `op` on the selection through ListOperations; false when nothing is selected.
   bool RunListOp(ListOp op);
-  // One pass of set-IP datagrams; false when there is no datagram to send.
+  // Sends the IP change once to each selected camera; false without a datagram to send.
   bool SendIpChange(int count, bool continuous, const CameraPacket* packet);
 
   // The scan cycle.
@@ -92,7 +88,6 @@ class CNorvaneDlg {
   // A reply whose origin is not known (it is listed by its MAC address alone).
   void OnCameraReply(CameraPacket record);
   void AddCameraRow(const CameraPacket& record);
-
   // Sorting by a clicked column title.
   void OnColumnClick(int column);
 
@@ -121,8 +116,8 @@ class CNorvaneDlg {
   // The listed cameras of the last rollout that ended "Fail" or "Skipped", as a new batch.
   bool CanRetryFailed() const;
   bool RetryFailed();
-  void OnUpdateProgress(const UpdateProgressMsg& msg) { m_batch.OnUpdateProgress(msg); }
-  bool EndUpdateIfDone() { return m_batch.EndUpdateIfDone(); }
+  void OnUpdateProgress(const UpdateProgressMsg& msg) { m_session.Batch().OnUpdateProgress(msg); }
+  bool EndUpdateIfDone() { return m_session.Batch().EndUpdateIfDone(); }
 
   // Told about every search reply, the listed ones and the repeats the table
   // drops: for front ends that follow how a camera answers search after
@@ -139,32 +134,35 @@ class CNorvaneDlg {
   // The operator chose another interface to search on: the status line tells it.
   void InterfaceChosen();
   // What the status line last showed of the scan.
-  const ScanReport& LastScan() const { return m_lastScan; }
+  const ScanReport& LastScan() const { return m_session.LastScan(); }
 
-  CameraTable& Table() { return m_table; }
-  const CameraTable& Table() const { return m_table; }
-  bool IsScanning() const { return m_scan.IsScanning(); }
-  bool IsUpdating() const { return m_batch.IsRunning(); }
-  bool IsBurstRunning(int timerId) const { return m_bursts.IsRunning(timerId); }
+  // The session the window presents, and its owners, for front ends and tests that look closer.
+  CameraSession& Session() { return m_session; }
+  CameraTable& Table() { return m_session.Table(); }
+  const CameraTable& Table() const { return m_session.Table(); }
+  bool IsScanning() const { return m_session.IsScanning(); }
+  bool IsUpdating() const { return m_session.IsUpdating(); }
+  bool IsBurstRunning(int timerId) const { return m_session.Bursts().IsRunning(timerId); }
   // Selected rows the last command counted (0 after a declined update).
   int SelectedCount() const { return m_selectedCount; }
-
-  // The subsystems' owners, for front ends and tests that look closer.
-  ScanCycle& Scan() { return m_scan; }
-  const ScanCycle& Scan() const { return m_scan; }
+  ScanCycle& Scan() { return m_session.Scan(); }
+  const ScanCycle& Scan() const { return m_session.Scan(); }
   const ColumnSorting& Sorting() const { return m_sorting; }
-  CommandBursts& Bursts() { return m_bursts; }
-  const CommandBursts& Bursts() const { return m_bursts; }
-  const UpdateBatch& Batch() const { return m_batch; }
+  CommandBursts& Bursts() { return m_session.Bursts(); }
+  const CommandBursts& Bursts() const { return m_session.Bursts(); }
+  const UpdateBatch& Batch() const { return m_session.Batch(); }
   // The operations the window's commands run, for scripts as well.
-  CameraOperations& Operations() { return m_operations; }
+  CameraOperations& Operations() { return m_session.Operations(); }
+  // The firmware rollouts: their checks, proof, retries and report.
+  Rollout& Rollouts() { return m_session.Rollouts(); }
   // What became of the last command, camera by camera.
-  const CommandMarks& Marks() const { return m_marks; }
+  const CommandMarks& Marks() const { return m_session.Marks(); }
 
  private:
+  void Present();
+  void ShowScanPhase(ScanPhase phase);
   void SwitchCommandButtons(bool enable);
   void ShowError(const Error& error);
-
   void ChangeIp();
   void ChangeMode(SelectMode mode);
   void ConfirmAndRun(NotifyMode mode, ListOp op);
@@ -172,18 +170,17 @@ class CNorvaneDlg {
   // Asks the operator to agree when a selected camera's MAC address is
   // answered by more than one listed camera; true when there is none, or Yes.
   bool ConfirmClones(ClonedCommand command);
-  // Ask the operator to agree to what the checks before sending find in an
-  // IP or a MAC change; true when nothing, or Yes (No is the default).
+  // Asks the operator to agree to what CheckIpChange finds; true when nothing, or Yes.
   bool ConfirmIpChange(const IpChange& change);
+  // Asks the operator to agree to what CheckMacChange finds; true when nothing, or Yes.
   bool ConfirmMacChange(const CameraPacket& command);
   void RunContextMenuItem(int item);
-  bool NeedsSelection() const { return m_table.FirstSelectedCursor() != 0; }
+  bool NeedsSelection() const { return Table().FirstSelectedCursor() != 0; }
   void UpdateCommand();
   // Shows the status line again once the work queued now has run, so that a
   // burst of new rows makes one new line, not one each.
   void RequestStatusLine();
   void ShowStatusLine();
-  void NoteScanEnd(bool replySeen, const Status& started);
 
   EventLoop& m_loop;
   CameraTransport& m_transport;
@@ -191,29 +188,18 @@ class CNorvaneDlg {
   MessagePresenter& m_messages;
   ModalDialogs& m_dialogs;
   DesktopServices& m_desktop;
-
-  CameraTable m_table;
-  ScanCycle m_scan;
+  CameraSession m_session;
+  CameraTable& m_table;  // the session's
   ColumnSorting m_sorting;
-  ListOperations m_listOps;
-  CommandBursts m_bursts;
-  UpdateBatch m_batch;
-  CameraOperations m_operations;
-  CommandMarks m_marks;
 
   bool m_adminMode = false;
   bool m_destroyed = false;
-  bool m_startingScan = false;
-  bool m_scanStoppedByOperator = false;  // the running scan's end comes from the STOP button  // within StartScan: a
-                                         // scan's end then is that of a start that failed
   int m_selectedCount = 0;
   std::string m_updatePath;   // the path field's text when UPDATE was pressed
   RolloutPlan m_rolloutPlan;  // as the operator left it in the last update confirmation
-  ScanReport m_lastScan;
-  long m_droppedBeforeScan = 0;            // ScanCycle::CamerasDropped() when the last scan started
-  long m_unansweredDroppedBeforeScan = 0;  // ScanCycle::UnansweredDropped() then
   bool m_statusLinePending = false;
   StatusLine m_statusLineShown;  // what the view shows now
+  Connections m_connections;
   // Queued status-line work finds the window gone through this.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -30,6 +30,7 @@ std::vector<int> ShownRows(const CameraTable& table) {
 
 std::string CNorvaneDlg::SelectedRowsText() const {
   std::vector<std::string> titles;
+  titles.reserve(std::size(kCameraColumns));
   for (const ColumnSpec& column : kCameraColumns) titles.emplace_back(LoadString(column.titleStringId));
   const std::vector<int> rows = SelectedRows(m_table);
   return rows.empty() ? std::string() : CopyText(m_table, rows, titles);
@@ -51,7 +52,7 @@ void CNorvaneDlg::CopySelectedAddresses() {
 
 void CNorvaneDlg::ExportRows() {
   if (m_table.RowCount() == 0) return;
-  const bool report = !IsUpdating() && !m_operations.Report().Empty();
+  const bool report = !IsUpdating() && !m_session.Rollouts().Report().Empty();
   const std::optional<ExportChoice> choice = m_desktop.ChooseExportFile(NeedsSelection(), report);
   if (!choice) return;
   if (const Status saved = ExportRows(*choice); !saved) ShowError(saved.GetError());
@@ -60,7 +61,7 @@ void CNorvaneDlg::ExportRows() {
 Status CNorvaneDlg::ExportRows(const ExportChoice& choice) {
   if (choice.format == ExportFormat::RolloutReport) {
     std::ostringstream report;
-    m_operations.Report().WriteJson(report);
+    m_session.Rollouts().Report().WriteJson(report);
     return WriteFileAtomically(choice.path, report.str());
   }
   const std::vector<int> rows = choice.selectedOnly ? SelectedRows(m_table) : ShownRows(m_table);

@@ -7,7 +7,7 @@
 
 namespace norvane {
 
-using Ipv4Octets = std::array<std::uint8_t, 4>;  // first octet of the dotted form first
+using Ipv4Octets = std::array<std::uint8_t, 4>;  // as written: 10.1.2.3 is {10, 1, 2, 3}
 using MacBytes = std::array<std::uint8_t, 6>;
 
 }  // namespace norvane

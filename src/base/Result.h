@@ -40,7 +40,7 @@ enum class ErrorCode {
 
 std::string_view ToString(ErrorCode code);
 
-struct Error {
+struct [[nodiscard]] Error {
   ErrorCode code;
   std::string text;     // the operator's message, word for word
   int systemError = 0;  // errno; 0 when the system gave no reason
@@ -52,7 +52,7 @@ struct Error {
 };
 
 // Success, or an Error.
-class Status {
+class [[nodiscard]] Status {
  public:
   Status() = default;
   Status(Error error) : m_error(std::move(error)), m_failed(true) {}  // NOLINT: implicit on purpose
@@ -68,7 +68,7 @@ class Status {
 
 // A value, or an Error.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
  public:
   Result(T value) : m_value(std::move(value)) {}      // NOLINT: implicit on purpose
   Result(Error error) : m_value(std::move(error)) {}  // NOLINT: implicit on purpose
@@ -78,7 +78,9 @@ class Result {
   const T& Value() const { return std::get<T>(m_value); }
   T& Value() { return std::get<T>(m_value); }
   const T* operator->() const { return &Value(); }
+  T* operator->() { return &Value(); }
   const T& operator*() const { return Value(); }
+  T& operator*() { return Value(); }
   const Error& GetError() const { return std::get<Error>(m_value); }
   Status ToStatus() const { return Ok() ? Status() : Status(GetError()); }
 

@@ -1,6 +1,7 @@
-// Reading numbers out of operator and camera texts the forgiving way classic C
-// does: leading blanks and one sign allowed, conversion stops at the first
-// non-digit, no digits give 0, and the result is held to the 32-bit range.
+// atoi without its undefined behaviour, for operator and camera texts: skips
+// leading white space, takes one optional sign and the digits after it, ignores
+// the rest ("12abc" is 12, "abc" is 0) and saturates at the int32 limits
+// instead of overflowing.
 #pragma once
 
 #include <cstdint>

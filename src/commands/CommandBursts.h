@@ -1,6 +1,6 @@
-// The settings commands are not acknowledged, so each goes out five times,
-// 200 ms apart, and a new scan afterwards shows what the cameras took. Four
-// bursts, each on a timer of its own: IP change, Auto-IP, DHCP and MAC change.
+// Cameras never confirm a settings command, so a burst repeats it five times
+// at 200 ms intervals and then rescans to find out what took. There are four
+// bursts, each with its own timer: IP change, Auto-IP, DHCP and MAC change.
 #pragma once
 
 #include <functional>
@@ -48,7 +48,7 @@ class CommandBursts {
   bool IsRunning(int timerId) const;
   void StopAll();
 
-  // One pass of set-IP datagrams to the selected rows; false when there is no
+  // Sends the IP change once to each selected row; false when there is no
   // datagram to send. One camera gets the dialog's record; several get each
   // their own record with the new address (consecutive fourth octets when
   // asked, without carry) and the dialog's gateway.

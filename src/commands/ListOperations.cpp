@@ -30,7 +30,7 @@ std::uint8_t OpcodeOf(ListOp op) {
 
 void ListOperations::OpenWebPage(const CameraPacket& record) {
   const auto port = static_cast<std::int32_t>(record.Get(fields::httpPort));
-  m_desktop.OpenUrl("http://" + FormatIpAddr(record.Get(fields::ipAddr)) + ":" + std::to_string(port));
+  if (m_openUrl) m_openUrl("http://" + FormatIpAddr(record.Get(fields::ipAddr)) + ":" + std::to_string(port));
 }
 
 void ListOperations::Send(const CameraPacket& record) {
@@ -44,7 +44,7 @@ int ListOperations::Run(ListOp op, const ModeChoices& choices, const CameraPacke
   }
   const int selected = m_table.SelectedCount();
   for (int cursor = m_table.FirstSelectedCursor(); cursor != 0;) {
-    const int row = m_table.NextSelected(cursor);  // the next one is taken before acting
+    const int row = m_table.NextSelected(cursor);  // the cursor already points past this row
     CameraPacket& record = m_table.Row(row).packet;
     switch (op) {
       case ListOp::kDelete:

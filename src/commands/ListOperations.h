@@ -1,13 +1,14 @@
-// One action over the selected rows of the camera table: delete them, open
-// their web pages, or send each camera its own last reply turned into a command.
+// What the window does to its selection in one go: drop rows (or the whole
+// table), open web pages, or send each camera a command built from its own
+// stored reply.
 #pragma once
 
 #include <functional>
 
+#include <string>
 #include "base/Result.h"
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
-#include "ports/DesktopServices.h"
 
 namespace norvane {
 
@@ -42,14 +43,16 @@ struct ModeChoices {
 
 class ListOperations {
  public:
-  ListOperations(CameraTable& table, CameraTransport& transport, DesktopServices& desktop)
-      : m_table(table), m_transport(transport), m_desktop(desktop) {}
+  // Opens a web page in the desktop's browser; nothing without a desktop.
+  using UrlOpener = std::function<void(const std::string& url)>;
 
-  // Runs `op` over the selected rows, visited in increasing row index, each
-  // next row taken before the current one is acted on. `choices` serve the mode
-  // commands and `macCommand` the MAC change, which sends that datagram once
-  // per selected row (nothing without one). Returns the number of selected rows
-  // found; all-clear empties the table whatever is selected and returns -1.
+  ListOperations(CameraTable& table, CameraTransport& transport, UrlOpener openUrl)
+      : m_table(table), m_transport(transport), m_openUrl(std::move(openUrl)) {}
+
+  // Applies `op` to each selected row, top row first. The mode commands send
+  // what `choices` say; the MAC change sends `macCommand` once for every
+  // selected row (nothing when it is null). Returns how many rows were
+  // selected; all-clear ignores the selection, empties the table and returns -1.
   int Run(ListOp op, const ModeChoices& choices, const CameraPacket* macCommand);
 
   // Opens http://address:port, made of the record's numeric fields only, so a
@@ -64,7 +67,7 @@ class ListOperations {
 
   CameraTable& m_table;
   CameraTransport& m_transport;
-  DesktopServices& m_desktop;
+  UrlOpener m_openUrl;
 };
 
 }  // namespace norvane

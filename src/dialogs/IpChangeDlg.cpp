@@ -31,7 +31,7 @@ bool CIpChangeDlg::OnInitDialog(DialogControls& controls) {
 }
 
 void CIpChangeDlg::OnApply(const DialogControls& controls) {
-  // Hidden rows are read too: in the compact form they still hold the first camera's values.
+  // All five are read, hidden or not: with several cameras the hidden ones still hold what OnInitDialog put there.
   m_packet.Set(fields::newIpAddr, IpTextToAddr(controls.GetText(IDC_IP_ADDR)));
   m_packet.Set(fields::gateway, IpTextToAddr(controls.GetText(IDC_GATEWAY)));
   m_packet.Set(fields::netMask, IpTextToAddr(controls.GetText(IDC_NET_MASK)));

@@ -1,7 +1,7 @@
-// The IP change dialog's logic: shows the first selected camera's addresses,
-// and on Apply writes the five address fields of its copy of that camera's
-// record. With several cameras it takes the compact form (address and gateway
-// only) and asks for consecutive addresses.
+// The IP change dialog without its window. It opens on a copy of the first
+// selected camera's record and Apply writes the edited addresses back into that
+// copy. For several cameras only address and gateway are offered, and the
+// cameras are to get consecutive addresses.
 #pragma once
 
 #include <optional>
@@ -26,7 +26,7 @@ class CIpChangeDlg {
  public:
   static constexpr int IDC_COUNT = 1026;
   static constexpr int IDC_MODE_LIST = 1028;
-  // The address rows top to bottom: address, gateway, net mask, DNS 1, DNS 2.
+  // In screen order, top to bottom; note that the ids do not ascend.
   static constexpr int IDC_IP_ADDR = 1025;
   static constexpr int IDC_GATEWAY = 1030;
   static constexpr int IDC_NET_MASK = 1032;
@@ -63,13 +63,12 @@ class CIpChangeDlg {
   // The "Use" button: puts the suggested address and the interface's mask in their fields.
   void OnUseSuggestion(DialogControls& controls) const;
 
-  // Dotted text to address bytes: up to four parts, each converted like a
-  // decimal integer (blanks and a sign allowed, 0 without digits), the first
-  // part into the first byte; a missing part reads as 0.
+  // "a.b.c.d" to four bytes, leniently: each part goes through DecimalTextToInt
+  // and keeps its low byte; missing or empty parts give 0.
   static Ipv4Octets IpTextToAddr(std::string_view text);
 
-  // Where Apply and Cancel go in the compact form: side by side, 2 px either
-  // side of the client area's centre, 10 px above its bottom.
+  // Apply and Cancel in the compact form: a 4 px gap centred in the client
+  // area, both bottoms 10 px up from its bottom edge.
   static std::pair<PixelRect, PixelRect> CompactButtonRects(const PixelRect& client, int applyWidth, int applyHeight,
                                                             int cancelWidth, int cancelHeight);
 };

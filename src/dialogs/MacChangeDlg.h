@@ -1,6 +1,6 @@
-// The MAC change dialog's logic: starts from the camera's own MAC address (or
-// a template for an all-zero or all-FF one), swaps in one of two templates by
-// a check box, and on Apply writes the field's six groups into newMacAddr.
+// The MAC change dialog without its window. The field opens on the camera's
+// MAC (kSecondTemplate instead when that is all 00 or all FF), a click on the
+// group box replaces it with a template, and Apply parses it into newMacAddr.
 #pragma once
 
 #include <cstdint>
@@ -25,13 +25,13 @@ class CMacChangeDlg {
   CameraPacket m_packet;
 
   void OnInitDialog(DialogControls& controls);
-  // The group check box was clicked; its state is read after the click.
+  // Runs after the click has toggled the box: checked shows kSecondTemplate, unchecked kFirstTemplate.
   void OnGroupCheckClicked(DialogControls& controls);
   void OnApply(const DialogControls& controls);
 
-  // "hh:hh:hh:hh:hh:hh" into six bytes; a missing group reads as 0.
+  // "0A:5C:E3:..." to six bytes; groups that are not there give 0, nothing is rejected.
   static MacBytes MacTextToBytes(std::string_view text);
-  // Two hexadecimal digits to a byte; an empty group gives 0.
+  // "5C" to 0x5C. Empty gives 0, a lone digit its own value, a non-hex character counts as 0.
   static std::uint8_t HexPairToByte(std::string_view pair);
 };
 

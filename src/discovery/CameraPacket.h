@@ -1,7 +1,6 @@
-// The 235-byte record that every camera datagram carries: the search request,
-// the camera's reply and every command. The record is packed with fields at odd
-// offsets, so it is kept as raw bytes and every field is read and written byte
-// by byte through the typed field descriptors below.
+// One 235-byte record serves as search request, reply and command alike. Some
+// fields sit at odd offsets, so instead of a packed struct the record stays raw
+// bytes, and each field is read and written through a typed descriptor below.
 #pragma once
 
 #include <array>
@@ -108,7 +107,7 @@ struct CameraPacket {
   MacBytes Get(MacField f) const;
   void Set(MacField f, const MacBytes& value);
 
-  // The stored bytes of a text field up to its first NUL or the field's end.
+  // A text field's bytes, stopping at a NUL; a field without one is read whole and never past its end.
   std::string Get(TextField f) const;
   // Writes `text`, cut to the field's size, and zero-fills the rest of the field.
   void Set(TextField f, std::string_view text);

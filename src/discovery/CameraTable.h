@@ -149,9 +149,9 @@ class CameraTable {
   const std::string& Filter() const { return m_filter; }
   int ShownCount() const { return m_shownCount; }
 
-  // Selection, as the view reports it; a hidden row cannot be selected. Walks
-  // visit selected rows in index order through a cursor that holds the row
-  // index + 1, 0 meaning "no more".
+  // Selection, as the view reports it; a hidden row cannot be selected. To walk
+  // the selection, take FirstSelectedCursor and call NextSelected until the
+  // cursor is 0: a cursor is a row index plus one, so 0 can mean "done".
   void SetSelected(int row, bool selected) { Row(row).selected = selected && Row(row).shown; }
   int SelectedCount() const;
   // Selects exactly the shown rows `pick` accepts, for a view to show as a new selection.

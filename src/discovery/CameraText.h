@@ -10,15 +10,15 @@
 
 namespace norvane {
 
-// "%d.%d.%d.%d" of the four octets in wire order.
+// Dotted decimal, e.g. "172.16.5.20".
 std::string FormatIpAddr(const Ipv4Octets& ip);
 
-// "%02x:%02x:%02x:%02x:%02x:%02x": the form cameras are compared by.
+// "02:00:5e:10:00:0a": lower case, as the simulator's logs write it.
 std::string FormatMacLower(const MacBytes& mac);
-// The same text upper-cased: the form the table shows.
+// "02:00:5E:10:00:0A": upper case, as the table shows it.
 std::string FormatMacUpper(const MacBytes& mac);
 
-// "%d Day ( %02d:%02d:%02d )" of a run time in seconds, unsigned arithmetic.
+// The Run Time cell for a number of seconds: 100000 gives "1 Day ( 03:46:40 )".
 std::string FormatRunTimeText(std::uint32_t seconds);
 
 // A camera's text bytes as valid UTF-8: well-formed UTF-8 passes unchanged and

@@ -25,8 +25,9 @@ class CameraTransport {
 
   // Makes the send socket ready.
   virtual Status OpenSendSocket() = 0;
-  // Sends the 235 bytes unchanged to the camera group, once from every local
-  // address; an error (nothing sent) when the local addresses cannot be read.
+  // Multicasts the record as it is, one copy out of each local address (or of
+  // the one chosen), so cameras behind every interface hear it. Fails, sending
+  // nothing, when the local addresses cannot be read.
   virtual Status SendPacket(const CameraPacket& record) = 0;
   // Sends each of `records` as SendPacket does, in order; a transport may
   // send them in fewer system calls. The last error, when any.
@@ -48,7 +49,7 @@ class CameraTransport {
 
   // Set while receiving; read by the receive thread as well.
   bool IsScanning() const { return m_scanning; }
-  // A datagram of an accepted length has arrived since receiving last started.
+  // Something of a record's size (235 or 231 bytes) came in since receiving last started, reply or not.
   bool ReplySeen() const { return m_replySeen; }
 
  protected:

@@ -12,7 +12,7 @@ void ColumnSorting::OnColumnClick(int column) {
   for (int i = 1; i < kColumnCount; ++i) {
     std::string title(i == column ? (m_ascending ? "+ " : "- ") : "");
     title += LoadString(IDS_COLUMN_FIRST + i);
-    m_view.SetColumnTitle(i, title);
+    if (m_showTitle) m_showTitle(i, title);
   }
   m_column = column;
   m_table.Sort([this](const CameraRow& a, const CameraRow& b) { return CompareTableRows(a, b) < 0; });

@@ -2,14 +2,19 @@
 // front of the sorted column's title for the direction.
 #pragma once
 
+#include <functional>
+#include <string_view>
+
 #include "discovery/CameraTable.h"
-#include "ports/MainView.h"
 
 namespace norvane {
 
 class ColumnSorting {
  public:
-  ColumnSorting(MainView& view, CameraTable& table) : m_view(view), m_table(table) {}
+  // Told each column's title as a click leaves it: who shows the titles writes them.
+  using TitleSink = std::function<void(int column, std::string_view title)>;
+
+  ColumnSorting(CameraTable& table, TitleSink showTitle) : m_table(table), m_showTitle(std::move(showTitle)) {}
 
   // A click on column `column`'s title: ascending, or the other way round when
   // it is already the sorted column. The update column has no order.
@@ -22,8 +27,8 @@ class ColumnSorting {
   // -1, 0 or 1 under the sorted column and direction.
   int CompareTableRows(const CameraRow& a, const CameraRow& b) const;
 
-  MainView& m_view;
   CameraTable& m_table;
+  TitleSink m_showTitle;
   int m_column = -1;
   bool m_ascending = true;
 };

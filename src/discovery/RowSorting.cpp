@@ -11,10 +11,10 @@ namespace {
 
 int Sign(long long d) { return (d > 0) - (d < 0); }
 
-// Texts compare byte by byte as unsigned characters, up to the first NUL.
+// std::string::compare orders bytes as unsigned, so bytes above 0x7f sort after ASCII.
 int CompareTexts(const std::string& a, const std::string& b) { return Sign(a.compare(b)); }
 
-// The ports compare by their difference as signed 32-bit numbers.
+// By the wrapped difference read as int32: ports more than 2^31 apart sort the other way round.
 int ComparePorts(std::uint32_t a, std::uint32_t b) { return Sign(static_cast<std::int32_t>(a - b)); }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// How rows compare when the operator sorts the camera table by a column. The
-// comparison works on the stored records, not on the texts shown, except for
-// the run time, which sorts by its text.
+// Row order for a column sort. Addresses, ports and the MAC sort by their
+// values in the record, so 192.168.1.20 lands before 192.168.1.100 where a text
+// sort would swap them; firmware, user id and run time sort as text.
 #pragma once
 
 #include <cstdint>
@@ -10,14 +10,15 @@
 
 namespace norvane {
 
-// Sign of comparing "%03d.%03d.%03d.%03d" texts, i.e. the octets in order.
+// -1, 0 or 1 as `a` sorts before, with or after `b`: octet by octet, as numbers.
 int CompareIpText(const Ipv4Octets& a, const Ipv4Octets& b);
 
-// "0000:00:00" for 0, else the "%d Day ( %02d:%02d:%02d )" text.
+// The run time as the sort sees it: the table's text, or "0000:00:00" for a
+// camera that reported none.
 std::string FormatRunTime(std::uint32_t seconds);
 
-// -1 when `a` goes first, 1 when `b` does, 0 when they are equal under
-// `column`; columns without an order compare equal.
+// Where `a` goes relative to `b` under `column` (-1 before, 1 after, 0 tie),
+// flipped for a descending sort. Columns that do not sort always tie.
 int CompareRows(const CameraPacket& a, const CameraPacket& b, int column, bool ascending);
 
 }  // namespace norvane

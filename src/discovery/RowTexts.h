@@ -1,4 +1,4 @@
-// The texts a camera's row shows, made once when the row is created.
+// Column texts of a camera row, built from its record when the row is listed or refreshed.
 #pragma once
 
 #include <array>
@@ -9,9 +9,9 @@
 
 namespace norvane {
 
-// The leading decimal number of a firmware text (leading blanks and one sign
-// allowed, 0 when there is none, held to the 32-bit range) in lower-case hex;
-// a negative number prints as its 32-bit two's complement.
+// The FW Ver. cell: the number the firmware text starts with (DecimalTextToInt)
+// printed in lower-case hex from its 32-bit pattern, so "256" shows as "100"
+// and "-1" as "ffffffff".
 std::string FwVersionText(std::string_view firmware);
 
 // Every column's text for a record listed at row `index`. The user id is shown

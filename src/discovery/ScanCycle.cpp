@@ -11,15 +11,21 @@ constexpr std::chrono::milliseconds kScanPeriod{300};
 constexpr std::chrono::milliseconds kScanStopDelay{1000};
 }  // namespace
 
-ScanCycle::ScanCycle(EventLoop& loop, CameraTransport& transport, MainView& view, CameraTable& table,
+ScanCycle::ScanCycle(EventLoop& loop, CameraTransport& transport, CameraTable& table,
                      std::function<std::uint32_t()> tickCount)
-    : m_loop(loop), m_transport(transport), m_view(view), m_table(table), m_tickCount(std::move(tickCount)) {}
+    : m_loop(loop), m_transport(transport), m_table(table), m_tickCount(std::move(tickCount)) {}
 
 void ScanCycle::Report(const Status& status) {
-  if (!status && events.failed) events.failed(status.GetError());
+  if (!status) events.failed.Emit(status.GetError());
 }
 
-Status ScanCycle::Start(bool keepTable) {
+void ScanCycle::SetPhase(ScanPhase phase) {
+  if (phase == m_phase) return;
+  m_phase = phase;
+  events.phaseChanged.Emit(phase);
+}
+
+Status ScanCycle::Start(TableUse use) {
   Status started = m_transport.OpenReceiveSocket();
   if (started) {
     started = m_transport.StartReceiveThread([this](CameraTransport::ReplyBatch replies) {
@@ -37,17 +43,16 @@ Status ScanCycle::Start(bool keepTable) {
   }
   KillScanTimer();
   m_scanTimer = m_loop.SetTimer(TIMER_SCAN, kScanPeriod, [this] { OnTimer(TIMER_SCAN); });
-  m_view.SetControlText(IDC_START_SCAN, "STOP");
-  m_keepTable = keepTable;
-  if (!m_keepTable) m_table.DeleteAll();
-  if (events.started) events.started();
-  m_view.EnableHeader(false);
+  m_use = use;
+  SetPhase(ScanPhase::kSearching);
+  if (m_use == TableUse::kEmptyFirst) m_table.DeleteAll();
+  events.started.Emit();
   return {};
 }
 
 void ScanCycle::Stop() {
   KillScanTimer();
-  m_view.EnableControl(IDC_START_SCAN, false);
+  SetPhase(ScanPhase::kClosing);
   if (m_stopTimer != 0) {
     m_loop.KillTimer(TIMER_SCAN_STOP);
     m_stopTimer = 0;
@@ -60,15 +65,13 @@ void ScanCycle::Finish() {
     m_loop.KillTimer(TIMER_SCAN_STOP);
     m_stopTimer = 0;
   }
-  m_view.EnableControl(IDC_START_SCAN, true);
-  m_view.SetControlText(IDC_START_SCAN, "START SCAN");
   m_transport.StopReceive();
-  if (events.ended) events.ended(m_transport.ReplySeen());
-  m_view.EnableHeader(true);
+  SetPhase(ScanPhase::kIdle);
+  events.ended.Emit(m_transport.ReplySeen());
 }
 
 void ScanCycle::Close() {
-  // The receive thread must not outlive the window whose records it hands over.
+  // Stop the receive thread before anything else: it posts records to a window that is going away.
   if (m_transport.IsScanning()) m_transport.StopReceive();
   KillScanTimer();
   if (m_stopTimer != 0) {
@@ -107,13 +110,15 @@ bool ScanCycle::KillScanTimer() {
 
 void ScanCycle::SetProgress(int position) {
   m_progress = position;
-  m_view.SetProgress(position, SCAN_TICKS);
+  events.progressChanged.Emit(position);
 }
 
 void ScanCycle::OnCameraReply(CameraReply reply) {
   const bool valid = IsValidReply(reply.record);
   reply.answered = valid && m_ledger.Judge(reply.record.Get(fields::searchTick), m_tickCount()) != Freshness::kStale;
-  if (events.replyReceived && valid) events.replyReceived(reply);
+  if (valid) events.replyReceived.Emit(reply);
+  // A scan that leaves the table alone only passes the answers on.
+  if (m_use == TableUse::kLeaveAlone) return;
   if (CheckReply(reply)) AddCameraRow(reply);
   if (!m_inBatch) SendListedEchoes();
 }
@@ -128,8 +133,8 @@ bool ScanCycle::CheckReply(CameraReply& reply) {
   CameraPacket& record = reply.record;
   if (record.opcode() != OPC_SEARCH_REPLY) return false;
   if (record.Get(fields::magic) != CAMERA_MAGIC) return false;
-  // Cameras whose firmware text starts with "Qor" are never listed. Read from
-  // the record's bytes: every reply of every search passes here.
+  // Firmware whose text begins with "Qor" (this exact case) stays out of the
+  // table. Checked on the raw bytes: this runs for every reply to every search.
   const std::uint8_t* firmware = &record.bytes[fields::fwVersion.offset];
   if (firmware[0] == 'Q' && firmware[1] == 'o' && firmware[2] == 'r') return false;
   const MacBytes mac = record.Get(fields::macAddr);
@@ -167,7 +172,7 @@ bool ScanCycle::RoomFull(bool answered) {
 }
 
 void ScanCycle::EchoIfJoining(CameraReply& reply) {
-  // A camera that joins a table that already has rows hears its own reply back.
+  // Echo the reply back as OPC_LISTED, except to the first camera of an empty table.
   if (m_table.RowCount() == 0) return;
   reply.record.Set(fields::opcode, OPC_LISTED);
   m_listedEchoes.push_back(reply.record);
@@ -180,7 +185,7 @@ void ScanCycle::OnRepeat(int index, const CameraReply& reply) {
     // Its own address answers again after another one did: two cameras.
     if (row.move && m_searchesSent >= row.move->since) ListClone(index);
   }
-  if (m_keepTable && reply.answered) {
+  if (m_use == TableUse::kRefresh && reply.answered) {
     RefreshCameraRow(index, reply);
   } else {
     row.packet.Set(fields::searchTick, reply.record.Get(fields::searchTick));
@@ -196,7 +201,7 @@ bool ScanCycle::FollowOtherAddress(const std::vector<int>& rows, const CameraRep
     if (!move.confirmed && row.lastAnswered < move.since && m_searchesSent - move.since >= kMoveSilentSearches) {
       move.confirmed = true;
     }
-    if (move.confirmed && m_keepTable) {
+    if (move.confirmed && m_use == TableUse::kRefresh) {
       // A scan that keeps the table follows the camera to its new address.
       m_table.SetMove(index, std::nullopt);
       RefreshCameraRow(index, reply);
@@ -237,7 +242,7 @@ void ScanCycle::AddCameraRow(const CameraReply& reply) {
   const int index = m_table.RowCount();
   m_table.AppendRow(reply.record, MakeRowTexts(reply.record, index), reply.origin, reply.answered);
   m_table.Row(index).lastAnswered = m_searchesSent;
-  if (events.listed) events.listed(reply.record);
+  events.listed.Emit(reply.record);
 }
 
 }  // namespace norvane

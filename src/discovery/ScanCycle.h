@@ -1,7 +1,7 @@
-// The scan cycle: fifty search requests 300 ms apart, each answering camera
-// listed once by its MAC address, and the receive side closed one second after
-// the last request. It owns the scan's timers and progress, the filling of the
-// camera table, the echo that tells a camera it was listed, and the row caps.
+// One scan: SCAN_TICKS searches at 300 ms intervals, then one more second for
+// stragglers before the reply socket closes. Owns the two timers, the progress
+// bar, adding and refreshing rows (one per camera: its MAC address plus the
+// address it answers from), the OPC_LISTED echo and the row caps.
 //
 // Each reply is judged on arrival: whether it answers a search of this run
 // (SearchLedger). A record that answers none is still listed, flagged, in a
@@ -17,11 +17,11 @@
 #include <functional>
 
 #include "base/Result.h"
+#include "base/Signal.h"
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
 #include "discovery/SearchLedger.h"
 #include "ports/EventLoop.h"
-#include "ports/MainView.h"
 
 namespace norvane {
 
@@ -33,29 +33,41 @@ inline constexpr int kMaxUnansweredRows = 20'000;  // rows of records that answe
 // many as a restart must leave unanswered to be seen (0.9 s of searches).
 inline constexpr long kMoveSilentSearches = 3;
 
+// Where a scan is: searching (a search every 300 ms), closing (the second it
+// keeps listening after its last search), or idle.
+enum class ScanPhase { kIdle, kSearching, kClosing };
+
+// What a scan does with the table.
+enum class TableUse {
+  kEmptyFirst,  // the table is emptied and filled anew: every scan the operator starts
+  kRefresh,     // listed rows take newer answers and stay when silent (while a batch follows its cameras)
+  kLeaveAlone,  // nothing is listed or changed: the answers only reach those who follow them
+};
+
 class ScanCycle {
  public:
-  // What the scan tells its owner. Each may be empty.
+  // What the scan tells whoever follows it.
   struct Events {
-    std::function<void()> started;                    // receiving; the table is ready
-    std::function<void(bool replySeen)> ended;        // the receive side has closed
-    std::function<void(const Error&)> failed;         // a search or an echo could not be sent
-    std::function<void(const CameraPacket&)> listed;  // a new row, after it was added
+    Signal<> started;                    // receiving; the table is ready
+    Signal<bool> ended;                  // the receive side has closed; whether a reply was seen
+    Signal<ScanPhase> phaseChanged;      // searching, closing, idle
+    Signal<int> progressChanged;         // searches sent in this scan, 0 to SCAN_TICKS
+    Signal<const Error&> failed;         // a search or an echo could not be sent
+    Signal<const CameraPacket&> listed;  // a new row, after it was added
     // Every valid search reply, repeats included, judged: whether it answers a search of this run.
-    std::function<void(const CameraReply&)> replyReceived;
+    Signal<const CameraReply&> replyReceived;
   };
 
-  ScanCycle(EventLoop& loop, CameraTransport& transport, MainView& view, CameraTable& table,
-            std::function<std::uint32_t()> tickCount);
+  ScanCycle(EventLoop& loop, CameraTransport& transport, CameraTable& table, std::function<std::uint32_t()> tickCount);
   ScanCycle(const ScanCycle&) = delete;
   ScanCycle& operator=(const ScanCycle&) = delete;
 
-  // Starts a scan. `keepTable`: refresh the listed rows in place and keep the
-  // ones that do not answer, instead of emptying the table first (while a
-  // firmware update follows its cameras in their rows). A scan that cannot
-  // start ends at once, as any scan ends, and its error is returned.
-  Status Start(bool keepTable);
-  // Stops searching; the receive side stays open one more second.
+  // Starts a scan that uses the table as `use` says. A scan that cannot start
+  // ends at once, as any scan ends, and its error is returned.
+  Status Start(TableUse use);
+  // The same: keep and refresh the rows (`keepTable`), or empty the table first.
+  Status Start(bool keepTable) { return Start(keepTable ? TableUse::kRefresh : TableUse::kEmptyFirst); }
+  // Stops sending searches; replies are still taken until TIMER_SCAN_STOP fires.
   void Stop();
   // Closes the receive side: the scan is over.
   void Finish();
@@ -75,6 +87,9 @@ class ScanCycle {
   bool KillScanTimer();
 
   bool IsScanning() const { return m_transport.IsScanning(); }
+  ScanPhase Phase() const { return m_phase; }
+  // What the running (or last) scan does with the table.
+  TableUse Use() const { return m_use; }
   bool ReplySeen() const { return m_transport.ReplySeen(); }
   // Search requests sent in the running scan, 0 to SCAN_TICKS.
   int Progress() const { return m_progress; }
@@ -91,6 +106,7 @@ class ScanCycle {
 
  private:
   void SetProgress(int position);
+  void SetPhase(ScanPhase phase);
   void Report(const Status& status);
   void SendListedEchoes();
   // A reply from where a row's camera answers already.
@@ -107,7 +123,6 @@ class ScanCycle {
 
   EventLoop& m_loop;
   CameraTransport& m_transport;
-  MainView& m_view;
   CameraTable& m_table;
   std::function<std::uint32_t()> m_tickCount;
 
@@ -118,7 +133,8 @@ class ScanCycle {
   SearchLedger m_ledger;
   EventLoop::TimerHandle m_scanTimer = 0;
   EventLoop::TimerHandle m_stopTimer = 0;
-  bool m_keepTable = false;  // the running scan refreshes rows instead of listing anew
+  TableUse m_use = TableUse::kEmptyFirst;
+  ScanPhase m_phase = ScanPhase::kIdle;
   // Newly listed cameras' own replies, sent back together once the replies
   // handed over at once have been listed: one system call, not one each.
   std::vector<CameraPacket> m_listedEchoes;

@@ -29,6 +29,7 @@ std::string FlagCounts(const CameraTable& table) {
 
 std::string Interfaces(const std::vector<SearchedInterface>& interfaces) {
   std::vector<std::string> names;
+  names.reserve(interfaces.size());
   for (const SearchedInterface& i : interfaces) names.push_back(i.name + " " + FormatIpAddr(i.address));
   return Phrases().searchedOn(Join(names, ", "));
 }

@@ -147,8 +147,8 @@ Status UdpCameraTransport::StartReceiveThread(ReplyHandler onReplies) {
 
 void UdpCameraTransport::StopReceive() {
   m_scanning = false;
-  // Closing a socket does not wake a thread blocked on it under Linux; shutting it
-  // down does, and the descriptor is closed only once the thread can no longer use it.
+  // On Linux close() does not wake a thread waiting on the socket, but shutdown()
+  // does; the descriptor itself is closed only after the join, when nothing can use it.
   if (m_receiveSocket) ::shutdown(m_receiveSocket.Get(), SHUT_RDWR);
   if (m_receiveThread.joinable()) {
     m_receiveThread.request_stop();

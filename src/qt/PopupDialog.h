@@ -1,9 +1,10 @@
 // The common window of the small modal dialogs over the core's dialog logic:
-// a pop-up with a thin border and no caption bar, its picture in the top-left
-// corner, its controls placed by the template in dialog units. It is dragged
-// by its client area and resized from the square at its bottom-right corner.
-// Return, Enter and Escape do nothing; it answers through its two answer
-// buttons (their ids are its result), and as with the second when it is closed.
+// a bordered pop-up without a title bar, its picture in the top-left corner,
+// its controls placed by the template in dialog units. It is dragged by its
+// client area and resized from the square at its bottom-right corner. The
+// keyboard cannot answer it (Return, Enter and Escape are swallowed): it answers
+// through its two answer buttons (their ids are its result), and as with the
+// second when it is closed.
 #pragma once
 
 #include <QDialog>

@@ -40,12 +40,12 @@ inline constexpr int IDC_STATUS_LINE = 1100;
 // In the Control group, after the classic buttons: the interface to search and send on.
 inline constexpr int IDC_INTERFACE_CHOICE = 1101;
 
-// The buttons that are switched together: on after a scan that saw a reply,
-// off during scans, bursts and updates.
+// The command buttons, enabled and disabled as one: off while a scan, a burst
+// or an update runs, back on only once a scan has ended having received a reply.
 inline constexpr std::array<int, 10> kCommandButtonGroup = {IDC_IP_CHANGE,  IDC_UPDATE, IDC_ALL_CLEAR, IDC_DELETE,
                                                             IDC_WEB_VIEWER, IDC_DHCP,   IDC_REBOOT,    IDC_AUTO_IP,
                                                             IDC_MAC,        IDC_FACTORY};
-// The on-screen-menu keys: switched off with the group every time, never on.
+// The on-screen-menu keys: every switch of the group, on or off, disables them.
 inline constexpr std::array<int, 5> kMenuKeys = {IDC_KEY_UP, IDC_KEY_DOWN, IDC_KEY_LEFT, IDC_KEY_RIGHT, IDC_KEY_CENTER};
 
 // Items of the camera table's context menu.
@@ -63,7 +63,7 @@ inline constexpr int ID_MENU_RETRY_FAILED = 1033;
 
 // Timers of the main window.
 inline constexpr int TIMER_SCAN = 100;       // 300 ms: one search request per tick
-inline constexpr int TIMER_SCAN_STOP = 200;  // 1000 ms: the receive side closes after the last tick
+inline constexpr int TIMER_SCAN_STOP = 200;  // 1000 ms after the scan stops: closes the reply socket
 inline constexpr int TIMER_IP_CHANGE = 300;
 inline constexpr int TIMER_AUTO_IP = 400;
 inline constexpr int TIMER_DHCP = 500;

@@ -1,5 +1,5 @@
-// One camera's firmware update on a thread of its own: the image as one HTTP
-// multipart POST, then the camera's write progress until it reports 100 %,
+// One camera's firmware update, run on a dedicated thread: POST the image as a
+// multipart form, then follow the camera's write progress until it reports 100 %,
 // while the camera's HTTP answer is read on the side (a refusal ends the
 // update at once). Every phase is posted to the main window; every path ends
 // in "finish" or "fail", time-outs and the overall write limit included, so no

@@ -113,8 +113,9 @@ CBrellUpdater::WaitEnd CBrellUpdater::WaitForCamera() {
       if (!m_confirmed) ConfirmUpload("write progress");
       Trace("buf[0]->[%d] \n", b);
       if (b >= 100) return WaitEnd::kFinished;
+      // The percentage is a signed byte on the wire: values of 128 and more read negative.
       m_nPercent = b;
-      PostProgress(UpdateState::kWriting, b);
+      PostProgress(UpdateState::kWriting, m_nPercent);
       progressDeadline = Clock::now() + m_timeouts.writeProgress;
     }
     const Clock::time_point now = Clock::now();

@@ -16,7 +16,7 @@ namespace norvane {
 
 namespace {
 
-Error BadImage(const std::string& path, std::string why, int systemError = 0) {
+Error BadImage(const std::string& path, const std::string& why, int systemError = 0) {
   return Error{ErrorCode::kBadImage, "The firmware image cannot be sent: " + why, systemError, path};
 }
 

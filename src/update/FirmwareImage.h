@@ -17,7 +17,7 @@ namespace norvane {
 using ImageBytes = std::vector<std::uint8_t, ImageAllocator<std::uint8_t>>;
 
 struct FirmwareImage {
-  std::string fileName;  // the last component of the path
+  std::string fileName;  // the name alone, without its folders
   ImageBytes bytes;
   std::string sha256Hex;  // lower-case, 64 digits
 };

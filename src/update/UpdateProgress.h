@@ -22,7 +22,7 @@ struct UpdateProgressMsg {
   UpdateState state;
   int slot;     // the uploader's place in its batch
   int row;      // the camera's row when the batch started
-  int percent;  // the percentage that goes with the state
+  int percent;  // kUpload, kWriting: the % shown; otherwise the last % posted, or 0
   // Why a camera failed or was skipped, in a few words; empty otherwise. Held
   // by value: some reasons are made at run time ("... within 900 s") and the
   // message outlives the uploader that posted it.

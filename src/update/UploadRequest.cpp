@@ -40,8 +40,9 @@ std::string HeaderFileName(std::string_view fileName) {
 std::string BuildUploadHeader(std::string_view address, std::size_t imageSize, std::string_view fileName) {
   const std::string a(address), f = HeaderFileName(fileName);
   char header[UPLOAD_HEADER_MAX + 1];
+  const std::size_t contentLength = imageSize + UPLOAD_TRAILER_SIZE;
   const int length = std::snprintf(header, sizeof header, kHeaderFormat, a.c_str(), a.c_str(),
-                                   static_cast<long long>(imageSize + UPLOAD_TRAILER_SIZE), f.c_str());
+                                   static_cast<long long>(contentLength), f.c_str());
   if (length < 0 || static_cast<std::size_t>(length) > UPLOAD_HEADER_MAX) return {};
   return std::string(header, static_cast<std::size_t>(length));
 }

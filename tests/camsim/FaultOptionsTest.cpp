@@ -34,12 +34,13 @@ TEST(FaultOptions, ContradictingFaultsAreRefusedAndLeaveThePlanAsItWas) {
     FaultKind second;
     bool together;
   } cases[] = {
-      {FaultKind::kRefuse, FaultKind::kStall, false},     {FaultKind::kStall, FaultKind::kClose, false},
-      {FaultKind::kReject, FaultKind::kClose, false},     {FaultKind::kSilent, FaultKind::kGarbage, false},
-      {FaultKind::kRefuse, FaultKind::kRefuse, true},     {FaultKind::kClose, FaultKind::kGarbage, true},
-      {FaultKind::kReject, FaultKind::kSilent, true},     {FaultKind::kGarbage, FaultKind::kWrongSource, true},
-      {FaultKind::kNoApply, FaultKind::kNoReturn, false}, {FaultKind::kNoApply, FaultKind::kNoApply, true},
-      {FaultKind::kNoReturn, FaultKind::kGarbage, true},  {FaultKind::kNoApply, FaultKind::kStall, true},
+      {FaultKind::kRefuse, FaultKind::kStall, false},         {FaultKind::kStall, FaultKind::kClose, false},
+      {FaultKind::kReject, FaultKind::kClose, false},         {FaultKind::kSilent, FaultKind::kGarbage, false},
+      {FaultKind::kRefuse, FaultKind::kRefuse, true},         {FaultKind::kClose, FaultKind::kGarbage, true},
+      {FaultKind::kReject, FaultKind::kSilent, true},         {FaultKind::kGarbage, FaultKind::kWrongSource, true},
+      {FaultKind::kNoApply, FaultKind::kNoReturn, false},     {FaultKind::kNoApply, FaultKind::kNoApply, true},
+      {FaultKind::kNoReturn, FaultKind::kGarbage, true},      {FaultKind::kNoApply, FaultKind::kStall, true},
+      {FaultKind::kKeepRunning, FaultKind::kNoReturn, false},
   };
   for (const auto& c : cases) {
     FaultPlan plan(2);
@@ -77,6 +78,8 @@ TEST(FaultOptions, UploadFaultsMayBeLimitedToEachCamerasFirstUpload) {
        false},
       {"no-return", FaultKind::kNoReturn, [](const CameraFaults& f) { return f.writeEnd == WriteEndFault::kNoReturn; },
        false},
+      {"keep-running", FaultKind::kKeepRunning,
+       [](const CameraFaults& f) { return f.writeEnd == WriteEndFault::kNoRestart; }, false},
       {"wrong-source", FaultKind::kWrongSource, [](const CameraFaults& f) { return f.wrongSource; }, false},
       {"refuse", FaultKind::kRefuse, [](const CameraFaults& f) { return f.connection == ConnectionFault::kRefuse; },
        true},
@@ -105,6 +108,7 @@ TEST(FaultOptions, WriteEndsHaveTheirLogWords) {
   EXPECT_STREQ(WriteEndText(WriteEndFault::kNone), "restart");
   EXPECT_STREQ(WriteEndText(WriteEndFault::kNoApply), "no-apply");
   EXPECT_STREQ(WriteEndText(WriteEndFault::kNoReturn), "no-return");
+  EXPECT_STREQ(WriteEndText(WriteEndFault::kNoRestart), "keep-running");
 }
 
 TEST(FaultOptions, WriteTimesNameCamerasAndMilliseconds) {

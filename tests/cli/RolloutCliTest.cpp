@@ -219,9 +219,9 @@ TEST_F(RolloutCli, ABadImageIsRefusedBeforeAnyCameraIsReachedAndTextNeedsForce) 
 }
 
 TEST_F(RolloutCli, EachCameraIsJudgedByTheFirmwareItComesBackWith) {
-  StartCameras(3, {"--fault-no-apply", "2", "--fault-no-return", "3"});
+  StartCameras(4, {"--fault-no-apply", "2", "--fault-no-return", "3", "--fault-keep-running", "4"});
   const std::string report = folder + "/report.json";
-  const ProgramResult result = Update(3, {"--file", imagePath, "--return-timeout", "4", "--report", report});
+  const ProgramResult result = Update(4, {"--file", imagePath, "--return-timeout", "4", "--report", report});
   EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
   EXPECT_NE(result.out.find("Updated to 2.0.1"), std::string::npos) << result.out;
   EXPECT_NE(result.out.find("Finish (version unchanged)"), std::string::npos) << result.out;
@@ -230,6 +230,12 @@ TEST_F(RolloutCli, EachCameraIsJudgedByTheFirmwareItComesBackWith) {
   EXPECT_EQ(OutcomeOf(json, 1), "updated");
   EXPECT_EQ(OutcomeOf(json, 2), "version unchanged");
   EXPECT_EQ(OutcomeOf(json, 3), "not back");
+  // Camera 4 went on answering without restarting: not the silent camera 3.
+  EXPECT_EQ(OutcomeOf(json, 4), "not restarted");
+  EXPECT_NE(result.out.find("Not restarted"), std::string::npos) << result.out;
+  EXPECT_NE(result.err.find("not updated (not restarted: it answered after writing the image but did not restart"),
+            std::string::npos)
+      << result.err;
   for (const auto& camera : json["cameras"]) {
     EXPECT_TRUE(camera["upload_started"].is_string());
     EXPECT_TRUE(camera["upload_ended"].is_string());

@@ -99,7 +99,7 @@ class AccessibilityTest : public QObject {
   void mainWindowTabOrderAndNames() {
     struct Case {
       const char* name;
-      bool commandsOn;  // after a scan that saw a reply, in admin mode, with the filter shown
+      bool commandsOn;  // after a scan that heard a camera, in admin mode, with the filter shown
       std::vector<int> expected;
     };
     const int kFilter = -1;

@@ -1,5 +1,5 @@
-// One instance per user: a second start raises the first and ends; whatever a
-// crashed instance left behind does not block the next start.
+// One instance per user: a second start brings the first to the front and exits;
+// whatever a crashed instance left behind does not block the next start.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>

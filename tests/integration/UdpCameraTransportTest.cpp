@@ -69,7 +69,7 @@ TEST_F(UdpCameraTransportTest, EverySearchIsAnsweredOncePerCamera) {
   CamsimProcess sim({"--cameras", "5"});
   ASSERT_EQ(sim.Error(), "");
   StartReceiving();
-  for (std::uint32_t tick = 1; tick <= 3; ++tick) transport->SendPacket(BuildSearchRequest(tick));
+  for (std::uint32_t tick = 1; tick <= 3; ++tick) EXPECT_TRUE(transport->SendPacket(BuildSearchRequest(tick)));
   ASSERT_TRUE(WaitForRecords(15)) << received.size() << " of 15 replies";
   loop.RunFor(milliseconds(200));  // a duplicate would have arrived by now
   transport->StopReceive();
@@ -89,7 +89,7 @@ TEST_F(UdpCameraTransportTest, EachReplySaysWhereItCameFromAndWhichInterfaceItRe
   CamsimProcess sim({"--cameras", "3", "--first-address", "127.10.0.7"});
   ASSERT_EQ(sim.Error(), "");
   StartReceiving();
-  transport->SendPacket(BuildSearchRequest(1));
+  ASSERT_TRUE(transport->SendPacket(BuildSearchRequest(1)));
   ASSERT_TRUE(WaitForRecords(3));
   transport->StopReceive();
 
@@ -113,7 +113,7 @@ TEST_F(UdpCameraTransportTest, ShortRepliesArriveAsFullRecordsEndingInZeros) {
   CamsimProcess sim({"--cameras", "2", "--short-replies", "1"});
   ASSERT_EQ(sim.Error(), "");
   StartReceiving();
-  transport->SendPacket(BuildSearchRequest(7));
+  ASSERT_TRUE(transport->SendPacket(BuildSearchRequest(7)));
   ASSERT_TRUE(WaitForRecords(2));
   transport->StopReceive();
 
@@ -235,7 +235,7 @@ TEST_F(UdpCameraTransportTest, OneDatagramLeavesThroughEveryLocalInterface) {
   ::setsockopt(listener.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
 
   ASSERT_TRUE(transport->OpenSendSocket());
-  transport->SendPacket(BuildSearchRequest(99));
+  ASSERT_TRUE(transport->SendPacket(BuildSearchRequest(99)));
 
   std::set<int> interfaces;
   for (int i = 0; i < 2; ++i) {

@@ -136,7 +136,7 @@ TEST_F(UpdateEndToEnd, HealthyCamerasFinishAndEveryFaultyOneFails) {
     std::printf("camera %2d %-16s %-6s after %.2f s\n", camera, fault[camera], outcome[camera].last.c_str(),
                 outcome[camera].secondsToEnd);
   }
-  EXPECT_TRUE(outcome[6].sawNegative) << "a byte of 200 shows as a write percentage of -56";
+  EXPECT_TRUE(outcome[6].sawNegative) << "the progress byte is signed: 200 reads as -56";
   EXPECT_TRUE(scanAfterFinish) << "a finished camera starts a scan";
   EXPECT_TRUE(messages.shown.empty());
 

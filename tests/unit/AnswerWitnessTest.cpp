@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CameraRecords.h"
-#include "app/AnswerWitness.h"
+#include "session/AnswerWitness.h"
 
 namespace norvane::testing {
 namespace {

@@ -2,7 +2,7 @@
 // small fleet of fake cameras answers the searches and takes the commands.
 #include "DialogHarness.h"
 #include "FakeFleet.h"
-#include "app/CameraOperations.h"
+#include "session/CameraOperations.h"
 
 namespace norvane::testing {
 namespace {

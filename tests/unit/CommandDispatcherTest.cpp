@@ -83,7 +83,7 @@ TEST_F(CommandDispatcher, RebootAndFactoryAskFirstThenSendRemoveAndScan) {
     ASSERT_EQ(sent.size(), 2u);
     for (const auto& [got, reported] : {std::pair{sent[0], first}, std::pair{sent[1], second}}) {
       EXPECT_TRUE(std::equal(got.bytes.begin() + 1, got.bytes.end(), reported.bytes.begin() + 1))
-          << "every byte but the opcode as the camera last reported";
+          << "only the opcode differs from the row's stored record";
     }
     EXPECT_TRUE(dlg.IsScanning()) << "a new scan starts";
     EXPECT_EQ(dlg.Table().RowCount(), 0) << "which empties the table";

@@ -5,9 +5,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "app/RolloutReport.h"
 #include "base/JsonText.h"
 #include "discovery/CameraText.h"
+#include "session/RolloutReport.h"
 
 namespace norvane {
 namespace {

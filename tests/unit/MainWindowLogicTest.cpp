@@ -31,7 +31,7 @@ TEST(MainWindowStart, WithoutASendSocketTheRestOfTheSetUpIsSkipped) {
   EXPECT_EQ(view.Text(IDC_VERSION_LABEL), std::string("Version :") + NORVANE_VERSION_TEXT);
   EXPECT_EQ(view.progress, -1) << "progress untouched";
   EXPECT_EQ(view.controls.count(IDC_MODE_LABEL), 0u) << "the mode label keeps its resource text";
-  EXPECT_EQ(view.controls.count(IDC_IP_CHANGE), 0u) << "buttons keep their resource state";
+  EXPECT_EQ(view.controls.count(IDC_IP_CHANGE), 0u) << "buttons stay as the layout made them";
 }
 
 TEST_F(MainWindowLogic, AdminModeShowsTheMacButtonAndSaysSo) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "CameraRecords.h"
-#include "app/RestartWatch.h"
+#include "session/RestartWatch.h"
 
 namespace norvane {
 namespace {

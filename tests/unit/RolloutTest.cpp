@@ -20,7 +20,7 @@ class Rollout : public DialogHarness {
  protected:
   void SetUp() override {
     DialogHarness::SetUp();
-    dlg.Operations().SetClock([this] { return FirmwareProof::Clock::time_point(loop.Now()); });
+    dlg.Rollouts().SetClock([this] { return FirmwareProof::Clock::time_point(loop.Now()); });
     ListCameras(kCameras);
     char dir[] = "/tmp/norvane-rollout-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
@@ -147,7 +147,7 @@ TEST_F(Rollout, AfterTheFailureLimitNoCameraStartsAndTheRestAreSkipped) {
     EXPECT_EQ(Count("Finish"), c.finishes);
     EXPECT_EQ(Count("Skipped"), c.skipped);
     EXPECT_EQ(updates.started.size(), static_cast<std::size_t>(c.fails + c.finishes));
-    const CameraRollout* skipped = dlg.Operations().Report().Find(MakeReply(10).Get(fields::macAddr));
+    const CameraRollout* skipped = dlg.Rollouts().Report().Find(MakeReply(10).Get(fields::macAddr));
     ASSERT_NE(skipped, nullptr);
     EXPECT_EQ(skipped->outcome, RolloutOutcome::kSkipped);
     EXPECT_EQ(skipped->reason, "the failure limit was reached");
@@ -208,10 +208,10 @@ TEST_F(Rollout, TheProofWaitsForTheRestartAndReadsTheFirmwareAfterIt) {
   End(0, UpdateState::kFinish);
   Answers(0, "4352", false);  // still up since before the update: not yet restarted
   EXPECT_EQ(Text(0), "Finish");
-  EXPECT_TRUE(dlg.Operations().FirmwarePending());
+  EXPECT_TRUE(dlg.Rollouts().FirmwarePending());
   Answers(0, "5.1.0");
   EXPECT_EQ(Text(0), "Updated to 5.1.0");
-  EXPECT_FALSE(dlg.Operations().FirmwarePending());
+  EXPECT_FALSE(dlg.Rollouts().FirmwarePending());
 
   End(1, UpdateState::kFinish);
   // Camera 2 never answers again: the window searches on until its time is over.
@@ -220,7 +220,7 @@ TEST_F(Rollout, TheProofWaitsForTheRestartAndReadsTheFirmwareAfterIt) {
   EXPECT_EQ(Text(1), "Finish");
   loop.AdvanceBy(ms(100'000));
   EXPECT_EQ(Text(1), "Not back");
-  EXPECT_FALSE(dlg.Operations().FirmwarePending());
+  EXPECT_FALSE(dlg.Rollouts().FirmwarePending());
 
   // STOP ends the search for a camera not yet back; the operator's next scan goes on with it.
   End(2, UpdateState::kFinish);
@@ -228,7 +228,7 @@ TEST_F(Rollout, TheProofWaitsForTheRestartAndReadsTheFirmwareAfterIt) {
   dlg.OnCommandButton(IDC_START_SCAN);
   loop.AdvanceBy(ms(5'000));
   EXPECT_FALSE(dlg.IsScanning());
-  EXPECT_TRUE(dlg.Operations().FirmwarePending());
+  EXPECT_TRUE(dlg.Rollouts().FirmwarePending());
   dlg.OnCommandButton(IDC_START_SCAN);
   Answers(2, "5.1.0");
   EXPECT_EQ(Text(2), "Updated to 5.1.0");
@@ -279,10 +279,10 @@ TEST_F(Rollout, RetryFailedStartsANewBatchOfTheCamerasThatFailedOrWereSkipped) {
   for (std::size_t i = 2; i < updates.started.size(); ++i) retried.insert(updates.started[i].target.address);
   EXPECT_EQ(retried.size(), static_cast<std::size_t>(kCameras - 1));
   EXPECT_EQ(retried.count("10.0.0.1"), 0u) << "camera 1 finished and is not retried";
-  const CameraRollout* camera2 = dlg.Operations().Report().Find(MakeReply(2).Get(fields::macAddr));
+  const CameraRollout* camera2 = dlg.Rollouts().Report().Find(MakeReply(2).Get(fields::macAddr));
   ASSERT_NE(camera2, nullptr);
   EXPECT_EQ(camera2->attempts, 2);
-  EXPECT_EQ(dlg.Operations().Report().Find(MakeReply(1).Get(fields::macAddr))->outcome, RolloutOutcome::kNotBack)
+  EXPECT_EQ(dlg.Rollouts().Report().Find(MakeReply(1).Get(fields::macAddr))->outcome, RolloutOutcome::kNotBack)
       << "the first attempt's cameras keep their outcome";
 }
 
@@ -366,6 +366,67 @@ TEST_F(Rollout, ExportOffersTheReportAfterABatchAndWritesEveryCamera) {
   EXPECT_EQ(second["outcome"], "failed");
   EXPECT_EQ(second["reason"], "test failure");
   EXPECT_TRUE(second["write_ended"].is_null());
+}
+
+}  // namespace
+}  // namespace norvane::testing
+
+namespace norvane::testing {
+namespace {
+
+// A camera that wrote its image and went on answering without restarting is
+// told apart from one that went silent and never came back.
+TEST_F(Rollout, ACameraThatAnswersButNeverRestartsIsNotRestartedNotNotBack) {
+  Choose(0, false, 0);
+  UpdateAll();
+  End(0, UpdateState::kFinish);
+  End(1, UpdateState::kFinish);
+  // Camera 1 answers search after search with its run time growing; camera 2 is silent.
+  for (int second = 0; second < 200; ++second) {
+    Answers(0, "4352", false);
+    loop.AdvanceBy(ms(600));
+  }
+  EXPECT_EQ(Text(0), "Not restarted");
+  EXPECT_EQ(Text(1), "Not back");
+  const RolloutReport& report = dlg.Rollouts().Report();
+  const CameraRollout* running = report.Find(MakeReply(1).Get(fields::macAddr));
+  const CameraRollout* silent = report.Find(MakeReply(2).Get(fields::macAddr));
+  ASSERT_TRUE(running && silent);
+  EXPECT_EQ(running->outcome, RolloutOutcome::kNoRestart);
+  EXPECT_EQ(running->reason, "it answered after writing the image but did not restart within the time");
+  EXPECT_EQ(silent->outcome, RolloutOutcome::kNotBack);
+  EXPECT_EQ(silent->reason, "it did not answer after writing the image");
+  EndEveryone();
+}
+
+// Once the batch has ended, the operator has the window back while a proof
+// still waits: START SCAN empties the table first, the proof settles on the
+// camera's answer all the same, and the buttons come back when that scan ends.
+TEST_F(Rollout, AfterTheBatchTheOperatorsScanEmptiesTheTableAndTheProofStillSettles) {
+  Choose(0, false, 0);
+  UpdateAll();
+  End(0, UpdateState::kFinish);
+  for (int slot = 1; slot < kCameras; ++slot) End(slot, UpdateState::kFail);
+  ASSERT_FALSE(dlg.IsUpdating());
+  loop.AdvanceBy(ms(400));
+  Reply(MakeReply(5));         // the others answer the scan after the "Finish"; camera 1 does not
+  loop.AdvanceBy(ms(20'000));  // that scan has ended
+  ASSERT_TRUE(dlg.Rollouts().FirmwarePending());
+  EXPECT_FALSE(dlg.IsScanning()) << "the proof searches on its own, not as the operator's scan";
+  EXPECT_TRUE(view.Enabled(IDC_IP_CHANGE)) << "the command buttons are the operator's again";
+
+  dlg.OnCommandButton(IDC_START_SCAN);
+  ASSERT_TRUE(dlg.IsScanning());
+  EXPECT_EQ(dlg.Table().RowCount(), 0) << "START SCAN empties the table first";
+  EXPECT_FALSE(view.Enabled(IDC_IP_CHANGE));
+  Answers(0, "5.1.0");
+  EXPECT_EQ(Text(0), "Updated to 5.1.0") << "the proof follows the camera by its identity";
+  EXPECT_FALSE(dlg.Rollouts().FirmwarePending());
+  loop.AdvanceBy(ms(16'000));
+  EXPECT_FALSE(dlg.IsScanning());
+  EXPECT_TRUE(view.Enabled(IDC_IP_CHANGE)) << "back when the scan that saw a reply ends";
+  loop.AdvanceBy(ms(5'000));
+  EXPECT_TRUE(view.Enabled(IDC_IP_CHANGE)) << "and no scan of the proof's takes them again";
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ TEST_F(ScanCycle, FullTimelineFromStartToTheButtonsComingBack) {
   EXPECT_TRUE(GroupEnabled(view, false));
 
   loop.AdvanceBy(ms(299));
-  EXPECT_EQ(SearchesSent(), 0) << "the first request goes out 300 ms after the start";
+  EXPECT_EQ(SearchesSent(), 0) << "nothing is sent before the first tick";
   loop.AdvanceBy(ms(1));
   ASSERT_EQ(SearchesSent(), 1);
   EXPECT_EQ(transport.sent[0], BuildSearchRequest(300)) << "stamped with the tick count";
@@ -43,7 +43,7 @@ TEST_F(ScanCycle, FullTimelineFromStartToTheButtonsComingBack) {
   EXPECT_EQ(SearchesSent(), 50);
   EXPECT_EQ(view.progress, 0);
   EXPECT_FALSE(view.Enabled(IDC_START_SCAN)) << "disabled for the closing second";
-  EXPECT_EQ(transport.stops, 0) << "late replies are still taken";
+  EXPECT_EQ(transport.stops, 0) << "the reply socket stays open for stragglers";
 
   Reply(MakeReply(2));  // late, during the closing second
   loop.AdvanceBy(ms(999));
@@ -70,7 +70,7 @@ TEST_F(ScanCycle, ButtonsComeBackOnlyAfterADatagramOfAnAcceptedLength) {
   unusable.Set(fields::magic, 0);
   ScanWith({unusable});
   EXPECT_EQ(dlg.Table().RowCount(), 0);
-  EXPECT_TRUE(GroupEnabled(view, true)) << "any datagram of an accepted length counts";
+  EXPECT_TRUE(GroupEnabled(view, true)) << "a datagram of the right size counts even when it is no reply";
 }
 
 TEST_F(ScanCycle, StopAfterThreeTicksKeepsListeningOneSecond) {
@@ -136,7 +136,7 @@ TEST_F(ScanCycle, OnlyCamerasJoiningANonEmptyTableHearTheirReplyBack) {
   ASSERT_EQ(transport.sent.size(), 1u);
   CameraPacket expected = second;
   expected.Set(fields::opcode, OPC_LISTED);
-  EXPECT_EQ(transport.sent[0], expected) << "its own reply with opcode 3, every other byte as received";
+  EXPECT_EQ(transport.sent[0], expected) << "the reply echoed as OPC_LISTED, otherwise byte for byte";
   EXPECT_EQ(dlg.Table().Row(1).packet.opcode(), OPC_LISTED) << "the row keeps the record as sent";
   Reply(second);
   EXPECT_EQ(transport.sent.size(), 1u) << "a listed camera is not told again";
@@ -242,7 +242,8 @@ TEST_F(ScanCycle, RowsAreNumberedWhenCreatedAndNeverRenumbered) {
   Reply(MakeReply(9));
   ASSERT_EQ(dlg.Table().RowCount(), 2);
   EXPECT_EQ(dlg.Table().Row(0).texts[COL_NUMBER], "2");
-  EXPECT_EQ(dlg.Table().Row(1).texts[COL_NUMBER], "2") << "row count + 1 can repeat a number";
+  EXPECT_EQ(dlg.Table().Row(1).texts[COL_NUMBER], "2")
+      << "numbered from the row count at insertion, so numbers can repeat";
 }
 
 TEST_F(ScanCycle, TheLastListedCameraDecidesTheModeChoices) {

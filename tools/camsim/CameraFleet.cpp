@@ -74,6 +74,7 @@ void CameraFleet::FinishWrite(std::size_t index, WriteEndFault end, const std::o
   SimCamera& camera = m_cameras[index];
   switch (end) {
     case WriteEndFault::kNoReturn: camera.Disappear(); return;
+    case WriteEndFault::kNoRestart: return;  // neither restarts nor takes the image
     case WriteEndFault::kNoApply: break;
     case WriteEndFault::kNone:
       if (firmware) camera.TakeFirmware(*firmware);

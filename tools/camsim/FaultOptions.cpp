@@ -48,6 +48,7 @@ bool Apply(FaultKind kind, CameraFaults& faults) {
     case FaultKind::kNonsense: return setProgress(ProgressFault::kNonsense);
     case FaultKind::kNoApply: return setWriteEnd(WriteEndFault::kNoApply);
     case FaultKind::kNoReturn: return setWriteEnd(WriteEndFault::kNoReturn);
+    case FaultKind::kKeepRunning: return setWriteEnd(WriteEndFault::kNoRestart);
     case FaultKind::kWrongSource: faults.wrongSource = true; return true;
     case FaultKind::kNoRestart: faults.ignoresRestartCommands = true; return true;
     case FaultKind::kIgnoreSettings: faults.ignoresSettingsCommands = true; return true;
@@ -61,6 +62,7 @@ const char* WriteEndText(WriteEndFault fault) {
   switch (fault) {
     case WriteEndFault::kNoApply: return "no-apply";
     case WriteEndFault::kNoReturn: return "no-return";
+    case WriteEndFault::kNoRestart: return "keep-running";
     case WriteEndFault::kNone: break;
   }
   return "restart";

@@ -34,12 +34,13 @@ enum class ProgressFault {
 
 // What the camera does once it has reported the end of the write.
 enum class WriteEndFault {
-  kNone,      // restarts, with the firmware version the image names
-  kNoApply,   // restarts, with its old firmware text
-  kNoReturn,  // never answers a search again
+  kNone,       // restarts, with the firmware version the image names
+  kNoApply,    // restarts, with its old firmware text
+  kNoReturn,   // never answers a search again
+  kNoRestart,  // goes on running its old firmware without restarting, answering searches all along
 };
 
-// The log's word for what followed the write: "restart", "no-apply" or "no-return".
+// The log's word for what followed the write: "restart", "no-apply", "no-return" or "keep-running".
 const char* WriteEndText(WriteEndFault fault);
 
 struct CameraFaults {
@@ -66,6 +67,7 @@ enum class FaultKind {
   kNonsense,
   kNoApply,
   kNoReturn,
+  kKeepRunning,
   kWrongSource,
   kNoRestart,
   kIgnoreSettings

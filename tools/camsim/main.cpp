@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
+#include <exception>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -105,9 +106,7 @@ Ipv4Octets ParseAddressOption(const std::string& text) {
   return *parsed;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{"Simulated network cameras on loopback addresses"};
   app.set_version_flag("--version", "norvane-camsim " NORVANE_VERSION);
   FleetOptions fleetOptions;
@@ -178,6 +177,11 @@ int main(int argc, char** argv) {
       {"--fault-no-return",
        FaultKind::kNoReturn,
        "Cameras that take an upload, report progress to 100, and then never answer a search again",
+       {}},
+      {"--fault-keep-running",
+       FaultKind::kKeepRunning,
+       "Cameras that take an upload and report progress to 100, then neither restart nor take the image: they go "
+       "on answering searches as before",
        {}},
       {"--fault-wrong-source",
        FaultKind::kWrongSource,
@@ -325,4 +329,19 @@ int main(int argc, char** argv) {
   loop.Run();
   std::printf("norvane-camsim: stopped after %llu replies\n", static_cast<unsigned long long>(server.RepliesSent()));
   return 0;
+}
+
+}  // namespace
+
+// Whatever escapes (a full disk, memory running out) ends the run with a message
+// and a failure status, not an abort and a core dump.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "norvane-camsim: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "norvane-camsim: stopped by an unknown error\n");
+  }
+  return 1;
 }

@@ -94,7 +94,8 @@ int VerifyAndReport(CameraOperations& operations, const Request& request, const 
 
 }  // namespace
 
-int RunScan(CameraOperations& operations, const Request& request) {
+int RunScan(CameraSession& session, const Request& request) {
+  CameraOperations& operations = session.Operations();
   if (const Status searched = operations.Search(request.scanTime, [] { return false; }); !searched) {
     Explain(DiagnoseScan(false, searched, request.network));
     return kExitFailed;
@@ -125,7 +126,8 @@ int RunScan(CameraOperations& operations, const Request& request) {
   return kExitDone;
 }
 
-int RunSetIp(CameraOperations& operations, const Request& request) {
+int RunSetIp(CameraSession& session, const Request& request) {
+  CameraOperations& operations = session.Operations();
   if (!FindCameras(operations, request)) return kExitFailed;
   if (!ClonesAllowed(operations, request)) return kExitFailed;
   IpSettings settings;
@@ -141,7 +143,8 @@ int RunSetIp(CameraOperations& operations, const Request& request) {
   return VerifyAndReport(operations, request, *sent);
 }
 
-int RunMode(CameraOperations& operations, const Request& request, SelectMode mode) {
+int RunMode(CameraSession& session, const Request& request, SelectMode mode) {
+  CameraOperations& operations = session.Operations();
   if (!FindCameras(operations, request)) return kExitFailed;
   if (!ClonesAllowed(operations, request)) return kExitFailed;
   const Result<SentCommand> sent = operations.SetMode(request.cameras, mode, request.on);
@@ -149,7 +152,8 @@ int RunMode(CameraOperations& operations, const Request& request, SelectMode mod
   return VerifyAndReport(operations, request, *sent);
 }
 
-int RunRestart(CameraOperations& operations, const Request& request, ListOp op) {
+int RunRestart(CameraSession& session, const Request& request, ListOp op) {
+  CameraOperations& operations = session.Operations();
   if (!FindCameras(operations, request)) return kExitFailed;
   if (!ClonesAllowed(operations, request)) return kExitFailed;
   const Result<SentCommand> sent = operations.Restart(request.cameras, op);
@@ -157,7 +161,8 @@ int RunRestart(CameraOperations& operations, const Request& request, ListOp op) 
   return VerifyAndReport(operations, request, *sent);
 }
 
-int RunSetMac(CameraOperations& operations, const Request& request) {
+int RunSetMac(CameraSession& session, const Request& request) {
+  CameraOperations& operations = session.Operations();
   if (!FindCameras(operations, request)) return kExitFailed;
   if (!ClonesAllowed(operations, request)) return kExitFailed;
   const Result<SentCommand> sent = operations.SetMac(request.cameras[0], request.newMac, request.force);
@@ -169,9 +174,8 @@ int RunSetMac(CameraOperations& operations, const Request& request) {
 namespace {
 
 // Why a camera does not count as updated, for standard error.
-std::string NotUpdatedReason(const CameraOperations& operations, const CameraRollout& camera,
-                             const std::string& expected) {
-  if (camera.outcome == RolloutOutcome::kUpdated && !operations.UpdatedAsExpected(camera)) {
+std::string NotUpdatedReason(const Rollout& rollout, const CameraRollout& camera, const std::string& expected) {
+  if (camera.outcome == RolloutOutcome::kUpdated && !rollout.UpdatedAsExpected(camera)) {
     return "came back on " + camera.firmwareAfter + ", not the expected " + expected;
   }
   std::string text(ToString(camera.outcome));
@@ -181,14 +185,16 @@ std::string NotUpdatedReason(const CameraOperations& operations, const CameraRol
 
 }  // namespace
 
-int RunUpdate(CameraOperations& operations, const Request& request) {
+int RunUpdate(CameraSession& session, const Request& request) {
+  CameraOperations& operations = session.Operations();
+  Rollout& rollout = session.Rollouts();
   // The image is checked before any camera is searched for, let alone connected.
-  const Result<std::shared_ptr<const FirmwareImage>> read = ReadFirmwareImage(request.imagePath);
-  if (!read) return Refused(read.GetError());
-  const std::shared_ptr<const FirmwareImage>& image = *read;
+  const Result<CheckedImage> checked = CheckImage(request.imagePath);
+  if (!checked) return Refused(checked.GetError());
+  const std::shared_ptr<const FirmwareImage>& image = checked->image;
   std::printf("Image %s: %s, SHA-256 %s\n", ForStdout(image->fileName).c_str(),
               ImageSizeText(image->bytes.size()).c_str(), image->sha256Hex.c_str());
-  if (const std::string reason = TextLikeReason(*image); !reason.empty()) {
+  if (const std::string& reason = checked->textLikeReason; !reason.empty()) {
     if (!request.force) {
       std::cerr << "norvane-cli: " << ForStderr(image->fileName) << " looks like text, not firmware: " << reason
                 << "; nothing was sent. Add --force to send it anyway.\n";
@@ -199,8 +205,8 @@ int RunUpdate(CameraOperations& operations, const Request& request) {
   }
   std::fflush(stdout);
   if (!FindCameras(operations, request)) return kExitFailed;
-  operations.SetReturnTime(request.returnTime);
-  operations.SetExpectedVersion(request.expectVersion);
+  rollout.SetReturnTime(request.returnTime);
+  rollout.SetExpectedVersion(request.expectVersion);
 
   UpdateDisplay display(stdout, ::isatty(STDOUT_FILENO) == 1);
   for (const MacBytes& mac : request.cameras) {
@@ -208,43 +214,46 @@ int RunUpdate(CameraOperations& operations, const Request& request) {
     const Ipv4Octets& source = CurrentOrigin(row).source;
     display.AddCamera(mac, FormatIpAddr(source == Ipv4Octets{} ? row.packet.Get(fields::ipAddr) : source));
   }
-  operations.updateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+  Connections following;
+  following += rollout.events.progress.Connect([&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
     display.SetStatus(camera.Get(fields::macAddr), ProgressText(msg));
-  };
-  operations.updateSettled = [&](const MacBytes& mac, const std::string& text) { display.SetStatus(mac, text); };
+  });
+  following += rollout.events.settled.Connect(
+      [&](const MacBytes& mac, const std::string& text) { display.SetStatus(mac, text); });
   const auto started = std::chrono::steady_clock::now();
-  std::vector<MacBytes> cameras = request.cameras;
   double batchSeconds = 0;  // uploads and writes, without the wait for cameras to come back
   for (int attempt = 0;; ++attempt) {
     const auto batchStarted = std::chrono::steady_clock::now();
-    const Result<SentCommand> sent = operations.Update(cameras, image, request.plan, attempt > 0);
-    if (!sent) return Refused(sent.GetError());
+    if (attempt == 0) {
+      const Result<SentCommand> sent = operations.Update(request.cameras, image, request.plan);
+      if (!sent) return Refused(sent.GetError());
+    } else if (const Status retried = rollout.Retry(); !retried && !IsProgressPortError(retried.GetError())) {
+      return Refused(retried.GetError());
+    }
     operations.WaitForCommands(kCommandGuard);
     batchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStarted).count();
     // Each camera that wrote its image is searched for until it is back or its time is over.
-    operations.AwaitFirmware(request.returnTime + kCommandGuardAfterReturn);
-    cameras = operations.Report().FailedOrSkipped();
-    if (cameras.empty() || attempt >= request.retries) break;
-    std::printf("Retrying %zu camera(s) that failed or were skipped\n", cameras.size());
+    rollout.AwaitFirmware(request.returnTime + kCommandGuardAfterReturn);
+    if (!rollout.CanRetry() || attempt >= request.retries) break;
+    std::printf("Retrying %zu camera(s) that failed or were skipped\n", rollout.ToRetry().size());
     std::fflush(stdout);
   }
-  operations.updateProgress = nullptr;
-  operations.updateSettled = nullptr;
+  following.Clear();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   std::size_t updated = 0;
-  for (const CameraRollout& camera : operations.Report().Cameras()) {
-    if (operations.UpdatedAsExpected(camera)) {
+  for (const CameraRollout& camera : rollout.Report().Cameras()) {
+    if (rollout.UpdatedAsExpected(camera)) {
       ++updated;
     } else {
       std::cerr << "norvane-cli: " << FormatMacUpper(camera.mac) << " was not updated ("
-                << ForStderr(NotUpdatedReason(operations, camera, request.expectVersion)) << ")\n";
+                << ForStderr(NotUpdatedReason(rollout, camera, request.expectVersion)) << ")\n";
     }
   }
   int status = updated == request.cameras.size() ? kExitDone : kExitFailed;
   if (!request.reportPath.empty()) {
     std::ostringstream report;
-    operations.Report().WriteJson(report);
+    rollout.Report().WriteJson(report);
     if (const Status written = WriteFileAtomically(request.reportPath, report.str()); !written) {
       std::cerr << "norvane-cli: " << ForStderr(written.GetError().Message()) << "\n";
       status = kExitFailed;

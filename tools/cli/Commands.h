@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/CameraOperations.h"
 #include "discovery/CameraListing.h"
 #include "discovery/NetworkSettings.h"
+#include "session/CameraSession.h"
 
 namespace norvane::cli {
 
@@ -45,11 +45,11 @@ struct Request {
   // request.force also sends an image that looks like text
 };
 
-int RunScan(CameraOperations& operations, const Request& request);
-int RunSetIp(CameraOperations& operations, const Request& request);
-int RunMode(CameraOperations& operations, const Request& request, SelectMode mode);
-int RunRestart(CameraOperations& operations, const Request& request, ListOp op);  // reboot, factory
-int RunSetMac(CameraOperations& operations, const Request& request);
-int RunUpdate(CameraOperations& operations, const Request& request);
+int RunScan(CameraSession& session, const Request& request);
+int RunSetIp(CameraSession& session, const Request& request);
+int RunMode(CameraSession& session, const Request& request, SelectMode mode);
+int RunRestart(CameraSession& session, const Request& request, ListOp op);  // reboot, factory
+int RunSetMac(CameraSession& session, const Request& request);
+int RunUpdate(CameraSession& session, const Request& request);
 
 }  // namespace norvane::cli

@@ -1,5 +1,8 @@
 #include "Session.h"
 
+#include <iostream>
+
+#include "TerminalText.h"
 #include "base/DisplayText.h"
 #include "update/DebugOutput.h"
 
@@ -13,15 +16,25 @@ CBrellUpdater::Debug TraceSink(bool verbose) {
   return [](std::string_view text) { DebugOutput(EscapeLinesForDisplay(text)); };
 }
 
+// A message of the core on standard error, escaped for a terminal (it can
+// carry a camera's text or a file name).
+void Tell(const Error& error) { std::cerr << "norvane-cli: " << ForStderr(error.Message()) << "\n"; }
+
 }  // namespace
 
 Session::Session(const NetworkSettings& settings, const UpdateTimeouts& timeouts, bool verbose)
     : m_transport(m_loop, settings),
       m_updates(settings.progressPort, timeouts, TraceSink(verbose)),
-      m_dlg({m_loop, m_transport, m_view, m_messages, m_dialogs, m_desktop, m_updates}) {}
+      m_session({m_loop, m_transport, m_updates}) {
+  m_connections += m_session.events.failed.Connect(Tell);
+}
 
-Session::~Session() { m_dlg.OnDestroy(); }
-
-bool Session::Start() { return m_dlg.OnInitDialog(); }
+bool Session::Start() {
+  if (const Status opened = m_session.Open(); !opened) {
+    Tell(opened.GetError());
+    return false;
+  }
+  return true;
+}
 
 }  // namespace norvane::cli

@@ -1,16 +1,12 @@
-// The command-line tool's core: the same scan, commands and updates as the
-// desktop program, over the real sockets, without a window. The tool drives it
-// through the camera operations only.
+// The command-line tool's camera session: the same scan, commands, updates
+// and checks as the desktop program, over the real sockets, without a window.
+// What the session reports as failed is told on standard error.
 #pragma once
 
-#include <memory>
-
-#include "TerminalText.h"
-#include "app/NorvaneDlg.h"
+#include "base/Signal.h"
 #include "discovery/UdpCameraTransport.h"
 #include "net/PollEventLoop.h"
-#include "ports/NullPorts.h"
-#include "ports/StderrMessagePresenter.h"
+#include "session/CameraSession.h"
 #include "update/SocketUpdateBackend.h"
 
 namespace norvane::cli {
@@ -20,22 +16,18 @@ class Session {
   // `verbose`: the uploader traces every step on standard error (escaped for
   // display on a terminal: a trace quotes the camera's answers).
   Session(const NetworkSettings& settings, const UpdateTimeouts& timeouts, bool verbose);
-  ~Session();
 
   // Opens the send socket; false (after saying why) when it cannot.
   bool Start();
 
-  CameraOperations& Operations() { return m_dlg.Operations(); }
+  CameraSession& Cameras() { return m_session; }
 
  private:
   PollEventLoop m_loop;
-  NullView m_view;
-  StderrMessagePresenter m_messages{"norvane-cli", StderrIsTerminal()};
-  NoDialogs m_dialogs;
-  NoDesktop m_desktop;
   UdpCameraTransport m_transport;
   SocketUpdateBackend m_updates;
-  CNorvaneDlg m_dlg;
+  CameraSession m_session;
+  Connections m_connections;
 };
 
 }  // namespace norvane::cli

@@ -2,6 +2,8 @@
 // verified by a new search afterwards.
 #include <CLI/CLI.hpp>
 #include <cmath>
+#include <cstdio>
+#include <exception>
 #include <iostream>
 #include <sstream>
 
@@ -69,9 +71,7 @@ int Count(const CLI::Option* option, int value, int least, const char* meaning) 
                    " (" + meaning + "), not " + std::to_string(value)};
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CLI::App app{"Find and manage the IP cameras on the local network, without a window"};
   app.set_version_flag("--version", "norvane-cli " NORVANE_VERSION);
   app.require_subcommand(1);
@@ -248,13 +248,28 @@ int main(int argc, char** argv) {
 
   Session session(network, timeouts, verbose);
   if (!session.Start()) return kExitFailed;
-  CameraOperations& operations = session.Operations();
-  if (*scan) return RunScan(operations, request);
-  if (*setIp) return RunSetIp(operations, request);
-  if (*dhcp) return RunMode(operations, request, SelectMode::kDhcp);
-  if (*autoIp) return RunMode(operations, request, SelectMode::kAutoIp);
-  if (*reboot) return RunRestart(operations, request, ListOp::kReboot);
-  if (*factory) return RunRestart(operations, request, ListOp::kFactory);
-  if (*setMac) return RunSetMac(operations, request);
-  return RunUpdate(operations, request);
+  CameraSession& cameras = session.Cameras();
+  if (*scan) return RunScan(cameras, request);
+  if (*setIp) return RunSetIp(cameras, request);
+  if (*dhcp) return RunMode(cameras, request, SelectMode::kDhcp);
+  if (*autoIp) return RunMode(cameras, request, SelectMode::kAutoIp);
+  if (*reboot) return RunRestart(cameras, request, ListOp::kReboot);
+  if (*factory) return RunRestart(cameras, request, ListOp::kFactory);
+  if (*setMac) return RunSetMac(cameras, request);
+  return RunUpdate(cameras, request);
+}
+
+}  // namespace
+
+// Whatever escapes (a full disk, memory running out) ends the run with a message
+// and a failure status, not an abort and a core dump.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "norvane-cli: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "norvane-cli: stopped by an unknown error\n");
+  }
+  return 1;
 }

@@ -2,6 +2,7 @@
 // camera that answers once. A small look at the discovery path without windows.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <exception>
 #include <set>
 
 #include "base/DisplayText.h"
@@ -11,7 +12,9 @@
 
 using namespace norvane;
 
-int main(int argc, char** argv) {
+namespace {
+
+int Run(int argc, char** argv) {
   CLI::App app{"Search the local network for cameras and list each one once"};
   int seconds = 3;
   app.add_option("--seconds", seconds, "How long to search")->check(CLI::Range(1, 60));
@@ -28,7 +31,7 @@ int main(int argc, char** argv) {
 
   std::printf("%-17s  %-15s  %-6s  %-12s  %s\n", "MAC Address", "IP Address", "HTTP", "FW Ver.", "Run Time");
   std::set<MacBytes> listed;
-  const Status receiving = transport.StartReceiveThread([&](CameraTransport::ReplyBatch replies) {
+  const Status receiving = transport.StartReceiveThread([&](const CameraTransport::ReplyBatch& replies) {
     for (const CameraReply& reply : replies) {
       const CameraPacket& p = reply.record;
       if (!IsValidReply(p) || !listed.insert(p.Get(fields::macAddr)).second) continue;
@@ -42,9 +45,26 @@ int main(int argc, char** argv) {
   if (!receiving) return fail(receiving);
 
   std::uint32_t tick = 0;
-  loop.SetTimer(100, std::chrono::milliseconds(300), [&] { transport.SendPacket(BuildSearchRequest(tick += 300)); });
+  loop.SetTimer(100, std::chrono::milliseconds(300), [&] {
+    if (const Status sent = transport.SendPacket(BuildSearchRequest(tick += 300)); !sent) fail(sent);
+  });
   loop.RunFor(std::chrono::seconds(seconds));
   transport.StopReceive();
   std::printf("%zu camera(s) found\n", listed.size());
   return 0;
+}
+
+}  // namespace
+
+// Whatever escapes (a full disk, memory running out) ends the run with a message
+// and a failure status, not an abort and a core dump.
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "scan-demo: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "scan-demo: stopped by an unknown error\n");
+  }
+  return 1;
 }

@@ -4,13 +4,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
-#include <QPushButton>
 #include <QTableView>
 #include <QTimer>
 #include <cstdio>
 
 #include "qt/DesktopProgram.h"
-#include "res/ControlIds.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -26,7 +24,7 @@ int main(int argc, char** argv) {
 
   norvane::qt::MainWindow& window = program.Window();
   window.show();
-  qobject_cast<QPushButton*>(window.Control(norvane::IDC_START_SCAN))->click();
+  window.Dialog().StartScan();  // as START SCAN does
 
   QElapsedTimer waited;
   waited.start();

@@ -1,4 +1,4 @@
-#include "app/CameraOperations.h"
+#include "session/CameraOperations.h"
 
 #include <algorithm>
 #include <set>
@@ -15,12 +15,6 @@ namespace norvane {
 namespace {
 
 constexpr std::chrono::milliseconds kClosingGrace{5000};  // a scan's closing second, with room
-
-// An update names its image first of all.
-Status RequireImagePath(const std::string& imagePath) {
-  if (imagePath.empty()) return Error{ErrorCode::kNoImagePath, " Not Found Update File Path ", 0, {}};
-  return {};
-}
 
 // Every IPv4 address of every interface, whether up or not: any of them is this computer's.
 std::vector<Ipv4Octets> ThisComputersAddresses() {
@@ -82,11 +76,7 @@ std::vector<Ipv4Octets> CameraOperations::SourcesOf(const MacBytes& mac) const {
   return sources;
 }
 
-CameraOperations::CameraOperations(Owners owners) : ownAddresses(ThisComputersAddresses), m_owners(owners) {
-  m_owners.batch.firstCameraFinished = [this](const CameraPacket& camera) {
-    m_firstCamera = camera.Get(fields::macAddr);
-  };
-}
+CameraOperations::CameraOperations(Owners owners) : ownAddresses(ThisComputersAddresses), m_owners(owners) {}
 
 std::vector<CameraPacket> CameraOperations::SelectedRecords() const {
   std::vector<CameraPacket> records;
@@ -96,17 +86,11 @@ std::vector<CameraPacket> CameraOperations::SelectedRecords() const {
   return records;
 }
 
-Status CameraOperations::StartOrStopScan() {
-  if (m_owners.scan.IsScanning()) {
-    m_owners.scan.Stop();
-    return {};
-  }
-  return m_owners.scan.Start(KeepsTable());
-}
+Status CameraOperations::StartOrStopScan() { return m_owners.scans.StartOrStop(); }
 
 Status CameraOperations::StartIpChange(const IpChange& change) {
   if (m_owners.table.SelectedCount() == 0) return Error{ErrorCode::kNoSelection, "No camera selected", 0, {}};
-  if (const Status allowed = CanChangeIp(); !allowed) return allowed;
+  if (Status allowed = CanChangeIp(); !allowed) return allowed;
   m_owners.bursts.StartIpChange(change);
   return {};
 }
@@ -142,54 +126,6 @@ Status CameraOperations::CanChangeIp() const {
   return {};
 }
 
-Status CameraOperations::CanUpdate(const std::string& imagePath) const {
-  if (const Status named = RequireImagePath(imagePath); !named) return named.GetError();
-  return CanUpdateSelection();
-}
-
-Status CameraOperations::CanUpdateSelection() const {
-  // Two uploads to one address would share its write progress, and one MAC
-  // address would take the other camera's update-complete command.
-  const CameraTable& table = m_owners.table;
-  std::set<std::string> addresses;
-  std::set<MacBytes> macs;
-  for (int cursor = table.FirstSelectedCursor(); cursor != 0;) {
-    const CameraRow& camera = table.Row(table.NextSelected(cursor));
-    if (!addresses.insert(camera.texts[COL_IP]).second || !macs.insert(camera.packet.Get(fields::macAddr)).second) {
-      return Error{ErrorCode::kSameIpOrMac, "Please Check Same IP or MAC", 0, {}};
-    }
-  }
-  for (int cursor = table.FirstSelectedCursor(); cursor != 0;) {
-    const CameraRow& camera = table.Row(table.NextSelected(cursor));
-    if ((camera.health.Bits() & kNoUploadFlags) == 0 && (!camera.move || camera.move->confirmed)) continue;
-    const std::string mac = FormatMacUpper(camera.packet.Get(fields::macAddr));
-    const std::string from = FormatIpAddr(camera.origin.source);
-    std::string why;
-    if (camera.move && !camera.move->confirmed) {
-      why = "it answered from " + from + " and from " + FormatIpAddr(camera.move->reply.origin.source);
-    } else if (camera.health.Has(HealthFlag::kUnanswered)) {
-      why = "its record answered no search of this run";
-    } else if (camera.health.Has(HealthFlag::kAddressMismatch)) {
-      why = "its record says " + FormatIpAddr(camera.packet.Get(fields::ipAddr)) + " but it answered from " + from;
-    } else {
-      why = "its record gives the HTTP port " + std::to_string(camera.packet.Get(fields::httpPort));
-    }
-    return Error{ErrorCode::kAddressInDoubt,
-                 "Cannot update " + mac + ": " + why + ". The image goes only to the address a camera answers from.",
-                 0,
-                 {}};
-  }
-  if (const std::vector<CloneGroup> clones = FindSelectedClones(table); !clones.empty()) {
-    std::string text = "Cannot update a camera whose MAC address another camera shares: ";
-    const std::vector<std::string> lines = DescribeClones(clones);
-    for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "; " : "") + lines[i];
-    text += ". The update ends with a command addressed by MAC, which every one of them would take.";
-    return Error{ErrorCode::kClonedMac, text, 0, {}};
-  }
-  if (m_owners.batch.IsRunning()) return Error{ErrorCode::kBusy, "An update is under way", 0, {}};
-  return {};
-}
-
 Status CameraOperations::RefuseClones(const std::vector<MacBytes>& macs) const {
   const std::vector<CloneGroup> clones = FindClones(m_owners.table, macs);
   if (clones.empty()) return {};
@@ -199,102 +135,17 @@ Status CameraOperations::RefuseClones(const std::vector<MacBytes>& macs) const {
   return Error{ErrorCode::kClonedMac, text, 0, {}};
 }
 
-Status CameraOperations::StartUpdate(const std::string& imagePath) {
-  if (const Status allowed = CanUpdate(imagePath); !allowed) return allowed;
-  Result<std::shared_ptr<const FirmwareImage>> image = ReadFirmwareImage(imagePath);
-  if (!image) return image.GetError();
-  return StartUpdate(*image, RolloutPlan{});
-}
-
-Status CameraOperations::StartUpdate(std::shared_ptr<const FirmwareImage> image, const RolloutPlan& plan, bool retry) {
-  if (const Status allowed = CanUpdateSelection(); !allowed) return allowed;
-  // The rows selected now make the batch; a batch without any ends at once.
-  const CameraTable& table = m_owners.table;
-  std::vector<UpdateBatch::Camera> cameras;
-  std::vector<std::pair<CameraPacket, std::string>> reported;
-  std::vector<std::pair<MacBytes, Ipv4Octets>> sources;  // where each answered (0.0.0.0: not known)
-  for (int cursor = table.FirstSelectedCursor(); cursor != 0;) {
-    const int row = table.NextSelected(cursor);
-    const CameraRow& camera = table.Row(row);
-    // The image goes to the address the camera answered from, not to one
-    // its record names (that is any host's word); the checks above refused
-    // a record whose own address or port differs.
-    const Ipv4Octets source = CurrentOrigin(camera).source;
-    const std::string address = source == Ipv4Octets{} ? camera.texts[COL_IP] : FormatIpAddr(source);
-    const auto port = static_cast<std::uint16_t>(CurrentRecord(camera).Get(fields::httpPort));
-    cameras.push_back({row, camera.packet, address, port});
-    reported.emplace_back(camera.packet, address);
-    sources.emplace_back(camera.packet.Get(fields::macAddr), source);
-  }
-  if (!retry) {
-    m_report.Clear();
-    m_proof.Clear();
-    m_rolloutWitness = {};
-  }
-  // From now until its proof settles, only its own address speaks for each camera.
-  for (const auto& [mac, source] : sources) {
-    m_rolloutWitness.Follow(mac, source == Ipv4Octets{} ? std::vector<Ipv4Octets>{} : std::vector{source});
-  }
-  m_firstCamera.reset();
-  m_batchStartedAt = m_now();
-  const RolloutImage facts = image ? RolloutImage{image->fileName, image->bytes.size(), image->sha256Hex}
-                                   : RolloutImage{};
-  m_report.BeginBatch(facts, plan, reported);
-  return m_owners.batch.Start(cameras, std::move(image), plan);
-}
-
-bool CameraOperations::UpdatedAsExpected(const CameraRollout& camera) const {
-  return camera.outcome == RolloutOutcome::kUpdated &&
-         (m_expectedVersion.empty() || camera.firmwareAfter == m_expectedVersion);
-}
-
-void CameraOperations::Settle(const FirmwareProof::Settled& settled) {
-  m_report.OnProof(settled);
-  const int row = m_owners.table.IndexOfMac(settled.mac);
-  const std::string text = ProofText(settled.outcome, settled.firmwareAfter, settled.answeredFrom);
-  if (row >= 0) m_owners.table.SetText(row, COL_UPDATE, text);
-  if (updateSettled) updateSettled(settled.mac, text);
-  const CameraRollout* camera = m_report.Find(settled.mac);
-  const bool updated = camera && UpdatedAsExpected(*camera);
-  // A camera back on its old firmware, on an unexpected one, or not back at
-  // all is a failure of the rollout, counted as one; the first camera decides
-  // whether the others start.
-  if (m_firstCamera && *m_firstCamera == settled.mac) {
-    m_firstCamera.reset();
-    if (!updated) m_owners.batch.CountFailure();
-    m_owners.batch.ContinueAfterFirstCamera(updated);
-    return;
-  }
-  if (!updated) m_owners.batch.CountFailure();
-}
-
-void CameraOperations::ExpireProofs() {
-  for (const FirmwareProof::Settled& settled : m_proof.Expire(m_now())) Settle(settled);
-}
-
-void CameraOperations::AwaitFirmware(std::chrono::milliseconds limit) {
-  bool cannotSearch = false;
-  m_owners.loop.RunUntil(
-      [&] {
-        ExpireProofs();
-        if (!m_owners.batch.IsRunning() && !m_proof.Waiting()) return true;
-        if (!m_owners.scan.IsScanning()) cannotSearch = !m_owners.scan.Start(KeepsTable());
-        return cannotSearch;
-      },
-      limit);
-  EndScan(kClosingGrace);
-}
-
 Status CameraOperations::Search(std::chrono::milliseconds limit, const std::function<bool()>& enough) {
-  if (!m_owners.scan.IsScanning()) {
-    if (const Status started = m_owners.scan.Start(KeepsTable()); !started) return started;
+  if (!m_owners.scans.Scanning()) {
+    if (Status started = m_owners.scans.Start(); !started) return started;
   }
-  m_owners.loop.RunUntil([&] { return enough() || !m_owners.scan.IsScanning(); }, limit);
+  m_owners.loop.RunUntil([&] { return enough() || !m_owners.scans.Scanning(); }, limit);
   EndScan(kClosingGrace);
   return {};
 }
 
 void CameraOperations::EndScan(std::chrono::milliseconds limit) {
+  m_owners.scans.EndBackground();
   if (!m_owners.scan.IsScanning()) return;
   m_owners.scan.Stop();  // listens one more second, then closes
   m_owners.loop.RunUntil([&] { return !m_owners.scan.IsScanning(); }, limit);
@@ -395,7 +246,7 @@ void CameraOperations::AddCheck(SentCommand& sent, const MacBytes& mac, std::fun
   sent.cameras.push_back(mac);
   sent.clones.push_back(clones);
   sent.answersAs.push_back(mac);
-  sent.checks.push_back(
+  sent.checks.emplace_back(
       [mac, clones, shows = std::move(shows), witness = sent.witness.get()](const CameraTable& table) {
         int showing = 0;
         for (int index : table.RowsWithMac(mac)) {
@@ -506,7 +357,7 @@ SentCommand CameraOperations::MacChangeChecks(const CameraPacket& command) const
   sent.cameras.push_back(mac);
   sent.clones.push_back(clones);
   sent.answersAs.push_back(newMac);
-  sent.checks.push_back([mac, newMac, clones, witness = sent.witness.get()](const CameraTable& table) {
+  sent.checks.emplace_back([mac, newMac, clones, witness = sent.witness.get()](const CameraTable& table) {
     int answering = 0;
     for (int index : table.RowsWithMac(newMac)) {
       answering += witness->Allows(newMac, CurrentOrigin(table.Row(index)).source) ? 1 : 0;
@@ -529,37 +380,35 @@ SentCommand CameraOperations::RestartChecks(ListOp op) {
     sent.cameras.push_back(mac);
     sent.clones.push_back(clones);
     sent.answersAs.push_back(mac);
-    sent.checks.push_back([this, mac](const CameraTable&) { return m_restartWatch && m_restartWatch->Restarted(mac); });
+    sent.checks.emplace_back(
+        [this, mac](const CameraTable&) { return m_restartWatch && m_restartWatch->Restarted(mac); });
   }
   return sent;
 }
 
 Result<SentCommand> CameraOperations::Update(const std::vector<MacBytes>& macs, const std::string& imagePath) {
-  if (const Status named = RequireImagePath(imagePath); !named) return named.GetError();
-  Result<std::shared_ptr<const FirmwareImage>> image = ReadFirmwareImage(imagePath);
-  if (!image) return image.GetError();
-  return Update(macs, *image, RolloutPlan{});
+  Result<CheckedImage> checked = CheckImage(imagePath);
+  if (!checked) return checked.GetError();
+  return Update(macs, checked->image, RolloutPlan{});
 }
 
 Result<SentCommand> CameraOperations::Update(const std::vector<MacBytes>& macs,
                                              std::shared_ptr<const FirmwareImage> image, const RolloutPlan& plan,
                                              bool retry) {
   Select(macs);
-  if (const Status started = StartUpdate(std::move(image), plan, retry); !started) {
+  Rollout& rollout = m_owners.rollout;
+  if (const Status started = rollout.Start(std::move(image), plan, retry); !started) {
     // Without the progress port every camera ends in "Fail"; that is the outcome.
-    if (started.GetError().code != ErrorCode::kProgressBind && started.GetError().code != ErrorCode::kProgressSocket &&
-        started.GetError().code != ErrorCode::kProgressThread) {
-      return started.GetError();
-    }
+    if (!IsProgressPortError(started.GetError())) return started.GetError();
   }
   SentCommand sent;
   for (const MacBytes& mac : macs) {
     sent.cameras.push_back(mac);
     sent.clones.push_back(1);  // a cloned MAC address is never updated
     sent.answersAs.push_back(mac);
-    sent.checks.push_back([this, mac](const CameraTable&) {
-      const CameraRollout* camera = m_report.Find(mac);
-      return camera && UpdatedAsExpected(*camera);
+    sent.checks.emplace_back([&rollout, mac](const CameraTable&) {
+      const CameraRollout* camera = rollout.Report().Find(mac);
+      return camera && rollout.UpdatedAsExpected(*camera);
     });
   }
   return sent;
@@ -591,7 +440,7 @@ std::vector<CameraOutcome> CameraOperations::Verify(const SentCommand& command, 
         [&] {
           if (allPassed()) return true;
           // A camera may take longer than one scan (a restart does): search again.
-          if (!m_owners.scan.IsScanning()) cannotSearch = !m_owners.scan.Start(KeepsTable());
+          if (!m_owners.scans.Scanning()) cannotSearch = !m_owners.scans.Start();
           return cannotSearch;
         },
         limit);
@@ -617,40 +466,9 @@ void CameraOperations::OnReplyReceived(const CameraReply& reply) {
   for (const std::weak_ptr<AnswerWitness>& kept : m_witnesses) {
     if (const auto witness = kept.lock()) witness->OnReply(reply, searches);
   }
-  if (m_rolloutWitness.Follows(mac)) {
-    m_rolloutWitness.OnReply(reply, searches);
-    if (m_rolloutWitness.Disputed(mac)) SettleDisputed(mac);
-  }
-  if (m_proof.Waiting() && m_rolloutWitness.Allows(mac, reply.origin.source)) {
-    if (const auto settled = m_proof.OnReply(reply.record, searches, m_now())) Settle(*settled);
-  }
-  if (m_proof.Waiting()) ExpireProofs();
   if (m_restartWatch && (!m_restartWitness || m_restartWitness->Allows(mac, reply.origin.source))) {
     m_restartWatch->OnReply(reply.record, searches - m_restartBaseline, RestartWatch::Clock::now());
   }
-}
-
-void CameraOperations::SettleDisputed(const MacBytes& mac) {
-  if (const auto settled = m_proof.Dispute(mac, m_rolloutWitness.AnsweredFrom(mac))) Settle(*settled);
-}
-
-void CameraOperations::OnUpdateProgress(const CameraPacket& camera, const UpdateProgressMsg& msg) {
-  m_report.OnProgress(camera.Get(fields::macAddr), msg, CameraRollout::WallClock::now());
-  // Written: whether it comes back on the new firmware is seen by the searches that follow.
-  if (msg.state == UpdateState::kFinish) {
-    // The record's run time is that of the batch's start: a camera still
-    // running has counted on since, which lets even one that had just booted
-    // be judged by its run time.
-    CameraPacket atFinish = camera;
-    if (const std::uint32_t runTime = camera.Get(fields::runTime); runTime != 0) {
-      const auto since = std::chrono::duration_cast<std::chrono::seconds>(m_now() - m_batchStartedAt).count();
-      atFinish.Set(fields::runTime, runTime + static_cast<std::uint32_t>(std::max<long long>(since, 0)));
-    }
-    m_proof.Follow(atFinish, m_owners.scan.SearchesSent(), m_now(), m_returnTime);
-    const MacBytes mac = camera.Get(fields::macAddr);
-    if (m_rolloutWitness.Disputed(mac)) SettleDisputed(mac);
-  }
-  if (updateProgress) updateProgress(camera, msg);
 }
 
 }  // namespace norvane

@@ -1,4 +1,4 @@
-#include "app/RolloutReport.h"
+#include "session/RolloutReport.h"
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +16,7 @@ std::string_view ToString(RolloutOutcome outcome) {
     case RolloutOutcome::kUpdated: return "updated";
     case RolloutOutcome::kUnchanged: return "version unchanged";
     case RolloutOutcome::kNotBack: return "not back";
+    case RolloutOutcome::kNoRestart: return "not restarted";
     case RolloutOutcome::kFailed: return "failed";
     case RolloutOutcome::kSkipped: return "skipped";
     case RolloutOutcome::kDisputed: return "disputed";
@@ -120,6 +121,10 @@ void RolloutReport::OnProof(const FirmwareProof::Settled& settled) {
     case ProofOutcome::kNotBack:
       entry->outcome = RolloutOutcome::kNotBack;
       entry->reason = "it did not answer after writing the image";
+      break;
+    case ProofOutcome::kNoRestart:
+      entry->outcome = RolloutOutcome::kNoRestart;
+      entry->reason = "it answered after writing the image but did not restart within the time";
       break;
     case ProofOutcome::kDisputed:
       entry->outcome = RolloutOutcome::kDisputed;

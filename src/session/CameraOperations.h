@@ -14,10 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "app/AnswerWitness.h"
-#include "app/FirmwareProof.h"
-#include "app/RestartWatch.h"
-#include "app/RolloutReport.h"
 #include "base/Result.h"
 #include "commands/CommandBursts.h"
 #include "commands/ListOperations.h"
@@ -25,6 +21,10 @@
 #include "discovery/CameraTable.h"
 #include "discovery/ScanCycle.h"
 #include "ports/EventLoop.h"
+#include "session/AnswerWitness.h"
+#include "session/RestartWatch.h"
+#include "session/Rollout.h"
+#include "session/ScanControl.h"
 #include "update/FirmwareImage.h"
 #include "update/UpdateBatch.h"
 
@@ -86,9 +86,11 @@ class CameraOperations {
     EventLoop& loop;
     CameraTable& table;
     ScanCycle& scan;
+    ScanControl& scans;
     ListOperations& listOps;
     CommandBursts& bursts;
     UpdateBatch& batch;
+    Rollout& rollout;
   };
   explicit CameraOperations(Owners owners);
 
@@ -106,42 +108,6 @@ class CameraOperations {
   // removed, and a scan started (or a running one stopped) to list them anew.
   // An error when that scan could not start (the command has gone out).
   Status RestartSelected(ListOp op);
-  // Refused without an image path, when two selected cameras share an IP
-  // address or a MAC address, when another listed camera answers with a
-  // selected camera's MAC address (it would take the update-complete command
-  // too), and while a batch runs.
-  Status CanUpdate(const std::string& imagePath) const;
-  // A firmware update of the selected cameras with the image at `imagePath`:
-  // read and checked first (ReadFirmwareImage); a bad image is refused and
-  // nothing is sent. An error also when the batch started but every camera
-  // ends in "Fail" (the write-progress port could not be opened).
-  Status StartUpdate(const std::string& imagePath);
-  // The same with an image already read, rolled out by `plan`. A new rollout
-  // forgets the last one's report; a retry (`retry`) adds to it.
-  Status StartUpdate(std::shared_ptr<const FirmwareImage> image, const RolloutPlan& plan, bool retry = false);
-
-  // --- After a firmware update: the proof that each camera runs its new firmware ---
-
-  // How long a camera may take to come back after writing its image.
-  void SetReturnTime(std::chrono::milliseconds time) { m_returnTime = time; }
-  // A camera counts as updated only when it comes back reporting this
-  // firmware text; empty: any other than before.
-  void SetExpectedVersion(std::string version) { m_expectedVersion = std::move(version); }
-  // Whether a camera that wrote its image has yet to come back (or time out).
-  bool FirmwarePending() const { return m_proof.Waiting(); }
-  // Gives the cameras whose time is over their "Not back".
-  void ExpireProofs();
-  // Searches while a camera has yet to come back, until all have or `limit`.
-  void AwaitFirmware(std::chrono::milliseconds limit);
-  // What became of each camera of the last rollout (and its retries).
-  const RolloutReport& Report() const { return m_report; }
-  // Whether the camera counts as updated: back on another firmware, the expected one when one is set.
-  bool UpdatedAsExpected(const CameraRollout& camera) const;
-  // Where the proof takes the time from: the steady clock, or a test's own.
-  void SetClock(std::function<FirmwareProof::Clock::time_point()> now) { m_now = std::move(now); }
-  // A scan now keeps the table's rows and their update texts.
-  bool KeepsTable() const { return m_owners.batch.IsRunning() || m_proof.Waiting(); }
-
   // --- The checks before a settings command is sent ---
 
   // This computer's own IPv4 addresses, none of which a camera may be given;
@@ -213,6 +179,7 @@ class CameraOperations {
   // Reboot or factory reset; a camera counts as restarted by the run time it
   // reports, or, reporting none, by going silent and answering again.
   Result<SentCommand> Restart(const std::vector<MacBytes>& macs, ListOp op);
+  // A rollout to the cameras (Rollout::Start), checked by each camera's proof.
   Result<SentCommand> Update(const std::vector<MacBytes>& macs, const std::string& imagePath);
   Result<SentCommand> Update(const std::vector<MacBytes>& macs, std::shared_ptr<const FirmwareImage> image,
                              const RolloutPlan& plan, bool retry = false);
@@ -225,15 +192,8 @@ class CameraOperations {
   // ends the scan. Firmware updates are judged by how each camera's update ended.
   std::vector<CameraOutcome> Verify(const SentCommand& command, std::chrono::milliseconds limit);
 
-  // Told about each progress message of a batch camera (after the window's own hook).
-  std::function<void(const CameraPacket& camera, const UpdateProgressMsg& msg)> updateProgress;
-  // Told when a camera that wrote its image came back, or its time ran out,
-  // with the "UPDATE" column's text for it.
-  std::function<void(const MacBytes& mac, const std::string& text)> updateSettled;
-
-  // The window's logic hands these on.
+  // A reply of any scan: the witnesses and the restart watch follow it.
   void OnReplyReceived(const CameraReply& reply);
-  void OnUpdateProgress(const CameraPacket& camera, const UpdateProgressMsg& msg);
 
  private:
   // The selected rows' records, in row order.
@@ -251,30 +211,15 @@ class CameraOperations {
   std::shared_ptr<AnswerWitness> NewWitness() const;
   // The addresses the listed cameras with `mac` answer from (none when not known).
   std::vector<Ipv4Octets> SourcesOf(const MacBytes& mac) const;
-  // Settles the proof of a camera another address answered for.
-  void SettleDisputed(const MacBytes& mac);
   // Ends a running scan after its closing second.
   void EndScan(std::chrono::milliseconds limit);
-  // Refused for the reasons CanUpdate gives, but the image path.
-  Status CanUpdateSelection() const;
-  // A camera's proof has come to an end.
-  void Settle(const FirmwareProof::Settled& settled);
 
   Owners m_owners;
   // The witnesses of the commands still kept by someone; fed every reply.
   mutable std::vector<std::weak_ptr<AnswerWitness>> m_witnesses;
   std::optional<RestartWatch> m_restartWatch;
   std::shared_ptr<AnswerWitness> m_restartWitness;  // who may speak for the restarting cameras
-  // Who answered for the cameras of the rollout since their batch started.
-  AnswerWitness m_rolloutWitness;
-  long m_restartBaseline = 0;  // searches sent when the restart command went out
-  FirmwareProof m_proof;
-  RolloutReport m_report;
-  std::chrono::milliseconds m_returnTime = kDefaultReturnTime;
-  std::function<FirmwareProof::Clock::time_point()> m_now = [] { return FirmwareProof::Clock::now(); };
-  std::string m_expectedVersion;
-  std::optional<MacBytes> m_firstCamera;                // a rollout's first camera, waiting for its proof
-  FirmwareProof::Clock::time_point m_batchStartedAt{};  // when the rows' records were read
+  long m_restartBaseline = 0;                       // searches sent when the restart command went out
 };
 
 }  // namespace norvane

@@ -1,4 +1,4 @@
-#include "app/FirmwareProof.h"
+#include "session/FirmwareProof.h"
 
 #include "base/DisplayText.h"
 #include "discovery/CameraText.h"
@@ -18,6 +18,7 @@ std::string ProofText(ProofOutcome outcome, const std::string& firmwareAfter,
     case ProofOutcome::kUpdated: return "Updated to " + firmwareAfter;
     case ProofOutcome::kUnchanged: return "Finish (version unchanged)";
     case ProofOutcome::kNotBack: return "Not back";
+    case ProofOutcome::kNoRestart: return "Not restarted";
     case ProofOutcome::kDisputed: return answeredFrom.empty() ? "Disputed" : "Disputed: " + AddressList(answeredFrom);
   }
   return {};
@@ -44,6 +45,7 @@ std::optional<FirmwareProof::Settled> FirmwareProof::OnReply(const CameraPacket&
   // A reply from before the restart still shows the old firmware: only one
   // from after it tells.
   camera.watch.OnReply(reply, searchesSent - camera.baseline, at);
+  camera.answered = camera.answered || searchesSent > camera.baseline;
   if (!camera.watch.Restarted(mac)) return std::nullopt;
   const std::string after = FirmwareText(reply);
   camera.outcome = after == camera.firmwareBefore ? ProofOutcome::kUnchanged : ProofOutcome::kUpdated;
@@ -54,7 +56,7 @@ std::vector<FirmwareProof::Settled> FirmwareProof::Expire(Clock::time_point now)
   std::vector<Settled> expired;
   for (auto& [mac, camera] : m_cameras) {
     if (camera.outcome != ProofOutcome::kWaiting || now < camera.deadline) continue;
-    camera.outcome = ProofOutcome::kNotBack;
+    camera.outcome = camera.answered ? ProofOutcome::kNoRestart : ProofOutcome::kNotBack;
     expired.push_back({mac, camera.outcome, {}, {}});
   }
   return expired;

@@ -1,4 +1,4 @@
-#include "app/AnswerWitness.h"
+#include "session/AnswerWitness.h"
 
 #include <algorithm>
 

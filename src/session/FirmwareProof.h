@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/RestartWatch.h"
 #include "discovery/CameraPacket.h"
+#include "session/RestartWatch.h"
 
 namespace norvane {
 
@@ -19,7 +19,8 @@ enum class ProofOutcome {
   kWaiting,    // not yet back, and its time is not over
   kUpdated,    // back, reporting another firmware than before
   kUnchanged,  // back, reporting the firmware it had before
-  kNotBack,    // no answer after its restart within the time given
+  kNotBack,    // went silent after writing its image and did not answer again within the time given
+  kNoRestart,  // went on answering after writing its image, but did not restart within the time given
   kDisputed,   // another address answered with its MAC address: nothing it says can be believed
 };
 
@@ -27,8 +28,8 @@ enum class ProofOutcome {
 inline constexpr std::chrono::seconds kDefaultReturnTime{180};
 
 // The "UPDATE" column's text for an outcome: "Updated to 2.1.0",
-// "Finish (version unchanged)", "Not back", "Disputed: 10.0.0.5, 10.0.0.9"
-// (the addresses that answered); empty while waiting.
+// "Finish (version unchanged)", "Not back", "Not restarted", "Disputed:
+// 10.0.0.5, 10.0.0.9" (the addresses that answered); empty while waiting.
 std::string ProofText(ProofOutcome outcome, const std::string& firmwareAfter,
                       const std::vector<Ipv4Octets>& answeredFrom = {});
 // "10.0.0.5, 10.0.0.9".
@@ -53,7 +54,8 @@ class FirmwareProof {
   // A search reply, when `searchesSent` searches had gone out; the camera it
   // settles, if any.
   std::optional<Settled> OnReply(const CameraPacket& reply, long searchesSent, Clock::time_point at);
-  // The cameras whose time ran out before they came back: "Not back".
+  // The cameras whose time ran out before they came back: "Not back" when
+  // they stayed silent, "Not restarted" when they went on answering.
   std::vector<Settled> Expire(Clock::time_point now);
   // Another address than the camera's own answered for it: "Disputed", if its
   // proof still waits.
@@ -70,6 +72,7 @@ class FirmwareProof {
     Clock::time_point deadline;
     std::string firmwareBefore;
     ProofOutcome outcome = ProofOutcome::kWaiting;
+    bool answered = false;  // it answered a search sent after its "Finish"
   };
   std::map<MacBytes, Camera> m_cameras;
 };

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/FirmwareProof.h"
 #include "base/Addresses.h"
+#include "session/FirmwareProof.h"
 #include "update/RolloutPlan.h"
 #include "update/UpdateProgress.h"
 
@@ -20,13 +20,15 @@ enum class RolloutOutcome {
   kPending,    // at work, waiting to start, or not yet back
   kUpdated,    // came back on another firmware
   kUnchanged,  // came back on the firmware it had
-  kNotBack,    // wrote its image and did not answer again in time
+  kNotBack,    // wrote its image, went silent, and did not answer again in time
+  kNoRestart,  // wrote its image and went on answering, but did not restart in time
   kFailed,     // its upload or write failed
   kSkipped,    // never started: a failure limit, or the first camera failed
   kDisputed,   // another address answered for it: what came back cannot be believed
 };
 
-// "pending", "updated", "version unchanged", "not back", "failed", "skipped", "disputed".
+// "pending", "updated", "version unchanged", "not back", "not restarted",
+// "failed", "skipped", "disputed".
 std::string_view ToString(RolloutOutcome outcome);
 
 struct CameraRollout {

@@ -1,4 +1,4 @@
-#include "app/RestartWatch.h"
+#include "session/RestartWatch.h"
 
 namespace norvane {
 

@@ -1,4 +1,4 @@
-#include "app/CommandMarks.h"
+#include "session/CommandMarks.h"
 
 #include <algorithm>
 #include <array>

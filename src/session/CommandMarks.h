@@ -1,13 +1,12 @@
-// What became of the window's last command, camera by camera. The settings
-// commands are not acknowledged and a restart is seen only in the answers
-// that follow, so the window keeps the command's checks (the same that
-// norvane-cli verifies by) and marks each camera as the scans after it list
-// the camera again: "applied" or "restarted" as soon as its check passes,
-// "not applied" or "not back" for those that have not passed when the scan
-// after a settings burst ends, or, after a restart, once the cameras had time
-// to come back. The marks stay until the next command and show in the table's
-// "Last command" column, on every row answering with the camera's MAC address,
-// wherever sorting and new scans put it.
+// What became of the window's last command, camera by camera. Cameras never
+// confirm a settings command and a restart shows only in later answers, so the
+// window keeps the command's checks (the same that norvane-cli verifies by)
+// and marks each camera as the scans after it list the camera again: "applied"
+// or "restarted" as soon as its check passes, "not applied" or "not back" for
+// those that have not passed when the scan after a settings burst ends, or,
+// after a restart, once the cameras had time to come back. The marks stay until
+// the next command and show in the table's "Last command" column, on every row
+// answering with the camera's MAC address, wherever sorting and new scans put it.
 #pragma once
 
 #include <chrono>
@@ -19,10 +18,10 @@
 #include <utility>
 #include <vector>
 
-#include "app/CameraOperations.h"
 #include "commands/CommandBursts.h"
 #include "discovery/CameraTable.h"
 #include "ports/EventLoop.h"
+#include "session/CameraOperations.h"
 
 namespace norvane {
 
