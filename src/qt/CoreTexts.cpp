@@ -14,7 +14,7 @@ constexpr const char* kNotify = "norvane::qt::QtNotifyDialog";
 constexpr const char* kSelect = "norvane::qt::QtSelectDialog";
 
 constexpr std::array kCoreTexts = {
-    // The scan button while a scan runs, and again after it (discovery/ScanCycle.cpp).
+    // The scan button while a scan runs, and again after it (the presenter, app/NorvaneDlg.cpp).
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "STOP")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "START SCAN")},
     // The mode label (app/NorvaneDlg.cpp).
@@ -32,7 +32,7 @@ constexpr std::array kCoreTexts = {
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Copy IP address")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Export...")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Retry failed")},
-    // The last command's name and its outcomes in the status line's summary (app/CommandMarks.cpp).
+    // The last command's name and its outcomes in the status line's summary (session/CommandMarks.cpp).
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "IP change")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Auto-IP")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "MAC change")},
