@@ -69,8 +69,15 @@ class Signal {
   }
 
   // Calls every listener connected when the emission starts and still connected when its turn comes.
-  void Emit(Args... args) const {
+  // The arguments go by reference: a scan emits one event per reply.
+  void Emit(const Args&... args) const {
     std::erase_if(m_entries, [](const std::shared_ptr<Entry>& e) { return !e->state.connected; });
+    if (m_entries.empty()) return;
+    if (m_entries.size() == 1) {  // the usual case, without copying the list
+      const std::shared_ptr<Entry> only = m_entries.front();
+      only->slot(args...);
+      return;
+    }
     const std::vector<std::shared_ptr<Entry>> listening = m_entries;
     for (const std::shared_ptr<Entry>& entry : listening) {
       if (entry->state.connected) entry->slot(args...);

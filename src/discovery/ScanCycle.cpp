@@ -115,7 +115,9 @@ void ScanCycle::SetProgress(int position) {
 
 void ScanCycle::OnCameraReply(CameraReply reply) {
   const bool valid = IsValidReply(reply.record);
-  reply.answered = valid && m_ledger.Judge(reply.record.Get(fields::searchTick), m_tickCount()) != Freshness::kStale;
+  // Only a reply without a tick is judged by the clock; the clock is not read for the others.
+  const std::uint32_t tick = reply.record.Get(fields::searchTick);
+  reply.answered = valid && m_ledger.Judge(tick, tick == 0 ? m_tickCount() : 0) != Freshness::kStale;
   if (valid) events.replyReceived.Emit(reply);
   // A scan that leaves the table alone only passes the answers on.
   if (m_use == TableUse::kLeaveAlone) return;
