@@ -101,19 +101,29 @@ bool CommandBursts::SendIpChange(int count, bool continuous, const CameraPacket*
     send(command);
     return true;
   }
-  const Ipv4Octets base = packet->Get(fields::newIpAddr);
-  const Ipv4Octets gateway = packet->Get(fields::gateway);
+  IpChange change;
+  change.packet = *packet;
+  change.count = count;
+  change.continuous = continuous;
+  change.keepOwnGateways = keepOwnGateways;
   int k = 0;
   for (int cursor = m_table.FirstSelectedCursor(); cursor != 0;) {
     CameraPacket& record = m_table.Row(m_table.NextSelected(cursor)).packet;
-    Ipv4Octets address = base;
-    if (continuous) address[3] = static_cast<std::uint8_t>((base[3] + k++) % 256);
-    record.Set(fields::newIpAddr, address);
-    if (!keepOwnGateways) record.Set(fields::gateway, gateway);
+    record = IpChangeRecord(change, record, k++);
     MakeCommand(record, OPC_SET_IP);
     send(record);
   }
   return true;
+}
+
+CameraPacket IpChangeRecord(const IpChange& change, const CameraPacket& camera, int k) {
+  if (change.count == 1) return change.packet;
+  CameraPacket record = camera;
+  Ipv4Octets address = change.packet.Get(fields::newIpAddr);
+  if (change.continuous) address[3] = static_cast<std::uint8_t>((address[3] + k) % 256);
+  record.Set(fields::newIpAddr, address);
+  if (!change.keepOwnGateways) record.Set(fields::gateway, change.packet.Get(fields::gateway));
+  return record;
 }
 
 }  // namespace norvane

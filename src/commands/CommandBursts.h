@@ -30,6 +30,13 @@ struct IpChange {
   bool keepOwnGateways = false;
 };
 
+// The record camera `k` (counted from 0 in the selection's order) is sent by
+// `change`, given its own record `camera`: one camera gets the dialog's record
+// as it stands; of several, each keeps its own record with the new address
+// (the next fourth octet for each when `continuous`) and the dialog's gateway
+// unless `keepOwnGateways`.
+CameraPacket IpChangeRecord(const IpChange& change, const CameraPacket& camera, int k);
+
 class CommandBursts {
  public:
   CommandBursts(EventLoop& loop, CameraTransport& transport, CameraTable& table, ListOperations& listOps)

@@ -199,7 +199,8 @@ void CameraOperations::Select(const std::vector<MacBytes>& macs) {
   }
 }
 
-Result<SentCommand> CameraOperations::SetIp(const std::vector<MacBytes>& macs, const IpSettings& settings, bool force) {
+Result<IpChange> CameraOperations::CheckedIpChange(const std::vector<MacBytes>& macs, const IpSettings& settings,
+                                                   bool force) {
   if (macs.empty() || Row(macs[0]) == nullptr) return Error{ErrorCode::kNotFound, "Camera not listed", 0, {}};
   Select(macs);
   IpChange change;
@@ -218,10 +219,25 @@ Result<SentCommand> CameraOperations::SetIp(const std::vector<MacBytes>& macs, c
     const std::vector<std::string> findings = IpChangeFindings(change);
     if (!findings.empty()) return FindingsError(ErrorCode::kIpChangeFindings, findings);
   }
+  return change;
+}
 
-  SentCommand sent = IpChangeChecks(change);
-  if (const Status started = StartIpChange(change); !started) return started.GetError();
+Result<SentCommand> CameraOperations::SetIp(const std::vector<MacBytes>& macs, const IpSettings& settings, bool force) {
+  const Result<IpChange> change = CheckedIpChange(macs, settings, force);
+  if (!change) return change.GetError();
+  SentCommand sent = IpChangeChecks(*change);
+  if (const Status started = StartIpChange(*change); !started) return started.GetError();
   return sent;
+}
+
+Result<std::vector<CameraPacket>> CameraOperations::PlanIpChange(const std::vector<MacBytes>& macs,
+                                                                 const IpSettings& settings, bool force) {
+  const Result<IpChange> change = CheckedIpChange(macs, settings, force);
+  if (!change) return change.GetError();
+  std::vector<CameraPacket> records;
+  int k = 0;
+  for (const CameraPacket& camera : SelectedRecords()) records.push_back(IpChangeRecord(*change, camera, k++));
+  return records;
 }
 
 std::vector<std::string> CameraOperations::IpChangeFindings(const IpChange& change) const {
@@ -266,7 +282,7 @@ Result<SentCommand> CameraOperations::SetMode(const std::vector<MacBytes>& macs,
   return sent;
 }
 
-Result<SentCommand> CameraOperations::SetMac(const MacBytes& mac, const MacBytes& newMac, bool force) {
+Result<CameraPacket> CameraOperations::CheckedMacChange(const MacBytes& mac, const MacBytes& newMac, bool force) const {
   const CameraRow* row = Row(mac);
   if (row == nullptr) return Error{ErrorCode::kNotFound, "Camera not listed", 0, {}};
   CameraPacket command = row->packet;
@@ -275,10 +291,21 @@ Result<SentCommand> CameraOperations::SetMac(const MacBytes& mac, const MacBytes
     const std::vector<std::string> findings = MacChangeFindings(command);
     if (!findings.empty()) return FindingsError(ErrorCode::kMacChangeFindings, findings);
   }
+  return command;
+}
+
+Result<SentCommand> CameraOperations::SetMac(const MacBytes& mac, const MacBytes& newMac, bool force) {
+  const Result<CameraPacket> command = CheckedMacChange(mac, newMac, force);
+  if (!command) return command.GetError();
   Select({mac});
-  SentCommand sent = MacChangeChecks(command);
-  if (const Status started = StartMacChange(command); !started) return started.GetError();
+  SentCommand sent = MacChangeChecks(*command);
+  if (const Status started = StartMacChange(*command); !started) return started.GetError();
   return sent;
+}
+
+Status CameraOperations::CanUpdate(const std::vector<MacBytes>& macs) {
+  Select(macs);
+  return m_owners.rollout.CanUpdateSelection();
 }
 
 Result<SentCommand> CameraOperations::Restart(const std::vector<MacBytes>& macs, ListOp op) {
@@ -305,26 +332,23 @@ std::vector<MacBytes> CameraOperations::SelectedMacs() const {
 }
 
 SentCommand CameraOperations::IpChangeChecks(const IpChange& change) const {
-  // As CommandBursts::SendIpChange gives them: one camera the dialog's record,
+  // As the burst gives them (IpChangeRecord): one camera the dialog's record,
   // several each its own with the next fourth octet and the dialog's gateway
   // (or its own).
-  const Ipv4Octets base = change.packet.Get(fields::newIpAddr);
   SentCommand sent;
   std::set<MacBytes> checked;
   int k = 0;
   for (const CameraPacket& camera : SelectedRecords()) {
-    Ipv4Octets address = base;
-    if (change.count != 1 && change.continuous) address[3] = static_cast<std::uint8_t>((base[3] + k) % 256);
-    ++k;
-    const Ipv4Octets gateway = change.count != 1 && change.keepOwnGateways ? camera.Get(fields::gateway)
-                                                                           : change.packet.Get(fields::gateway);
+    const CameraPacket record = IpChangeRecord(change, camera, k++);
+    const Ipv4Octets address = record.Get(fields::newIpAddr);
+    const Ipv4Octets gateway = record.Get(fields::gateway);
     const MacBytes mac = camera.Get(fields::macAddr);
     if (!checked.insert(mac).second) continue;  // one datagram reaches every clone
     // It answers from its own address until it takes the new one.
     AddCheck(
         sent, mac,
-        [address, gateway](const CameraPacket& record) {
-          return record.Get(fields::ipAddr) == address && record.Get(fields::gateway) == gateway;
+        [address, gateway](const CameraPacket& answer) {
+          return answer.Get(fields::ipAddr) == address && answer.Get(fields::gateway) == gateway;
         },
         true, address);
   }

@@ -179,6 +179,18 @@ class CameraOperations {
   // Reboot or factory reset; a camera counts as restarted by the run time it
   // reports, or, reporting none, by going silent and answering again.
   Result<SentCommand> Restart(const std::vector<MacBytes>& macs, ListOp op);
+  // --- Dry runs: the checks of the commands above, with nothing sent ---
+
+  // What SetIp would send, after the same checks (the cameras are selected as
+  // SetIp selects them): each selected camera's record as IpChangeRecord
+  // gives it, in row order.
+  Result<std::vector<CameraPacket>> PlanIpChange(const std::vector<MacBytes>& macs, const IpSettings& settings,
+                                                 bool force = false);
+  // The command record SetMac would send, after the same checks.
+  Result<CameraPacket> CheckedMacChange(const MacBytes& mac, const MacBytes& newMac, bool force = false) const;
+  // Whether Update would start a batch of these cameras (the image aside).
+  [[nodiscard]] Status CanUpdate(const std::vector<MacBytes>& macs);
+
   // A rollout to the cameras (Rollout::Start), checked by each camera's proof.
   Result<SentCommand> Update(const std::vector<MacBytes>& macs, const std::string& imagePath);
   Result<SentCommand> Update(const std::vector<MacBytes>& macs, std::shared_ptr<const FirmwareImage> image,
@@ -196,6 +208,9 @@ class CameraOperations {
   void OnReplyReceived(const CameraReply& reply);
 
  private:
+  // Selects the cameras and makes the change SetIp sends, refused as SetIp
+  // refuses it.
+  Result<IpChange> CheckedIpChange(const std::vector<MacBytes>& macs, const IpSettings& settings, bool force);
   // The selected rows' records, in row order.
   std::vector<CameraPacket> SelectedRecords() const;
   // Starts a scan, or stops the running one (the window's START SCAN).
