@@ -31,7 +31,8 @@ sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
 
 commands="scan set-ip dhcp auto-ip reboot factory set-mac update"
 common="--interface --timeout --format --search-port --reply-port --progress-port --verbose --help --version"
-update="--file --parallel --canary --max-failures --retry --force --expect-version --return-timeout --write-limit --report"
+choosing="--all --ip --from --dry-run"
+update="--file --parallel --canary --max-failures --retry --force --expect-version --return-timeout --write-limit --report $choosing"
 
 # name | words after "norvane-cli" ('' is the empty word under the cursor) | expected offers
 cases=(
@@ -40,11 +41,12 @@ cases=(
   "the common options|--|$common"
   "update's options and the common ones|update --|$update $common"
   "update's options after its cameras|--timeout 30 update 02:4E:56:00:00:01 --|$update $common"
-  "options by prefix after update|update --f|--file --force --format"
+  "options by prefix after update|update --f|--file --force --format --from"
   "scan's options|scan --e|--expect"
-  "set-ip's own options|set-ip --d|--dns1 --dns2"
-  "set-mac's options after its camera|set-mac 02:4E:56:00:00:01 --|--new --admin --force --all-clones $common"
-  "the confirmations of reboot|reboot 02:4E:56:00:00:01 --|--yes --all-clones $common"
+  "set-ip's own options|set-ip --d|--dns1 --dns2 --dry-run"
+  "set-mac's options after its camera|set-mac 02:4E:56:00:00:01 --|--new --admin --force --all-clones --dry-run $common"
+  "the confirmations of reboot|reboot 02:4E:56:00:00:01 --|--yes --all-clones $choosing $common"
+  "set-ip chooses by --current-ip|set-ip --cu|--current-ip"
   "the states of dhcp|dhcp ''|on off"
   "no state after the state|auto-ip on ''|"
   "the formats|--format ''|table json csv"

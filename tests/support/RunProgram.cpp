@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,11 +12,20 @@ extern char** environ;
 namespace norvane::testing {
 
 ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args) {
+  return RunProgram(path, args, std::string());
+}
+
+ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& input) {
+  // A program that ends without reading all its input must not end the test.
+  static const bool kPipeSignalIgnored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+  (void)kPipeSignalIgnored;
   ProgramResult result;
-  int out[2], err[2];
+  int in[2], out[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) return result;
   if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
   std::vector<std::string> strings{path};
@@ -26,14 +36,29 @@ ProgramResult RunProgram(const std::string& path, const std::vector<std::string>
   pid_t pid = -1;
   const int rc = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  ::close(in[0]);
   ::close(out[1]);
   ::close(err[1]);
   if (rc == 0) {
-    // Read both pipes to their end, so a chatty program never blocks on a full pipe.
-    pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+    // Feed the input while reading both pipes to their end, so neither side
+    // blocks on a full pipe.
+    std::size_t written = 0;
+    pollfd fds[3] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {in[1], POLLOUT, 0}};
+    if (input.empty()) {
+      ::close(in[1]);
+      fds[2].fd = -1;
+    }
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
-    while (open > 0 && ::poll(fds, 2, -1) > 0) {
+    while (open > 0 && ::poll(fds, 3, -1) > 0) {
+      if (fds[2].fd >= 0 && fds[2].revents != 0) {
+        const ssize_t n = ::write(fds[2].fd, input.data() + written, input.size() - written);
+        if (n > 0) written += static_cast<std::size_t>(n);
+        if (n <= 0 || written == input.size()) {
+          ::close(fds[2].fd);
+          fds[2].fd = -1;
+        }
+      }
       for (int i = 0; i < 2; ++i) {
         if (fds[i].fd < 0 || fds[i].revents == 0) continue;
         char buffer[4096];
@@ -46,10 +71,12 @@ ProgramResult RunProgram(const std::string& path, const std::vector<std::string>
         }
       }
     }
+    if (fds[2].fd >= 0) ::close(fds[2].fd);  // it ended without reading all its input
     int status = 0;
     ::waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   }
+  if (rc != 0) ::close(in[1]);
   ::close(out[0]);
   ::close(err[0]);
   return result;

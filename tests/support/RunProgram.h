@@ -14,5 +14,7 @@ struct ProgramResult {
 };
 
 ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args);
+// The same with `input` on its standard input (closed after it).
+ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& input);
 
 }  // namespace norvane::testing

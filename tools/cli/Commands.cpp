@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "discovery/CameraText.h"
 #include "discovery/ScanDiagnosis.h"
 #include "net/AtomicFile.h"
+#include "session/FirmwareProof.h"
 
 namespace norvane::cli {
 
@@ -40,6 +42,92 @@ bool FindCameras(CameraOperations& operations, const Request& request) {
   if (missing->empty()) return true;
   Explain(DiagnoseScan(operations.ReplySeen(), {}, request.network));
   return false;
+}
+
+// Every camera answering a search within the time, or those answering from
+// the addresses asked for, in the order of their addresses; each MAC address once.
+bool ChooseAnswering(CameraOperations& operations, Request& request) {
+  if (const Status searched = operations.Search(request.timeout, [] { return false; }); !searched) {
+    Explain(DiagnoseScan(false, searched, request.network));
+    return false;
+  }
+  const CameraTable& table = operations.Table();
+  std::vector<std::pair<Ipv4Octets, MacBytes>> answering;
+  for (int row = 0; row < table.RowCount(); ++row) {
+    const CameraRow& camera = table.Row(row);
+    const Ipv4Octets& source = CurrentOrigin(camera).source;
+    if (camera.answered && (!request.at || request.at->Contains(source))) {
+      answering.emplace_back(source, camera.packet.Get(fields::macAddr));
+    }
+  }
+  std::sort(answering.begin(), answering.end());
+  request.cameras.clear();
+  for (const auto& [source, mac] : answering) {
+    if (std::find(request.cameras.begin(), request.cameras.end(), mac) == request.cameras.end()) {
+      request.cameras.push_back(mac);
+    }
+  }
+  if (!request.cameras.empty()) return true;
+  std::cerr << "norvane-cli: no camera answered" << (request.at ? " from " + ForStderr(request.atText) : "") << "\n";
+  Explain(DiagnoseScan(operations.ReplySeen(), {}, request.network));
+  return false;
+}
+
+bool ChooseCameras(CameraOperations& operations, Request& request) {
+  return request.all || request.at ? ChooseAnswering(operations, request) : FindCameras(operations, request);
+}
+
+// --- Dry runs: what would be sent, on standard output ---
+
+// One line of a dry run's table: a camera, and a setting's current and new
+// value (or what would be done to it).
+struct PlannedLine {
+  std::string mac, address, setting, now, next;
+};
+
+std::string Padded(const std::string& text, std::size_t width) {
+  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+}
+
+// The lines as an aligned table; a camera's MAC address and address only on
+// its first line. Every text is ours or escaped already.
+void PrintPlan(const std::vector<PlannedLine>& lines, std::size_t cameras) {
+  const std::vector<std::string> titles = {"MAC Address", "Answers from", "Setting", "Now", "New"};
+  std::vector<std::size_t> widths(titles.size());
+  std::transform(titles.begin(), titles.end(), widths.begin(), [](const std::string& title) { return title.size(); });
+  for (const PlannedLine& line : lines) {
+    const std::string* cells[] = {&line.mac, &line.address, &line.setting, &line.now, &line.next};
+    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = std::max(widths[i], cells[i]->size());
+  }
+  auto print = [&](const std::vector<std::string>& cells) {
+    std::string text;
+    for (std::size_t i = 0; i < cells.size(); ++i) text += (i ? "  " : "") + Padded(cells[i], widths[i]);
+    std::cout << text.substr(0, text.find_last_not_of(' ') + 1) << "\n";
+  };
+  print(titles);
+  std::string lastMac;
+  for (const PlannedLine& line : lines) {
+    const bool first = line.mac != lastMac;
+    lastMac = line.mac;
+    print({first ? line.mac : "", first ? line.address : "", line.setting, line.now, line.next});
+  }
+  std::cout << "Dry run: nothing was sent to the " << cameras << (cameras == 1 ? " camera" : " cameras") << " above\n";
+}
+
+// The MAC address and the address a listed camera answers from.
+PlannedLine CameraLine(const CameraOperations& operations, const MacBytes& mac) {
+  PlannedLine line;
+  line.mac = FormatMacUpper(mac);
+  if (const CameraRow* row = operations.Row(mac)) line.address = FormatIpAddr(CurrentOrigin(*row).source);
+  return line;
+}
+
+void AddSetting(std::vector<PlannedLine>& lines, const PlannedLine& camera, std::string setting, std::string now,
+                std::string next) {
+  PlannedLine& line = lines.emplace_back(camera);
+  line.setting = std::move(setting);
+  line.now = std::move(now);
+  line.next = std::move(next);
 }
 
 // A refused command: its reason on standard error.
@@ -126,9 +214,34 @@ int RunScan(CameraSession& session, const Request& request) {
   return kExitDone;
 }
 
-int RunSetIp(CameraSession& session, const Request& request) {
+namespace {
+
+int PlanSetIp(CameraOperations& operations, const Request& request, const IpSettings& settings) {
+  const Result<std::vector<CameraPacket>> planned = operations.PlanIpChange(request.cameras, settings, request.force);
+  if (!planned && planned.GetError().code == ErrorCode::kIpChangeFindings) return RefusedFindings(planned.GetError());
+  if (!planned) return Refused(planned.GetError());
+  std::vector<PlannedLine> lines;
+  for (const CameraPacket& record : *planned) {
+    const MacBytes mac = record.Get(fields::macAddr);
+    const CameraRow* row = operations.Row(mac);
+    const CameraPacket& now = row ? row->packet : record;
+    const PlannedLine camera = CameraLine(operations, mac);
+    AddSetting(lines, camera, "IP Address", FormatIpAddr(now.Get(fields::ipAddr)),
+               FormatIpAddr(record.Get(fields::newIpAddr)));
+    for (const auto& [name, field] : {std::pair{"Net Mask", fields::netMask}, std::pair{"Gateway", fields::gateway},
+                                      std::pair{"DNS1", fields::dns1}, std::pair{"DNS2", fields::dns2}}) {
+      AddSetting(lines, camera, name, FormatIpAddr(now.Get(field)), FormatIpAddr(record.Get(field)));
+    }
+  }
+  PrintPlan(lines, planned->size());
+  return kExitDone;
+}
+
+}  // namespace
+
+int RunSetIp(CameraSession& session, Request& request) {
   CameraOperations& operations = session.Operations();
-  if (!FindCameras(operations, request)) return kExitFailed;
+  if (!ChooseCameras(operations, request)) return kExitFailed;
   if (!ClonesAllowed(operations, request)) return kExitFailed;
   IpSettings settings;
   settings.address = *request.ip;
@@ -137,25 +250,47 @@ int RunSetIp(CameraSession& session, const Request& request) {
   settings.mask = request.mask;
   settings.dns1 = request.dns1;
   settings.dns2 = request.dns2;
+  if (request.dryRun) return PlanSetIp(operations, request, settings);
   const Result<SentCommand> sent = operations.SetIp(request.cameras, settings, request.force);
   if (!sent && sent.GetError().code == ErrorCode::kIpChangeFindings) return RefusedFindings(sent.GetError());
   if (!sent) return Refused(sent.GetError());
   return VerifyAndReport(operations, request, *sent);
 }
 
-int RunMode(CameraSession& session, const Request& request, SelectMode mode) {
+int RunMode(CameraSession& session, Request& request, SelectMode mode) {
   CameraOperations& operations = session.Operations();
-  if (!FindCameras(operations, request)) return kExitFailed;
+  if (!ChooseCameras(operations, request)) return kExitFailed;
   if (!ClonesAllowed(operations, request)) return kExitFailed;
+  if (request.dryRun) {
+    const std::uint32_t flag = mode == SelectMode::kDhcp ? FLAG_DHCP : FLAG_AUTO_IP;
+    std::vector<PlannedLine> lines;
+    for (const MacBytes& mac : request.cameras) {
+      const CameraRow* row = operations.Row(mac);
+      const bool now = row != nullptr && row->packet.HasFlag(flag);
+      AddSetting(lines, CameraLine(operations, mac), mode == SelectMode::kDhcp ? "DHCP" : "Auto-IP", now ? "on" : "off",
+                 request.on ? "on" : "off");
+    }
+    PrintPlan(lines, request.cameras.size());
+    return kExitDone;
+  }
   const Result<SentCommand> sent = operations.SetMode(request.cameras, mode, request.on);
   if (!sent) return Refused(sent.GetError());
   return VerifyAndReport(operations, request, *sent);
 }
 
-int RunRestart(CameraSession& session, const Request& request, ListOp op) {
+int RunRestart(CameraSession& session, Request& request, ListOp op) {
   CameraOperations& operations = session.Operations();
-  if (!FindCameras(operations, request)) return kExitFailed;
+  if (!ChooseCameras(operations, request)) return kExitFailed;
   if (!ClonesAllowed(operations, request)) return kExitFailed;
+  if (request.dryRun) {
+    std::vector<PlannedLine> lines;
+    for (const MacBytes& mac : request.cameras) {
+      AddSetting(lines, CameraLine(operations, mac), op == ListOp::kReboot ? "restart" : "factory settings", "",
+                 op == ListOp::kReboot ? "restarted" : "reset");
+    }
+    PrintPlan(lines, request.cameras.size());
+    return kExitDone;
+  }
   const Result<SentCommand> sent = operations.Restart(request.cameras, op);
   if (!sent) return Refused(sent.GetError());
   return VerifyAndReport(operations, request, *sent);
@@ -165,6 +300,17 @@ int RunSetMac(CameraSession& session, const Request& request) {
   CameraOperations& operations = session.Operations();
   if (!FindCameras(operations, request)) return kExitFailed;
   if (!ClonesAllowed(operations, request)) return kExitFailed;
+  if (request.dryRun) {
+    const Result<CameraPacket> command = operations.CheckedMacChange(request.cameras[0], request.newMac, request.force);
+    if (!command && command.GetError().code == ErrorCode::kMacChangeFindings)
+      return RefusedFindings(command.GetError());
+    if (!command) return Refused(command.GetError());
+    std::vector<PlannedLine> lines;
+    AddSetting(lines, CameraLine(operations, request.cameras[0]), "MAC Address", FormatMacUpper(request.cameras[0]),
+               FormatMacUpper(request.newMac));
+    PrintPlan(lines, 1);
+    return kExitDone;
+  }
   const Result<SentCommand> sent = operations.SetMac(request.cameras[0], request.newMac, request.force);
   if (!sent && sent.GetError().code == ErrorCode::kMacChangeFindings) return RefusedFindings(sent.GetError());
   if (!sent) return Refused(sent.GetError());
@@ -183,9 +329,24 @@ std::string NotUpdatedReason(const Rollout& rollout, const CameraRollout& camera
   return text;
 }
 
+// What an update would do: the cameras in the order they would start, where
+// the image would go, and the firmware each runs now.
+int PlanUpdate(CameraOperations& operations, const Request& request, const FirmwareImage& image) {
+  if (const Status allowed = operations.CanUpdate(request.cameras); !allowed) return Refused(allowed.GetError());
+  std::vector<PlannedLine> lines;
+  const std::string upload = "upload " + ForStdout(image.fileName);
+  for (const MacBytes& mac : request.cameras) {
+    const CameraRow* row = operations.Row(mac);
+    AddSetting(lines, CameraLine(operations, mac), "firmware", row ? ForStdout(FirmwareText(row->packet)) : "", upload);
+  }
+  std::cout << "In this order, " << DescribePlan(request.plan) << ":\n";
+  PrintPlan(lines, request.cameras.size());
+  return kExitDone;
+}
+
 }  // namespace
 
-int RunUpdate(CameraSession& session, const Request& request) {
+int RunUpdate(CameraSession& session, Request& request) {
   CameraOperations& operations = session.Operations();
   Rollout& rollout = session.Rollouts();
   // The image is checked before any camera is searched for, let alone connected.
@@ -204,7 +365,8 @@ int RunUpdate(CameraSession& session, const Request& request) {
               << "); sent as --force asks\n";
   }
   std::fflush(stdout);
-  if (!FindCameras(operations, request)) return kExitFailed;
+  if (!ChooseCameras(operations, request)) return kExitFailed;
+  if (request.dryRun) return PlanUpdate(operations, request, *image);
   rollout.SetReturnTime(request.returnTime);
   rollout.SetExpectedVersion(request.expectVersion);
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CameraChoice.h"
 #include "discovery/CameraListing.h"
 #include "discovery/NetworkSettings.h"
 #include "session/CameraSession.h"
@@ -20,7 +21,14 @@ struct Request {
   std::chrono::milliseconds timeout{10'000};     // for the named cameras to answer
   std::chrono::milliseconds verifyTime{10'000};  // for the cameras to show a command's result
   std::vector<MacBytes> cameras;                 // in the order named
-  NetworkSettings network;                       // to explain a search that nobody answered
+  // Chosen by the network instead: every camera answering a search within
+  // `timeout` (all), or those answering from the addresses `at`.
+  bool all = false;
+  std::optional<AddressRange> at;
+  std::string atText;  // `at` as typed, for messages
+  // Show what would be sent to which camera, and send nothing.
+  bool dryRun = false;
+  NetworkSettings network;  // to explain a search that nobody answered
   // scan
   std::chrono::milliseconds scanTime{15'000};
   ListingFormat format = ListingFormat::Table;
@@ -45,11 +53,15 @@ struct Request {
   // request.force also sends an image that looks like text
 };
 
+// The commands other than scan first find their cameras: those named (each
+// until it has answered) or, for `all` and `at`, every camera answering
+// within the time, in the order of their addresses; `request.cameras` then
+// holds them.
 int RunScan(CameraSession& session, const Request& request);
-int RunSetIp(CameraSession& session, const Request& request);
-int RunMode(CameraSession& session, const Request& request, SelectMode mode);
-int RunRestart(CameraSession& session, const Request& request, ListOp op);  // reboot, factory
+int RunSetIp(CameraSession& session, Request& request);
+int RunMode(CameraSession& session, Request& request, SelectMode mode);
+int RunRestart(CameraSession& session, Request& request, ListOp op);  // reboot, factory
 int RunSetMac(CameraSession& session, const Request& request);
-int RunUpdate(CameraSession& session, const Request& request);
+int RunUpdate(CameraSession& session, Request& request);
 
 }  // namespace norvane::cli

@@ -1,12 +1,17 @@
 // norvane-cli: every camera operation of the desktop program, without a window,
 // verified by a new search afterwards.
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <sstream>
 
+#include "CameraChoice.h"
 #include "Commands.h"
 #include "MacText.h"
 #include "NorvaneVersion.h"
@@ -37,6 +42,32 @@ std::vector<MacBytes> ParseMacs(const std::vector<std::string>& texts) {
     macs.push_back(*mac);
   }
   return macs;
+}
+
+// A list of cameras from a file, or from standard input for "-". Read to a
+// bound: a list of 20,000 cameras in scan's JSON is a few MiB.
+std::vector<MacBytes> ReadMacFile(const std::string& path) {
+  constexpr std::size_t kLargest = 64u << 20;
+  std::ifstream file;
+  std::istream* in = &std::cin;
+  if (path != "-") {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) throw UsageError{"--from " + path + ": is a folder, not a file"};
+    file.open(path, std::ios::binary);
+    if (!file) throw UsageError{"--from " + path + ": cannot be read: " + std::strerror(errno)};
+    in = &file;
+  }
+  std::string text;
+  char buffer[65536];
+  while (in->read(buffer, sizeof buffer) || in->gcount() > 0) {
+    text.append(buffer, static_cast<std::size_t>(in->gcount()));
+    if (text.size() > kLargest) throw UsageError{"--from " + path + ": larger than any list of cameras (64 MiB)"};
+  }
+  const std::string name = path == "-" ? "standard input" : path;
+  Result<std::vector<MacBytes>> macs = ReadMacList(text);
+  if (!macs) throw UsageError{"--from " + name + ": " + macs.GetError().context + "; nothing was sent"};
+  if (macs->empty()) throw UsageError{"--from " + name + ": no MAC address in it; nothing was sent"};
+  return std::move(macs.Value());
 }
 
 std::optional<Ipv4Octets> ParseAddress(const std::string& text, const char* option) {
@@ -91,6 +122,8 @@ int Run(int argc, char** argv) {
   app.add_flag("--verbose", verbose, "Trace every step of a firmware upload on standard error");
 
   std::vector<std::string> macs;
+  std::string fromPath, atText;
+  bool all = false, dryRun = false;
   std::string onOff, ip, mask, gateway, dns1, dns2, newMac, imagePath;
   bool consecutive = false, yes = false, admin = false, allClones = false, force = false;
 
@@ -101,7 +134,7 @@ int Run(int argc, char** argv) {
                                                      "Fail (exit status 1) when fewer cameras answer");
 
   auto* setIp = app.add_subcommand("set-ip", "Give cameras new IP settings");
-  setIp->add_option("mac", macs, "The cameras, by MAC address")->required();
+  setIp->add_option("mac", macs, "The cameras, by MAC address");
   setIp->add_option("--ip", ip, "The new address (the first one with --consecutive)")->required();
   setIp->add_option("--mask", mask, "New net mask (one camera)");
   setIp->add_option("--gateway", gateway, "New gateway");
@@ -118,12 +151,12 @@ int Run(int argc, char** argv) {
   auto* autoIp = app.add_subcommand("auto-ip", "Switch Auto-IP on or off");
   for (auto* mode : {dhcp, autoIp}) {
     mode->add_option("state", onOff, "on or off")->required()->check(CLI::IsMember({"on", "off"}));
-    mode->add_option("mac", macs, "The cameras, by MAC address")->required();
+    mode->add_option("mac", macs, "The cameras, by MAC address");
   }
   auto* reboot = app.add_subcommand("reboot", "Restart cameras");
   auto* factory = app.add_subcommand("factory", "Reset cameras to their factory settings");
   for (auto* confirmed : {reboot, factory}) {
-    confirmed->add_option("mac", macs, "The cameras, by MAC address")->required();
+    confirmed->add_option("mac", macs, "The cameras, by MAC address");
     confirmed->add_flag("--yes", yes, "Confirm: this cannot be taken back");
   }
   auto* setMac = app.add_subcommand("set-mac", "Give one camera a new MAC address");
@@ -138,7 +171,7 @@ int Run(int argc, char** argv) {
                     "Send although several cameras answer with one MAC address: every one of them takes it");
   }
   auto* update = app.add_subcommand("update", "Upload a firmware image to cameras and check that they run it");
-  update->add_option("mac", macs, "The cameras, by MAC address, in the order they start")->required();
+  update->add_option("mac", macs, "The cameras, by MAC address, in the order they start");
   update->add_option("--file", imagePath, "The firmware image")->required();
   RolloutPlan plan;
   int retries = 0;
@@ -165,6 +198,21 @@ int Run(int argc, char** argv) {
                      "its progress trickles in (default 900)");
   update->add_option("--report", reportPath,
                      "Write what became of each camera to this JSON file (checked before anything is sent)");
+
+  // Besides MAC addresses, the cameras of a command can be chosen by the
+  // network or from a file; set-mac takes one camera by its MAC address.
+  for (auto* choosing : {setIp, dhcp, autoIp, reboot, factory, update}) {
+    choosing->add_flag("--all", all, "Every camera that answers within --timeout, in the order of their addresses");
+    choosing->add_option(choosing == setIp ? "--current-ip" : "--ip", atText,
+                         "The cameras answering from an address, a range (127.10.0.5-20 or 127.10.0.5-127.10.0.20) "
+                         "or a block (127.10.0.0/24), in the order of their addresses");
+    choosing->add_option("--from", fromPath,
+                         "The cameras listed in a file (- for standard input): MAC addresses one a line, or what "
+                         "scan writes as JSON or CSV");
+  }
+  for (auto* sending : {setIp, dhcp, autoIp, reboot, factory, setMac, update}) {
+    sending->add_flag("--dry-run", dryRun, "Show what would be sent to which camera, and send nothing");
+  }
 
   try {
     app.parse(argc, argv);
@@ -193,6 +241,29 @@ int Run(int argc, char** argv) {
                      : format == "csv" ? ListingFormat::Csv
                                        : ListingFormat::Table;
     request.cameras = ParseMacs(macs);
+    if (!*scan) {
+      const int ways = (!macs.empty() ? 1 : 0) + (all ? 1 : 0) + (!atText.empty() ? 1 : 0) +
+                       (!fromPath.empty() ? 1 : 0);
+      if (ways == 0) {
+        throw UsageError{*setMac ? "name the camera by its MAC address"
+                                 : "choose the cameras: MAC addresses, --all, " +
+                                       std::string(*setIp ? "--current-ip" : "--ip") + " or --from"};
+      }
+      if (ways > 1)
+        throw UsageError{"choose the cameras one way: MAC addresses, --all, " +
+                         std::string(*setIp ? "--current-ip" : "--ip") + " or --from"};
+    }
+    if (!atText.empty()) {
+      request.at = ParseAddressRange(atText);
+      if (!request.at) {
+        throw UsageError{std::string(*setIp ? "--current-ip" : "--ip") +
+                         ": not an address, a range (127.10.0.5-20) or a block (127.10.0.0/24): " + atText};
+      }
+      request.atText = atText;
+    }
+    request.all = all;
+    if (!fromPath.empty()) request.cameras = ReadMacFile(fromPath);
+    request.dryRun = dryRun;
     if (const auto only = ParseAddress(interface, "--interface")) {
       const auto locals = ListMulticastIpv4Addresses();
       if (!locals || std::find(locals->begin(), locals->end(), *only) == locals->end()) {
@@ -206,15 +277,16 @@ int Run(int argc, char** argv) {
       request.gateway = ParseAddress(gateway, "--gateway");
       request.dns1 = ParseAddress(dns1, "--dns1");
       request.dns2 = ParseAddress(dns2, "--dns2");
-      if (request.cameras.size() > 1 && !consecutive) {
+      const bool several = request.cameras.size() > 1 || request.all || request.at;
+      if (several && !consecutive) {
         throw UsageError{"several cameras cannot share one address: add --consecutive"};
       }
-      if (request.cameras.size() > 1 && (request.mask || request.dns1 || request.dns2)) {
+      if (several && (request.mask || request.dns1 || request.dns2)) {
         throw UsageError{
             "several cameras keep their own mask and DNS servers: --mask, --dns1 and --dns2 take one camera"};
       }
     }
-    if ((*reboot || *factory) && !yes) throw UsageError{"this cannot be taken back: add --yes"};
+    if ((*reboot || *factory) && !yes && !dryRun) throw UsageError{"this cannot be taken back: add --yes"};
     if (*setMac) {
       if (!admin) throw UsageError{"changing a MAC address is an administrator's operation: add --admin"};
       if (request.cameras.size() != 1) throw UsageError{"MAC Change is possible just One Selected."};
