@@ -178,9 +178,18 @@ Result<std::vector<MacBytes>> CameraOperations::Find(const std::vector<MacBytes>
     }
     return true;
   };
-  if (const Status searched = Search(limit, [&] { return missing().empty() && settled(); }); !searched) {
-    return searched.GetError();
-  }
+  // A clone answers the same searches as the camera it copies, but its answer
+  // may come a little later: once every camera has answered, the search goes
+  // on until the next one has been sent, so the answers to the search that
+  // found them have all had a search's interval to arrive.
+  std::optional<long> allFoundAt;
+  auto enough = [&] {
+    if (!missing().empty()) return false;
+    const long sent = m_owners.scan.SearchesSent();
+    if (!allFoundAt) allFoundAt = sent;
+    return sent > *allFoundAt && settled();
+  };
+  if (const Status searched = Search(limit, enough); !searched) return searched.GetError();
   return missing();
 }
 

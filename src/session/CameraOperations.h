@@ -142,7 +142,8 @@ class CameraOperations {
   // once the receive side has closed.
   Status Search(std::chrono::milliseconds limit, const std::function<bool()>& enough);
   // Searches until every camera of `macs` has answered a search of this run
-  // (and, when a second address answered with its MAC address, until it is
+  // and one more search has gone out, so that a clone answering a little later
+  // is heard (and, when a second address answered with its MAC address, until it is
   // clear whether the camera moved or has a clone); returns those that did
   // not answer, or the error when the search could not start.
   Result<std::vector<MacBytes>> Find(const std::vector<MacBytes>& macs, std::chrono::milliseconds limit);

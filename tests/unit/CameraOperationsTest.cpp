@@ -32,6 +32,32 @@ TEST_F(Operations, FindTellsWhyASearchCouldNotStart) {
   EXPECT_EQ(Sent(OPC_SEARCH).size(), 0u);
 }
 
+// A clone answers every search too, but a little after the camera it copies:
+// the search goes on long enough to hear it, so a command to the MAC address
+// is refused rather than sent to both.
+TEST_F(Operations, AClonesLaterAnswerToTheSameSearchIsHeardBeforeTheCamerasAreFound) {
+  FakeFleet fleet(transport, 1);
+  fleet.answersFromOwnAddress = true;
+  const Ipv4Octets cloneAddress{10, 0, 0, 77};
+  constexpr int kLateClone = 9901;  // a timer of the test's own
+  const std::function<void(const CameraPacket&)> answerFirst = transport.onSend;
+  transport.onSend = [&](const CameraPacket& sent) {
+    answerFirst(sent);
+    if (sent.opcode() != OPC_SEARCH) return;
+    loop.SetTimer(kLateClone, milliseconds(120), [&] {
+      loop.KillTimer(kLateClone);
+      CameraPacket clone = fleet.Camera(1);
+      clone.Set(fields::ipAddr, cloneAddress);
+      transport.Deliver(clone, ReplyOrigin{cloneAddress, {}, {}, {}});
+    });
+  };
+  ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000))->empty());
+  const Status alone = ops().RefuseClones({Mac(1)});
+  ASSERT_FALSE(alone) << "the clone answered the very search that found the camera";
+  EXPECT_NE(alone.GetError().Message().find("10.0.0.77"), std::string::npos) << alone.GetError().Message();
+  transport.onSend = answerFirst;
+}
+
 TEST_F(Operations, SetIpGivesConsecutiveAddressesInTheOrderNamedAndVerifiesThem) {
   FakeFleet fleet(transport, 3);
   fleet.Camera(3).Set(fields::gateway, {10, 0, 3, 254});
