@@ -23,6 +23,7 @@ using FieldValues = std::array<nlohmann::json, kListingFields.size()>;
 // The value a script gets: numbers as numbers, and the user id as the camera
 // sent it (as valid UTF-8), not in the escaped form the table shows.
 nlohmann::json JsonValue(const CameraRow& row, const ListingField& field) {
+  if (field.column == kFirmwareTextField) return ToDisplayText(row.packet.Get(fields::fwVersion));
   const std::string& text = row.texts[static_cast<std::size_t>(field.column)];
   switch (field.column) {
     case COL_USER_ID: return ToDisplayText(row.packet.Get(fields::userId));
@@ -81,7 +82,11 @@ void WriteCsv(const std::vector<FieldValues>& cameras, std::ostream& out, Listin
 // (an interface's name) too.
 void WriteTable(const CameraTable& table, std::span<const int> rows, std::ostream& out, ListingReader reader) {
   auto textOf = [&](int row, std::size_t f) {
-    const std::string& text = table.Row(row).texts[static_cast<std::size_t>(kListingFields[f].column)];
+    const CameraRow& camera = table.Row(row);
+    const int column = kListingFields[f].column;
+    // The firmware text is the camera's, shown escaped as the user id is.
+    if (column == kFirmwareTextField) return EscapeForDisplay(ToDisplayText(camera.packet.Get(fields::fwVersion)));
+    const std::string& text = camera.texts[static_cast<std::size_t>(column)];
     return reader == ListingReader::kTerminal ? EscapeForDisplay(text) : text;
   };
   std::array<std::size_t, kListingFields.size()> widths{};

@@ -12,10 +12,15 @@ namespace norvane {
 struct ListingField {
   const char* key;      // JSON key and CSV column
   const char* heading;  // the aligned table's heading
-  int column;           // the desktop column it shows
+  int column;           // the desktop column it shows, or kFirmwareTextField
 };
 
-inline constexpr std::array<ListingField, 15> kListingFields = {{
+// The firmware text a camera reports ("2.0.1"), which no column shows whole:
+// the FW Ver. column shows its leading number, in hexadecimal. It is what an
+// update's --expect-version and its report speak of.
+inline constexpr int kFirmwareTextField = -1;
+
+inline constexpr std::array<ListingField, 16> kListingFields = {{
     {"mac", "MAC Address", COL_MAC},
     {"ip", "IP Address", COL_IP},
     {"gateway", "Gateway", COL_GATEWAY},
@@ -24,7 +29,8 @@ inline constexpr std::array<ListingField, 15> kListingFields = {{
     {"dns2", "DNS2", COL_DNS2},
     {"http_port", "HTTP", COL_HTTP_PORT},
     {"rtsp_port", "RTSP", COL_RTSP_PORT},
-    {"firmware", "FW Ver.", COL_FW_VERSION},
+    {"fw_ver", "FW Ver.", COL_FW_VERSION},
+    {"firmware", "Firmware", kFirmwareTextField},
     {"run_time_s", "Run Time", COL_RUN_TIME},
     {"auto_ip", "AUTO", COL_AUTO},
     {"dhcp", "DHCP", COL_DHCP},

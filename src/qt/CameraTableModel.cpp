@@ -1,5 +1,7 @@
 #include "qt/CameraTableModel.h"
 
+#include "base/DisplayText.h"
+#include "discovery/CameraText.h"
 #include "qt/QtText.h"
 #include "res/Strings.h"
 
@@ -24,6 +26,11 @@ QVariant CameraTableModel::data(const QModelIndex& index, int role) const {
     return QString::fromStdString(m_table.Row(index.row()).texts[static_cast<std::size_t>(index.column())]);
   }
   if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
+  // The FW Ver. column shows the firmware's leading number; its tip the
+  // whole text the camera reports, the one an update speaks of.
+  if (role == Qt::ToolTipRole && index.column() == COL_FW_VERSION) {
+    return ToQString(EscapeForDisplay(ToDisplayText(m_table.Row(index.row()).packet.Get(fields::fwVersion))));
+  }
   return {};
 }
 

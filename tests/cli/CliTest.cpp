@@ -104,7 +104,8 @@ TEST_F(CliTest, ScanListsTheFleetWithTheCamerasOwnValues) {
     EXPECT_EQ(Field(cameras, mac, "dns2"), FormatIpAddr(s.dns2));
     EXPECT_EQ(Field(cameras, mac, "http_port"), "80");
     EXPECT_EQ(Field(cameras, mac, "rtsp_port"), "554");
-    EXPECT_EQ(Field(cameras, mac, "firmware"), "1100");
+    EXPECT_EQ(Field(cameras, mac, "fw_ver"), "1100");  // the FW Ver. column: the leading number, in hexadecimal
+    EXPECT_EQ(Field(cameras, mac, "firmware"), s.firmware);
     EXPECT_EQ(Field(cameras, mac, "user_id"), s.userId);
     EXPECT_EQ(Field(cameras, mac, "dhcp"), "false");
     EXPECT_EQ(Field(cameras, mac, "auto_ip"), "false");
@@ -112,9 +113,10 @@ TEST_F(CliTest, ScanListsTheFleetWithTheCamerasOwnValues) {
     EXPECT_EQ(Field(cameras, mac, "flags"), "[]");
   }
   const ProgramResult csv = Cli({"scan", "--seconds", "1", "--format", "csv"});
-  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
-            "mac,ip,gateway,netmask,dns1,dns2,http_port,rtsp_port,firmware,run_time_s,auto_ip,dhcp,user_id,seen_via,"
-            "flags");
+  EXPECT_EQ(
+      csv.out.substr(0, csv.out.find('\n')),
+      "mac,ip,gateway,netmask,dns1,dns2,http_port,rtsp_port,fw_ver,firmware,run_time_s,auto_ip,dhcp,user_id,seen_via,"
+      "flags");
   EXPECT_EQ(std::count(csv.out.begin(), csv.out.end(), '\n'), 4);
 }
 

@@ -204,6 +204,21 @@ class DailyWorkWindowTest : public QObject {
       QCOMPARE(clones, 2);
       QCOMPARE(elsewhere, 1);
     }
+
+    // The FW Ver. cell shows the leading number; its tip the firmware text the
+    // export and the command line's scan carry as "firmware".
+    std::multiset<std::string> tips, texts;
+    QTableView* table = window.Table();
+    for (int r = 0; r < table->model()->rowCount(); ++r) {
+      tips.insert(table->model()->index(r, COL_FW_VERSION).data(Qt::ToolTipRole).toString().toStdString());
+    }
+    const std::string json = folder.path().toStdString() + "/cameras.json";
+    for (const auto& [key, camera] : ByCamera(ReadFile(QString::fromStdString(json)), ListingFormat::Json)) {
+      texts.insert(camera.at("firmware"));
+    }
+    QCOMPARE(tips.size(), std::size_t{5});
+    QVERIFY(tips == texts);
+    QVERIFY(tips.count("4352.0") == 1);
   }
 
   void theFilterNarrowsTheRowsAndACommandReachesOnlyThoseShown() {

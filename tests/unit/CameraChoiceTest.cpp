@@ -42,7 +42,8 @@ const MacBytes kCamera1{0x02, 0x4E, 0x56, 0, 0, 1}, kCamera2{0x02, 0x4E, 0x56, 0
 
 TEST(MacListTest, EveryFormAPersonOrScanWritesGivesTheCamerasInOrderEachOnce) {
   const std::string csvTitles =
-      "mac,ip,gateway,netmask,dns1,dns2,http_port,rtsp_port,firmware,run_time_s,auto_ip,dhcp,user_id,seen_via,flags\n";
+      "mac,ip,gateway,netmask,dns1,dns2,http_port,rtsp_port,fw_ver,firmware,run_time_s,auto_ip,dhcp,user_id,seen_via,"
+      "flags\n";
   const struct {
     const char* form;
     std::string text;
@@ -55,9 +56,10 @@ TEST(MacListTest, EveryFormAPersonOrScanWritesGivesTheCamerasInOrderEachOnce) {
                          {"mac": "02:4E:56:00:00:01", "ip": "127.10.0.1", "flags": ["duplicate IP"]}])"},
       {"jq's stream of cameras", "{\"mac\": \"02:4E:56:00:00:02\"}\n{\"mac\": \"02:4E:56:00:00:01\"}\n"},
       {"jq's stream of MAC texts", "\"02:4E:56:00:00:02\"\n\"02:4E:56:00:00:01\"\n"},
-      {"scan's CSV", csvTitles + "02:4E:56:00:00:02,127.10.0.2,127.10.255.254,255.0.0.0,127.0.0.53,0.0.0.0,80,554,"
-                                 "2.0.1,12,false,false,\"cam, two\",lo 127.0.0.1,\"duplicate IP, subnet mismatch\"\n"
-                                 "02:4E:56:00:00:01,127.10.0.1,,,,,,,,,,,,,\n"},
+      {"scan's CSV", csvTitles +
+                         "02:4E:56:00:00:02,127.10.0.2,127.10.255.254,255.0.0.0,127.0.0.53,0.0.0.0,80,554,"
+                         "1100,2.0.1,12,false,false,\"cam, two\",lo 127.0.0.1,\"duplicate IP, subnet mismatch\"\n"
+                         "02:4E:56:00:00:01,127.10.0.1,,,,,,,,,,,,,\n"},
       {"CSV with mac in another column", "ip,mac\n127.10.0.2,02:4E:56:00:00:02\n127.10.0.1,02:4E:56:00:00:01\n"},
   };
   for (const auto& c : cases) {

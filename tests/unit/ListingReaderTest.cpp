@@ -14,9 +14,10 @@ namespace norvane::testing {
 namespace {
 
 const std::string kHeader =
-    "mac,ip,gateway,netmask,dns1,dns2,http_port,rtsp_port,firmware,run_time_s,auto_ip,dhcp,user_id,seen_via,flags";
+    "mac,ip,gateway,netmask,dns1,dns2,http_port,rtsp_port,fw_ver,firmware,run_time_s,auto_ip,dhcp,user_id,seen_via,"
+    "flags";
 const std::string kRow =
-    "00:1A:2B:00:00:01,10.0.0.1,10.0.0.254,255.255.255.0,10.0.0.53,0.0.0.0,80,554,1100,90061,false,false,"
+    "00:1A:2B:00:00:01,10.0.0.1,10.0.0.254,255.255.255.0,10.0.0.53,0.0.0.0,80,554,1100,2.0.1,90061,false,false,"
     "\"a,\"\"b\"\"\nc\",eth0 10.0.0.200,\"duplicate MAC, subnet mismatch\"";
 
 // One camera as JSON, each field of the listing with a value of its kind.
@@ -88,9 +89,9 @@ TEST(ListingReaderTest, RefusesWhatIsNotACameraListAndSaysWhy) {
       {"CSV, a column more", kHeader + ",extra\n", ListingFormat::Csv, "header"},
       {"CSV, columns reordered", reordered + "\n", ListingFormat::Csv, "header"},
       {"CSV, a camera short of a field", kHeader + "\n" + kRow.substr(0, kRow.rfind(",\"duplicate")) + "\n",
-       ListingFormat::Csv, "camera 1 has 14 fields"},
+       ListingFormat::Csv, "camera 1 has 15 fields"},
       {"CSV, a camera with a field more", kHeader + "\n" + kRow + "\n" + kRow + ",x\n", ListingFormat::Csv,
-       "camera 2 has 16 fields"},
+       "camera 2 has 17 fields"},
       {"CSV, a blank line", kHeader + "\n\n" + kRow + "\n", ListingFormat::Csv, "camera 1 has 1 fields"},
       {"CSV, a quote left open", kHeader + "\n" + kRow + "\n\"abc,\n", ListingFormat::Csv, "line 4: a quoted"},
       {"CSV, a quote inside a plain field", kHeader + "\nab\"c\n", ListingFormat::Csv, "line 2: a quote inside"},
