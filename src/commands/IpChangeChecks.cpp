@@ -17,11 +17,6 @@ constexpr Ipv4Octets kBroadcast{255, 255, 255, 255};
 
 std::string MacOf(const CameraRow& row) { return FormatMacUpper(row.packet.Get(fields::macAddr)); }
 
-std::uint32_t ToNumber(const Ipv4Octets& address) {
-  return (std::uint32_t{address[0]} << 24) | (std::uint32_t{address[1]} << 16) | (std::uint32_t{address[2]} << 8) |
-         std::uint32_t{address[3]};
-}
-
 Ipv4Octets ToAddress(std::uint32_t number) {
   return {static_cast<std::uint8_t>(number >> 24), static_cast<std::uint8_t>(number >> 16),
           static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number)};
@@ -30,7 +25,7 @@ Ipv4Octets ToAddress(std::uint32_t number) {
 // A mask's one bits must all come before its zero bits: the host part is then
 // one run of ones from the lowest bit, and adding one to it carries through all of it.
 bool IsContiguous(const Ipv4Octets& mask) {
-  const std::uint32_t host = ~ToNumber(mask);
+  const std::uint32_t host = ~Ipv4ToNumber(mask);
   return (host & (host + 1)) == 0;
 }
 
@@ -38,16 +33,16 @@ bool IsContiguous(const Ipv4Octets& mask) {
 // a sound `mask`; nothing for a host address, and for a /31 or a /32, whose
 // subnets have neither (their addresses are all hosts).
 std::optional<std::string_view> ReservedRole(const Ipv4Octets& address, const Ipv4Octets& mask) {
-  const std::uint32_t m = ToNumber(mask);
+  const std::uint32_t m = Ipv4ToNumber(mask);
   if (m == 0 || !IsContiguous(mask) || (~m) < 3) return std::nullopt;
-  const std::uint32_t a = ToNumber(address);
+  const std::uint32_t a = Ipv4ToNumber(address);
   if ((a & ~m) == 0) return "network";
   if ((a & ~m) == ~m) return "broadcast";
   return std::nullopt;
 }
 
 std::string SubnetText(const Ipv4Octets& address, const Ipv4Octets& mask) {
-  return FormatIpAddr(ToAddress(ToNumber(address) & ToNumber(mask))) + "/" + FormatIpAddr(mask);
+  return FormatIpAddr(ToAddress(Ipv4ToNumber(address) & Ipv4ToNumber(mask))) + "/" + FormatIpAddr(mask);
 }
 
 // What one camera alone is given beyond an address and a gateway: its mask and DNS servers.

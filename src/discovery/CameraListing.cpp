@@ -85,7 +85,7 @@ void WriteTable(const CameraTable& table, std::span<const int> rows, std::ostrea
     const CameraRow& camera = table.Row(row);
     const int column = kListingFields[f].column;
     // The firmware text is the camera's, shown escaped as the user id is.
-    if (column == kFirmwareTextField) return EscapeForDisplay(ToDisplayText(camera.packet.Get(fields::fwVersion)));
+    if (column == kFirmwareTextField) return FirmwareText(camera.packet);
     const std::string& text = camera.texts[static_cast<std::size_t>(column)];
     return reader == ListingReader::kTerminal ? EscapeForDisplay(text) : text;
   };

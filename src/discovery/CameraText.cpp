@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "base/DisplayText.h"
 #include "base/Utf8.h"
 
 namespace norvane {
@@ -67,6 +68,10 @@ std::optional<Ipv4Octets> ParseIpv4(std::string_view text) {
   }
   if (p != end) return std::nullopt;
   return out;
+}
+
+std::string FirmwareText(const CameraPacket& record) {
+  return EscapeForDisplay(ToDisplayText(record.Get(fields::fwVersion)));
 }
 
 }  // namespace norvane

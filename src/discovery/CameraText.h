@@ -26,6 +26,10 @@ std::string FormatRunTimeText(std::uint32_t seconds);
 // camera can never make a row unreadable or cut it short.
 std::string ToDisplayText(std::string_view raw);
 
+// The firmware text a record reports ("2.0.1"), as the operator reads it:
+// as valid UTF-8, its control and bidirectional characters escaped.
+std::string FirmwareText(const CameraPacket& record);
+
 // Parses "a.b.c.d" (each part 0..255, decimal) into octets.
 std::optional<Ipv4Octets> ParseIpv4(std::string_view text);
 

@@ -8,11 +8,6 @@ namespace norvane {
 
 namespace {
 
-std::uint32_t ToNumber(const Ipv4Octets& address) {
-  return (std::uint32_t{address[0]} << 24) | (std::uint32_t{address[1]} << 16) | (std::uint32_t{address[2]} << 8) |
-         std::uint32_t{address[3]};
-}
-
 Ipv4Octets ToAddress(std::uint32_t number) {
   return {static_cast<std::uint8_t>(number >> 24), static_cast<std::uint8_t>(number >> 16),
           static_cast<std::uint8_t>(number >> 8), static_cast<std::uint8_t>(number)};
@@ -43,8 +38,8 @@ std::string HealthText(HealthFlags flags) {
 }
 
 bool InSubnet(const Ipv4Octets& address, const Ipv4Octets& network, const Ipv4Octets& mask) {
-  const std::uint32_t m = ToNumber(mask);
-  return (ToNumber(address) & m) == (ToNumber(network) & m);
+  const std::uint32_t m = Ipv4ToNumber(mask);
+  return (Ipv4ToNumber(address) & m) == (Ipv4ToNumber(network) & m);
 }
 
 bool IsSubnetMismatch(const Ipv4Octets& cameraAddress, const Ipv4Octets& cameraMask, const ReplyOrigin& origin) {
@@ -61,13 +56,13 @@ bool IsBadPort(std::uint32_t port) { return port == 0 || port > 65535; }
 
 std::optional<Ipv4Octets> NextFreeAddress(const Ipv4Octets& local, const Ipv4Octets& mask,
                                           const std::vector<Ipv4Octets>& taken) {
-  const std::uint32_t m = ToNumber(mask);
-  const std::uint32_t network = ToNumber(local) & m;
+  const std::uint32_t m = Ipv4ToNumber(mask);
+  const std::uint32_t network = Ipv4ToNumber(local) & m;
   const std::uint32_t broadcast = network | ~m;
   if (broadcast - network < 2) return std::nullopt;  // a /31 or /32 has no host address to spare
   std::unordered_set<std::uint32_t> used;
-  used.insert(ToNumber(local));
-  for (const Ipv4Octets& address : taken) used.insert(ToNumber(address));
+  used.insert(Ipv4ToNumber(local));
+  for (const Ipv4Octets& address : taken) used.insert(Ipv4ToNumber(address));
   for (std::uint32_t candidate = network + 1; candidate < broadcast; ++candidate) {
     if (!used.contains(candidate)) return ToAddress(candidate);
   }

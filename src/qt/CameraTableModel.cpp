@@ -1,6 +1,5 @@
 #include "qt/CameraTableModel.h"
 
-#include "base/DisplayText.h"
 #include "discovery/CameraText.h"
 #include "qt/QtText.h"
 #include "res/Strings.h"
@@ -29,7 +28,7 @@ QVariant CameraTableModel::data(const QModelIndex& index, int role) const {
   // The FW Ver. column shows the firmware's leading number; its tip the
   // whole text the camera reports, the one an update speaks of.
   if (role == Qt::ToolTipRole && index.column() == COL_FW_VERSION) {
-    return ToQString(EscapeForDisplay(ToDisplayText(m_table.Row(index.row()).packet.Get(fields::fwVersion))));
+    return ToQString(FirmwareText(m_table.Row(index.row()).packet));
   }
   return {};
 }

@@ -24,10 +24,6 @@ std::string ProofText(ProofOutcome outcome, const std::string& firmwareAfter,
   return {};
 }
 
-std::string FirmwareText(const CameraPacket& record) {
-  return EscapeForDisplay(ToDisplayText(record.Get(fields::fwVersion)));
-}
-
 void FirmwareProof::Follow(const CameraPacket& before, long searchesSent, Clock::time_point finishedAt,
                            std::chrono::milliseconds returnTime) {
   const MacBytes mac = before.Get(fields::macAddr);

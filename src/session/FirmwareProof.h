@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "discovery/CameraPacket.h"
+#include "discovery/CameraText.h"
 #include "session/RestartWatch.h"
 
 namespace norvane {
@@ -76,8 +77,5 @@ class FirmwareProof {
   };
   std::map<MacBytes, Camera> m_cameras;
 };
-
-// The firmware text a record reports, as the operator reads it.
-std::string FirmwareText(const CameraPacket& record);
 
 }  // namespace norvane

@@ -15,11 +15,6 @@ namespace norvane::cli {
 
 namespace {
 
-std::uint32_t ToNumber(const Ipv4Octets& address) {
-  return (std::uint32_t{address[0]} << 24) | (std::uint32_t{address[1]} << 16) | (std::uint32_t{address[2]} << 8) |
-         address[3];
-}
-
 Error NotAMacList(std::string why) {
   return Error{ErrorCode::kMalformedFile, "Not a list of cameras", 0, std::move(why)};
 }
@@ -136,7 +131,7 @@ bool StartsWithCsvTitles(std::string_view text) {
 }  // namespace
 
 bool AddressRange::Contains(const Ipv4Octets& address) const {
-  const std::uint32_t number = ToNumber(address);
+  const std::uint32_t number = Ipv4ToNumber(address);
   return number >= first && number <= last;
 }
 
@@ -151,7 +146,7 @@ std::optional<AddressRange> ParseAddressRange(std::string_view text) {
       return std::nullopt;
     }
     const std::uint32_t hostBits = length == 0 ? 0xFFFFFFFFu : (std::uint32_t{1} << (32 - length)) - 1;
-    const std::uint32_t first = ToNumber(*address) & ~hostBits;
+    const std::uint32_t first = Ipv4ToNumber(*address) & ~hostBits;
     return AddressRange{first, first | hostBits};
   }
   if (const auto dash = text.find('-'); dash != std::string_view::npos) {
@@ -164,12 +159,12 @@ std::optional<AddressRange> ParseAddressRange(std::string_view text) {
       const std::string prefix = FormatIpAddr(*first);
       last = ParseIpv4(prefix.substr(0, prefix.rfind('.') + 1) + std::string(lastText));
     }
-    if (!last || ToNumber(*last) < ToNumber(*first)) return std::nullopt;
-    return AddressRange{ToNumber(*first), ToNumber(*last)};
+    if (!last || Ipv4ToNumber(*last) < Ipv4ToNumber(*first)) return std::nullopt;
+    return AddressRange{Ipv4ToNumber(*first), Ipv4ToNumber(*last)};
   }
   const auto address = ParseIpv4(text);
   if (!address) return std::nullopt;
-  return AddressRange{ToNumber(*address), ToNumber(*address)};
+  return AddressRange{Ipv4ToNumber(*address), Ipv4ToNumber(*address)};
 }
 
 Result<std::vector<MacBytes>> ReadMacList(std::string_view text) {

@@ -337,7 +337,7 @@ int PlanUpdate(CameraOperations& operations, const Request& request, const Firmw
   const std::string upload = "upload " + ForStdout(image.fileName);
   for (const MacBytes& mac : request.cameras) {
     const CameraRow* row = operations.Row(mac);
-    AddSetting(lines, CameraLine(operations, mac), "firmware", row ? ForStdout(FirmwareText(row->packet)) : "", upload);
+    AddSetting(lines, CameraLine(operations, mac), "firmware", row ? FirmwareText(row->packet) : "", upload);
   }
   std::cout << "In this order, " << DescribePlan(request.plan) << ":\n";
   PrintPlan(lines, request.cameras.size());
