@@ -185,7 +185,11 @@ void ScanCycle::OnRepeat(int index, const CameraReply& reply) {
   if (reply.answered) {
     row.lastAnswered = m_searchesSent;
     // Its own address answers again after another one did: two cameras.
-    if (row.move && m_searchesSent >= row.move->since) ListClone(index);
+    if (row.move && m_searchesSent >= row.move->since) {
+      ListClone(index);
+      // Listing the clone may have removed a row above this one.
+      index = m_table.IndexOf(reply.record.Get(fields::macAddr), reply.origin.source);
+    }
   }
   if (m_use == TableUse::kRefresh && reply.answered) {
     RefreshCameraRow(index, reply);
@@ -224,6 +228,12 @@ bool ScanCycle::FollowOtherAddress(const std::vector<int>& rows, const CameraRep
 void ScanCycle::ListClone(int index) {
   CameraReply clone = m_table.Row(index).move->reply;
   m_table.SetMove(index, std::nullopt);
+  // A record that answered nothing from the clone's address makes way for it,
+  // as it would for a first answer from there: one row for each MAC and address.
+  if (const int there = m_table.IndexOf(clone.record.Get(fields::macAddr), clone.origin.source); there >= 0) {
+    if (m_table.Row(there).answered) return;
+    m_table.DeleteRow(there);
+  }
   if (RoomFull(true)) return;
   EchoIfJoining(clone);
   AddCameraRow(clone);

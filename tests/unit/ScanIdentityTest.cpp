@@ -134,5 +134,24 @@ TEST_F(ScanIdentity, AnAnswerFromASecondAddressAtTheSameSearchIsAClone) {
   EXPECT_EQ(dlg.Table().RowCount(), 2);
 }
 
+TEST_F(ScanIdentity, ACloneListedWhereOnlyARecordThatAnsweredNothingStoodTakesItsPlace) {
+  StartScan();
+  const CameraPacket camera = MakeReply(1);
+  CameraPacket clone = camera;
+  clone.Set(fields::ipAddr, kSecondAddress);
+  CameraPacket replayed = clone;
+  replayed.Set(fields::searchTick, 123456);  // a tick this run never sent
+  Search({{camera, kCameraAddress}});
+  Search({{clone, kSecondAddress}});      // held back: it may be a move
+  Reply(replayed, From(kSecondAddress));  // listed apart, as answering nothing
+  Search({{camera, kCameraAddress}});     // the first address again: the second is a clone
+  ASSERT_EQ(dlg.Table().RowCount(), 2) << "the clone's row replaces the record, not beside it";
+  for (int i = 0; i < dlg.Table().RowCount(); ++i) {
+    EXPECT_TRUE(RowAt(i).answered);
+    EXPECT_EQ(RowAt(i).texts[COL_FLAGS], "duplicate MAC");
+    EXPECT_EQ(dlg.Table().IndexOf(camera.Get(fields::macAddr), RowAt(i).origin.source), i);
+  }
+}
+
 }  // namespace
 }  // namespace norvane::testing
