@@ -112,7 +112,11 @@ std::vector<std::string> CheckIpChange(const CameraTable& table, const IpChange&
     for (auto [at, end] = kept.equal_range(p.address); at != end; ++at) {
       findings.push_back(address + " (for " + mac + ") is already the address of " + MacOf(*at->second));
     }
-    const bool rangeRunsOver = change.count > 1 && change.continuous && (p.address[3] == 255 || p.address[3] == 0);
+    // A range only counts up the fourth octet: at .0 it has wrapped; .255 is a
+    // host in a block wider than a /24 and the broadcast address in a /24 or narrower.
+    const auto role = ReservedRole(p.address, p.mask);
+    const bool rangeRunsOver = change.count > 1 && change.continuous &&
+                               (p.address[3] == 0 || (p.address[3] == 255 && role == "broadcast"));
     if (rangeRunsOver) {
       findings.push_back(mac + " would get " + address + ": the range runs past .255 and " +
                          (p.address[3] == 255 ? "this is the subnet's broadcast address"
@@ -122,7 +126,7 @@ std::vector<std::string> CheckIpChange(const CameraTable& table, const IpChange&
       findings.push_back(address + " (for " + mac + ") is an address of this computer");
     }
     // A range running over has said so already.
-    if (const auto role = ReservedRole(p.address, p.mask); role && !rangeRunsOver) {
+    if (role && !rangeRunsOver) {
       findings.push_back(address + " (for " + mac + ") is the " + std::string(*role) + " address of its subnet " +
                          SubnetText(p.address, p.mask) + ", which no camera can use");
     }

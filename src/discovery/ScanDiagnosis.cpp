@@ -67,7 +67,10 @@ ScanDiagnosis ExplainScan(const ScanFacts& facts) {
   }
   if (facts.replySeen) return diagnosis;
   diagnosis.headline = kNoCameraAnswered;
-  if (std::string reason = NoSearchWentOut(facts); !reason.empty()) diagnosis.reasons.push_back(std::move(reason));
+  if (std::string reason = NoSearchWentOut(facts); !reason.empty()) {
+    diagnosis.reasons.push_back(std::move(reason));
+    diagnosis.noSearchSent = true;
+  }
   // The program's own reply socket is closed by now: whoever holds the port is someone else.
   if (facts.replyPortUse.bound) diagnosis.reasons.push_back(PortTaken(facts.replyPort, facts.replyPortUse));
   if (diagnosis.reasons.empty()) diagnosis.reasons.push_back(Firewall(facts.replyPort));

@@ -556,9 +556,19 @@ TEST_F(CliTest, BadArgumentsExitWithTwoAndSendNothing) {
     std::string joined;
     for (const auto& a : args) joined += a + " ";
     EXPECT_EQ(result.exitCode, 2) << joined;
-    EXPECT_FALSE(result.err.empty()) << joined << ": says why";
+    EXPECT_EQ(result.err.rfind("norvane-cli: ", 0), 0u) << joined << ": says who speaks, then why: " << result.err;
   }
+  EXPECT_NE(Cli({"--timeout", "3", "frobnicate"}).err.find("unknown command \"frobnicate\""), std::string::npos);
   EXPECT_TRUE(Log().empty()) << "not even a search went out";
+}
+
+// In a network namespace of its own, whose only interface (loopback) is down,
+// no search can go out: the scan says so and fails rather than list nobody.
+TEST_F(CliTest, AScanThatCouldSendNoSearchFailsAndSaysWhy) {
+  const ProgramResult result = RunProgram("/usr/bin/unshare", {"--net", NORVANE_CLI_PATH, "scan", "--seconds", "0.3"});
+  EXPECT_EQ(result.exitCode, 1) << result.err;
+  EXPECT_NE(result.err.find("No network interface is up with multicast on, so no search went out"), std::string::npos)
+      << result.err;
 }
 
 // Values the tool could not work with: a port of 0 (the system would pick

@@ -226,6 +226,25 @@ TEST_F(HealthTable, AnIpChangeTellsWhatTheOperatorShouldKnowBeforeItIsSent) {
   }
 }
 
+TEST_F(HealthTable, InABlockWiderThanA24ARangeOntoDot255IsNoBroadcastAddress) {
+  for (std::uint8_t n = 1; n <= 3; ++n) {
+    CameraPacket camera = Camera(n, {10, 0, 0, n});
+    camera.Set(fields::netMask, {255, 0, 0, 0});
+    Add(camera, SeenOn({10, 0, 0, n}, {10, 0, 0, 200}, {255, 0, 0, 0}));
+    table.SetSelected(n - 1, true);
+  }
+  IpChange change;
+  change.packet = table.Row(0).packet;
+  change.packet.Set(fields::newIpAddr, {10, 0, 0, 254});
+  change.packet.Set(fields::gateway, {10, 0, 0, 1});
+  change.count = 3;
+  change.continuous = true;
+  EXPECT_EQ(CheckIpChange(table, change, {}),
+            (std::vector<std::string>{"00:1A:2B:00:00:03 would get 10.0.0.0: the range runs past .255 and wraps to "
+                                      ".0 without carrying into the third octet"}))
+      << "10.0.0.255 is a host of 10.0.0.0/8";
+}
+
 TEST_F(HealthTable, SeveralCamerasGivenOneAddressAreTold) {
   for (std::uint8_t n = 1; n <= 2; ++n) Add(Camera(n, {10, 0, 0, n}), SeenOn({10, 0, 0, n}));
   table.SetSelected(0, true);

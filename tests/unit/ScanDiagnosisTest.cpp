@@ -129,23 +129,27 @@ TEST(ScanDiagnosis, NamesEachReasonThatAppliesOrCannotBeRuledOut) {
     ScanFacts facts;
     std::string headline;
     std::vector<std::string> reasons;
+    bool noSearchSent = false;
   } cases[] = {
       {"a reply arrived", {true, {}, lanOnly, {}, 59164, free}, "", {}},
       {"nothing else explains it", {false, {}, lanOnly, {}, 59164, free}, none, {firewall}},
       {"no interface can multicast",
        {false, {}, std::vector<Ipv4Octets>{}, {}, 59164, free},
        none,
-       {"No network interface is up with multicast on, so no search went out: check them with `ip -4 addr`."}},
+       {"No network interface is up with multicast on, so no search went out: check them with `ip -4 addr`."},
+       true},
       {"the interface asked for cannot multicast",
        {false, {}, lanOnly, Ipv4Octets{10, 0, 0, 5}, 59164, free},
        none,
        {"The interface address 10.0.0.5 is not up with multicast on, so no search went out: check it with `ip -4 "
-        "addr`."}},
+        "addr`."},
+       true},
       {"the interface asked for can multicast", {false, {}, lanOnly, lanOnly[0], 59164, free}, none, {firewall}},
       {"the interfaces cannot be read",
        {false, {}, std::nullopt, {}, 59164, free},
        none,
-       {"The network interfaces could not be read, so no search may have gone out: check them with `ip -4 addr`."}},
+       {"The network interfaces could not be read, so no search may have gone out: check them with `ip -4 addr`."},
+       true},
       {"the reply port is held now", {false, {}, lanOnly, {}, 59164, heldByListener}, none, {byListener}},
       {"another reply port",
        {false, {}, lanOnly, {}, 40000, free},
@@ -168,6 +172,7 @@ TEST(ScanDiagnosis, NamesEachReasonThatAppliesOrCannotBeRuledOut) {
     const ScanDiagnosis diagnosis = ExplainScan(c.facts);
     EXPECT_EQ(diagnosis.headline, c.headline) << c.name;
     EXPECT_EQ(diagnosis.reasons, c.reasons) << c.name;
+    EXPECT_EQ(diagnosis.noSearchSent, c.noSearchSent) << c.name;
   }
   EXPECT_EQ(ExplainScan({false, {}, lanOnly, {}, 59164, free}).Text(), none + "\n- " + firewall);
 }

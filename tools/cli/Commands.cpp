@@ -197,7 +197,9 @@ int RunScan(CameraSession& session, const Request& request) {
   }
   WriteCameraList(table, answered, request.format, std::cout,
                   StdoutIsTerminal() ? ListingReader::kTerminal : ListingReader::kFileOrPipe);
-  Explain(DiagnoseScan(operations.ReplySeen(), {}, request.network));
+  const ScanDiagnosis diagnosis = DiagnoseScan(operations.ReplySeen(), {}, request.network);
+  Explain(diagnosis);
+  if (diagnosis.noSearchSent) return kExitFailed;  // an empty list would be no answer at all
   if (const long ignored = table.UnansweredCount() + operations.UnansweredDropped(); ignored > 0) {
     std::cerr << "norvane-cli: " << ignored << (ignored == 1 ? " record" : " records")
               << " answered no search of this run (late answers, or made up by another host) and "

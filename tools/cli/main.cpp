@@ -102,9 +102,37 @@ int Count(const CLI::Option* option, int value, int least, const char* meaning) 
                    " (" + meaning + "), not " + std::to_string(value)};
 }
 
+// The first word that is neither an option nor an option's value, when it
+// names no command: CLI11 alone would only say that a command is required.
+std::optional<std::string> UnknownCommand(const CLI::App& app, int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string word = argv[i];
+    if (word == "--") return std::nullopt;
+    if (word.starts_with("-")) {
+      // An option of the program's own that takes a value, given apart from it.
+      const CLI::Option* option = word.find('=') == std::string::npos ? app.get_option_no_throw(word) : nullptr;
+      if (option != nullptr && option->get_type_size() != 0) ++i;
+      continue;
+    }
+    for (const CLI::App* command : app.get_subcommands({})) {
+      if (command->check_name(word)) return std::nullopt;
+    }
+    return word;
+  }
+  return std::nullopt;
+}
+
+constexpr const char* kExitCodes =
+    "Exit status:\n"
+    "  0    done: every camera did what was asked and it was verified\n"
+    "  1    a camera or a check failed, a camera did not answer, or no search could be sent\n"
+    "  2    usage: the command line was wrong; nothing was sent\n"
+    "  130  interrupted (Ctrl+C)";
+
 int Run(int argc, char** argv) {
   CLI::App app{"Find and manage the IP cameras on the local network, without a window"};
   app.set_version_flag("--version", "norvane-cli " NORVANE_VERSION);
+  app.footer(kExitCodes);
   app.require_subcommand(1);
   app.fallthrough();  // the common options may also follow the command
   std::string interface, format = "table";
@@ -214,15 +242,23 @@ int Run(int argc, char** argv) {
     sending->add_flag("--dry-run", dryRun, "Show what would be sent to which camera, and send nothing");
   }
 
+  const auto parseError = [](const std::string& what) {
+    // The words can quote what was typed: escaped for a terminal like every other text.
+    const std::string line = "norvane-cli: " + what + "\n";
+    std::cerr << (StderrIsTerminal() ? EscapeLinesForDisplay(line) : line)
+              << "Run norvane-cli --help, or norvane-cli COMMAND --help, for what it takes.\n";
+    return kExitUsage;
+  };
+  if (const auto unknown = UnknownCommand(app, argc, argv)) return parseError("unknown command \"" + *unknown + "\"");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    // The words can quote what was typed: escaped for a terminal like every other text.
+    if (e.get_exit_code() != 0) return parseError(e.what());
+    // --help or --version: their text is the result.
     std::ostringstream out, err;
-    const int code = app.exit(e, out, err);
-    std::cout << out.str();
-    std::cerr << (StderrIsTerminal() ? EscapeLinesForDisplay(err.str()) : err.str());
-    return code == 0 ? 0 : kExitUsage;
+    app.exit(e, out, err);
+    std::cout << out.str() << err.str();
+    return kExitDone;
   }
 
   Request request;
