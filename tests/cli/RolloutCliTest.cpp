@@ -12,11 +12,13 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 
 #include "CamsimProcess.h"
 #include "ForgedProgress.h"
 #include "PrivateNetwork.h"
+#include "RunOnTerminal.h"
 #include "RunProgram.h"
 #include "UploadRequestBytes.h"
 
@@ -263,7 +265,9 @@ TEST_F(RolloutCli, AWriteKeptGoingByForgedProgressEndsAtTheWriteLimit) {
   const ProgramResult result = Update(1, {"--file", imagePath, "--write-limit", "1.5", "--report", report});
   EXPECT_EQ(result.exitCode, 1) << result.out << result.err;
   EXPECT_EQ(LastStatus(result, 1), "Fail");
-  EXPECT_NE(result.out.find("Writing..50 %"), std::string::npos) << "the forged reports did count: " << result.out;
+  // The camera itself reports nothing: only the forged reports bring it to writing.
+  EXPECT_NE(result.out.find("127.10.0.1       Writing..\n"), std::string::npos)
+      << "the forged reports did count: " << result.out;
   const nlohmann::json json = Report(report);
   EXPECT_EQ(OutcomeOf(json, 1), "failed");
   EXPECT_EQ(json["cameras"][0]["reason"], "the write did not end within 1.5 s");
@@ -299,6 +303,55 @@ TEST_F(RolloutCli, ACameraThatRefusedOnceIsUpdatedOnRetry) {
   const nlohmann::json json = Report(report);
   EXPECT_EQ(OutcomeOf(json, 2), "updated");
   EXPECT_EQ(json["cameras"][1]["attempts"], 2);
+}
+
+// Through a pipe (a log, a CI job) each camera gets a line when its state
+// changes, never one per percent.
+TEST_F(RolloutCli, OffATerminalEachCameraGetsALinePerStateChangeAndNoneForAPercent) {
+  StartCameras(3);
+  const ProgramResult result = Update(3, {"--file", imagePath});
+  ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
+  EXPECT_EQ(result.out.find('%'), std::string::npos) << result.out;
+  for (int n = 1; n <= 3; ++n) {
+    std::string mac = Mac(n);
+    std::transform(mac.begin(), mac.end(), mac.begin(), ::toupper);
+    std::vector<std::string> states;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(mac, 0) == 0 && line.size() > 36) states.push_back(line.substr(36));
+    }
+    ASSERT_GE(states.size(), 3u) << result.out;
+    EXPECT_EQ(states.front(), "Ready");
+    EXPECT_EQ(states.back(), "Updated to 2.0.1");
+    EXPECT_NE(std::find(states.begin(), states.end(), "Uploading"), states.end()) << result.out;
+    EXPECT_NE(std::find(states.begin(), states.end(), "Finish"), states.end()) << result.out;
+    EXPECT_EQ(std::adjacent_find(states.begin(), states.end()), states.end()) << "a line only for a change:\n"
+                                                                              << result.out;
+  }
+}
+
+// The live view of 40 cameras on a terminal of 24 rows: between two moves of
+// the cursor back up, never more lines than the terminal has, and never a move
+// up past its top.
+TEST_F(RolloutCli, OnATerminalOf24RowsTheLiveViewOf40CamerasNeverOutgrowsIt) {
+  StartCameras(40);
+  const ProgramResult result = RunProgramOnTerminal(
+      NORVANE_CLI_PATH, {"update", "--all", "--timeout", "2", "--file", imagePath, "--parallel", "8"}, 24, 80);
+  ASSERT_EQ(result.exitCode, 0) << result.out;
+  EXPECT_NE(result.out.find("40 of 40 camera(s) updated"), std::string::npos) << result.out;
+  const std::regex moveUp("\x1b\\[([0-9]+)A");
+  std::size_t start = 0, moves = 0;
+  auto linesFrom = [&](std::size_t end) {
+    const std::string_view part = std::string_view(result.out).substr(start, end - start);
+    return std::count(part.begin(), part.end(), '\n');
+  };
+  for (std::sregex_iterator it(result.out.begin(), result.out.end(), moveUp), end; it != end; ++it, ++moves) {
+    EXPECT_LE(linesFrom(static_cast<std::size_t>(it->position())), 24);
+    EXPECT_LE(std::stoi((*it)[1]), 23);
+    start = static_cast<std::size_t>(it->position() + it->length());
+  }
+  EXPECT_LE(linesFrom(result.out.size()), 24) << "the last view and the closing line";
+  EXPECT_GT(moves, 0u) << "a live view, redrawn in place";
 }
 
 }  // namespace

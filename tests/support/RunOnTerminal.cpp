@@ -9,7 +9,8 @@
 
 namespace norvane::testing {
 
-ProgramResult RunProgramOnTerminal(const std::string& path, const std::vector<std::string>& args) {
+ProgramResult RunProgramOnTerminal(const std::string& path, const std::vector<std::string>& args, int rows,
+                                   int columns) {
   ProgramResult result;
   // Everything the child needs is made before the fork: a test process has
   // threads, so the child may only call async-signal-safe functions.
@@ -21,8 +22,8 @@ ProgramResult RunProgramOnTerminal(const std::string& path, const std::vector<st
   termios raw{};
   ::cfmakeraw(&raw);
   winsize size{};
-  size.ws_row = 50;
-  size.ws_col = 200;
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
 
   int terminal = -1;
   const pid_t pid = ::forkpty(&terminal, nullptr, &raw, &size);

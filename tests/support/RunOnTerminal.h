@@ -14,6 +14,8 @@ namespace norvane::testing {
 // streams as they were printed, and `err` stays empty. The terminal passes the
 // bytes as written (no "\n" to "\r\n" and no echo), so `out` holds exactly
 // what the program wrote.
-ProgramResult RunProgramOnTerminal(const std::string& path, const std::vector<std::string>& args);
+// The terminal has `rows` and `columns` (50 by 200 unless told).
+ProgramResult RunProgramOnTerminal(const std::string& path, const std::vector<std::string>& args, int rows = 50,
+                                   int columns = 200);
 
 }  // namespace norvane::testing

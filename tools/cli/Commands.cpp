@@ -348,7 +348,24 @@ int PlanUpdate(CameraOperations& operations, const Request& request, const Firmw
 
 }  // namespace
 
-int RunUpdate(CameraSession& session, Request& request) {
+namespace {
+
+// The live view's redraw timer, apart from the session's own timers.
+constexpr int kUpdateViewTimer = 9000;
+
+// Stops a timer whose task refers to what goes out of scope with it.
+struct TimerGuard {
+  TimerGuard(EventLoop& loop, int id) : loop(loop), id(id) {}
+  EventLoop& loop;
+  int id;
+  TimerGuard(const TimerGuard&) = delete;
+  TimerGuard& operator=(const TimerGuard&) = delete;
+  ~TimerGuard() { loop.KillTimer(id); }
+};
+
+}  // namespace
+
+int RunUpdate(CameraSession& session, EventLoop& loop, Request& request) {
   CameraOperations& operations = session.Operations();
   Rollout& rollout = session.Rollouts();
   // The image is checked before any camera is searched for, let alone connected.
@@ -372,7 +389,7 @@ int RunUpdate(CameraSession& session, Request& request) {
   rollout.SetReturnTime(request.returnTime);
   rollout.SetExpectedVersion(request.expectVersion);
 
-  UpdateDisplay display(stdout, ::isatty(STDOUT_FILENO) == 1);
+  UpdateDisplay display(stdout, StdoutIsTerminal() ? StdoutTerminalSize : std::function<TerminalSize()>{});
   for (const MacBytes& mac : request.cameras) {
     const CameraRow& row = *operations.Row(mac);
     const Ipv4Octets& source = CurrentOrigin(row).source;
@@ -380,10 +397,17 @@ int RunUpdate(CameraSession& session, Request& request) {
   }
   Connections following;
   following += rollout.events.progress.Connect([&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
-    display.SetStatus(camera.Get(fields::macAddr), ProgressText(msg));
+    display.OnProgress(camera.Get(fields::macAddr), msg, std::chrono::steady_clock::now());
   });
-  following += rollout.events.settled.Connect(
-      [&](const MacBytes& mac, const std::string& text) { display.SetStatus(mac, text); });
+  following += rollout.events.settled.Connect([&](const MacBytes& mac, const std::string& text) {
+    const CameraRollout* camera = rollout.Report().Find(mac);
+    display.OnSettled(mac, text, camera != nullptr && rollout.UpdatedAsExpected(*camera),
+                      std::chrono::steady_clock::now());
+  });
+  // What changed since the last redraw is drawn within a fraction of a second.
+  loop.SetTimer(kUpdateViewTimer, UpdateDisplay::kRedrawEvery,
+                [&display] { display.Flush(std::chrono::steady_clock::now()); });
+  const TimerGuard redraws{loop, kUpdateViewTimer};
   const auto started = std::chrono::steady_clock::now();
   double batchSeconds = 0;  // uploads and writes, without the wait for cameras to come back
   for (int attempt = 0;; ++attempt) {
@@ -403,6 +427,7 @@ int RunUpdate(CameraSession& session, Request& request) {
     std::fflush(stdout);
   }
   following.Clear();
+  display.Finish();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   std::size_t updated = 0;

@@ -62,6 +62,6 @@ int RunSetIp(CameraSession& session, Request& request);
 int RunMode(CameraSession& session, Request& request, SelectMode mode);
 int RunRestart(CameraSession& session, Request& request, ListOp op);  // reboot, factory
 int RunSetMac(CameraSession& session, const Request& request);
-int RunUpdate(CameraSession& session, Request& request);
+int RunUpdate(CameraSession& session, EventLoop& loop, Request& request);
 
 }  // namespace norvane::cli

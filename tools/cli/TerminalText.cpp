@@ -1,5 +1,6 @@
 #include "TerminalText.h"
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "base/DisplayText.h"
@@ -14,6 +15,12 @@ bool StdoutIsTerminal() {
 bool StderrIsTerminal() {
   static const bool terminal = ::isatty(STDERR_FILENO) == 1;
   return terminal;
+}
+
+TerminalSize StdoutTerminalSize() {
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
+  return {size.ws_row, size.ws_col};
 }
 
 std::string ForStdout(std::string_view text) { return StdoutIsTerminal() ? EscapeForDisplay(text) : std::string(text); }

@@ -12,6 +12,14 @@ namespace norvane::cli {
 bool StdoutIsTerminal();
 bool StderrIsTerminal();
 
+struct TerminalSize {
+  int rows = 24;
+  int columns = 80;
+};
+// The size of the terminal standard output goes to; 24 rows of 80 columns
+// when the terminal does not say.
+TerminalSize StdoutTerminalSize();
+
 // A text for one line of standard output or standard error: escaped (a line
 // break included) when the stream is a terminal, as it is otherwise.
 std::string ForStdout(std::string_view text);

@@ -1,50 +1,181 @@
 #include "UpdateDisplay.h"
 
+#include <algorithm>
+
 #include "base/DisplayText.h"
+#include "base/Utf8.h"
 #include "discovery/CameraText.h"
+#include "update/UpdateBatch.h"
 
 namespace norvane::cli {
 
-void UpdateDisplay::AddCamera(const MacBytes& mac, const std::string& address) {
-  m_lines.push_back({mac, address, "Ready"});
-  if (!m_live) PrintLine(m_lines.back());
+namespace {
+
+constexpr std::array<const char*, kUpdateStageCount> kStageWords = {
+    "ready", "uploading", "waiting", "writing", "restarting", "updated", "not updated", "failed", "skipped"};
+
+// The order the live block lists cameras in: those at work, then those that
+// need the operator's eye, then the rest.
+int Prominence(UpdateStage stage) {
+  switch (stage) {
+    case UpdateStage::kUploading:
+    case UpdateStage::kWaiting:
+    case UpdateStage::kWriting:
+    case UpdateStage::kRestarting: return 0;
+    case UpdateStage::kFailed:
+    case UpdateStage::kNotUpdated:
+    case UpdateStage::kSkipped: return 1;
+    case UpdateStage::kUpdated: return 2;
+    case UpdateStage::kReady: return 3;
+  }
+  return 3;
 }
 
-void UpdateDisplay::PrintLine(const Line& line) {
+UpdateStage StageOf(UpdateState state) {
+  switch (state) {
+    case UpdateState::kUpload: return UpdateStage::kUploading;
+    case UpdateState::kWait: return UpdateStage::kWaiting;
+    case UpdateState::kWriting: return UpdateStage::kWriting;
+    case UpdateState::kFinish: return UpdateStage::kRestarting;
+    case UpdateState::kFail: return UpdateStage::kFailed;
+    case UpdateState::kSkipped: return UpdateStage::kSkipped;
+  }
+  return UpdateStage::kFailed;
+}
+
+// The status of a stage as a plain line tells it: the UPDATE column's word
+// without the percentage.
+std::string StageText(const UpdateProgressMsg& msg) {
+  switch (msg.state) {
+    case UpdateState::kUpload: return "Uploading";
+    case UpdateState::kWriting: return "Writing..";
+    default: return ProgressText(msg);
+  }
+}
+
+// At most `columns` bytes, cut between characters: a line that wraps would
+// throw off the count of lines the next redraw moves back over.
+std::string FitWidth(std::string line, int columns) {
+  const auto width = static_cast<std::size_t>(std::max(columns, 1));
+  if (line.size() <= width) return line;
+  std::size_t cut = width;
+  while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  line.resize(cut);
+  return line;
+}
+
+}  // namespace
+
+UpdateDisplay::UpdateDisplay(std::FILE* out, std::function<TerminalSize()> terminalSize)
+    : m_out(out), m_terminalSize(std::move(terminalSize)) {}
+
+void UpdateDisplay::AddCamera(const MacBytes& mac, const std::string& address) {
+  m_cameras.push_back({mac, address});
+  ++m_counts[static_cast<std::size_t>(UpdateStage::kReady)];
+  if (m_terminalSize) {
+    m_dirty = true;
+  } else {
+    std::fprintf(m_out, "%s\n", LineOf(m_cameras.back()).c_str());
+  }
+}
+
+void UpdateDisplay::OnProgress(const MacBytes& mac, const UpdateProgressMsg& msg, Clock::time_point now) {
+  // The live block shows the percentage; a plain line only the stage.
+  Change(mac, StageOf(msg.state), m_terminalSize ? ProgressText(msg) : StageText(msg), now);
+}
+
+void UpdateDisplay::OnSettled(const MacBytes& mac, const std::string& text, bool updated, Clock::time_point now) {
+  Change(mac, updated ? UpdateStage::kUpdated : UpdateStage::kNotUpdated, text, now);
+}
+
+void UpdateDisplay::Change(const MacBytes& mac, UpdateStage stage, std::string status, Clock::time_point now) {
+  for (Camera& camera : m_cameras) {
+    if (camera.mac != mac) continue;
+    const bool newStage = camera.stage != stage;
+    if (!newStage && camera.status == status) return;
+    --m_counts[static_cast<std::size_t>(camera.stage)];
+    ++m_counts[static_cast<std::size_t>(stage)];
+    camera.stage = stage;
+    camera.status = std::move(status);
+    if (m_terminalSize) {
+      m_dirty = true;
+      Flush(now);
+    } else if (newStage) {
+      std::fprintf(m_out, "%s\n", LineOf(camera).c_str());
+      std::fflush(m_out);
+    }
+    return;
+  }
+}
+
+std::string UpdateDisplay::LineOf(const Camera& camera) const {
   // A status can carry a camera's text (the firmware it came back with).
-  const std::string status = m_live ? EscapeForDisplay(line.status) : line.status;
-  std::fprintf(m_out, "%s  %-15s  %s\n", FormatMacUpper(line.mac).c_str(), line.address.c_str(), status.c_str());
+  const std::string status = m_terminalSize ? EscapeForDisplay(camera.status) : camera.status;
+  char head[64];
+  std::snprintf(head, sizeof head, "%s  %-15s  ", FormatMacUpper(camera.mac).c_str(), camera.address.c_str());
+  return head + status;
+}
+
+std::string UpdateDisplay::Summary() const {
+  std::string text = "Update: " + std::to_string(m_cameras.size()) + " camera(s)";
+  const char* separator = ": ";
+  for (std::size_t stage = 0; stage < kUpdateStageCount; ++stage) {
+    if (m_counts[stage] == 0) continue;
+    text += separator + std::to_string(m_counts[stage]) + " " + kStageWords[stage];
+    separator = ", ";
+  }
+  return text;
+}
+
+std::vector<std::string> UpdateDisplay::Frame(const TerminalSize& size) const {
+  // One row stays free: a block as high as the terminal would scroll its top away.
+  const auto room = static_cast<std::size_t>(std::max(size.rows - 1, 2));
+  std::vector<const Camera*> order;
+  order.reserve(m_cameras.size());
+  for (const Camera& camera : m_cameras) order.push_back(&camera);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Camera* a, const Camera* b) { return Prominence(a->stage) < Prominence(b->stage); });
+
+  std::vector<std::string> lines = {Summary()};
+  const bool folds = 1 + order.size() > room;
+  const std::size_t shown = folds ? room - 2 : order.size();
+  for (std::size_t i = 0; i < shown; ++i) lines.push_back(LineOf(*order[i]));
+  if (folds) {
+    std::array<int, kUpdateStageCount> rest{};
+    for (std::size_t i = shown; i < order.size(); ++i) ++rest[static_cast<std::size_t>(order[i]->stage)];
+    std::string fold = "... " + std::to_string(order.size() - shown) + " more";
+    const char* separator = ": ";
+    for (std::size_t stage = 0; stage < kUpdateStageCount; ++stage) {
+      if (rest[stage] == 0) continue;
+      fold += separator + std::to_string(rest[stage]) + " " + kStageWords[stage];
+      separator = ", ";
+    }
+    lines.push_back(std::move(fold));
+  }
+  for (std::string& line : lines) line = FitWidth(std::move(line), size.columns - 1);
+  return lines;
 }
 
 void UpdateDisplay::Redraw() {
-  // Move back to the block's first line and write every line again.
-  if (m_drawn) std::fprintf(m_out, "\x1b[%zuA", m_lines.size());
-  for (const Line& line : m_lines) {
-    std::fprintf(m_out, "\r\x1b[2K");
-    PrintLine(line);
-  }
-  m_drawn = true;
+  const std::vector<std::string> lines = Frame(m_terminalSize());
+  // Back to the block's first line, each line anew, then whatever the last
+  // block left below it cleared.
+  if (m_drawnLines > 0) std::fprintf(m_out, "\x1b[%dA", m_drawnLines);
+  for (const std::string& line : lines) std::fprintf(m_out, "\r\x1b[2K%s\n", line.c_str());
+  std::fprintf(m_out, "\x1b[J");
   std::fflush(m_out);
+  m_drawnLines = static_cast<int>(lines.size());
+  m_dirty = false;
 }
 
-void UpdateDisplay::SetStatus(const MacBytes& mac, const std::string& status) {
-  for (Line& line : m_lines) {
-    if (line.mac != mac || line.status == status) continue;
-    line.status = status;
-    if (m_live) {
-      Redraw();
-    } else {
-      PrintLine(line);
-      std::fflush(m_out);
-    }
-  }
+void UpdateDisplay::Flush(Clock::time_point now) {
+  if (!m_terminalSize || !m_dirty || now - m_lastDraw < kRedrawEvery) return;
+  m_lastDraw = now;
+  Redraw();
 }
 
-bool UpdateDisplay::HasStatus(const MacBytes& mac, const std::string& status) const {
-  for (const Line& line : m_lines) {
-    if (line.mac == mac) return line.status == status;
-  }
-  return false;
+void UpdateDisplay::Finish() {
+  if (m_terminalSize && (m_dirty || m_drawnLines == 0)) Redraw();
 }
 
 }  // namespace norvane::cli

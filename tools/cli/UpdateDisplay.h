@@ -1,40 +1,82 @@
-// One line per camera of a firmware update: a live block redrawn in place on a
-// terminal, with the statuses escaped for display, plain lines (one per change)
-// otherwise.
+// What a firmware update shows while it runs.
+//
+// On a terminal: a live block that never grows past the terminal's height, a
+// summary line with the cameras counted by stage, then the cameras at work,
+// those that failed, and as many others as fit, the rest folded into counts;
+// redrawn at most every kRedrawEvery. Elsewhere (a file, a pipe, a log): one
+// plain line per camera each time its stage changes, never one per percent.
 #pragma once
 
+#include <array>
+#include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "TerminalText.h"
 #include "discovery/CameraPacket.h"
+#include "update/UpdateProgress.h"
 
 namespace norvane::cli {
 
+// The stages of one camera's update, in the order it passes them.
+enum class UpdateStage {
+  kReady,       // not started yet
+  kUploading,   // its image is going out
+  kWaiting,     // the image is sent; waiting for the camera to write it
+  kWriting,     // the camera reports its write
+  kRestarting,  // written; the tool waits for the camera to come back
+  kUpdated,     // back on the firmware asked for
+  kNotUpdated,  // settled otherwise: same firmware, not back, not restarted, disputed
+  kFailed,      // its upload or write failed
+  kSkipped,     // never started
+};
+inline constexpr std::size_t kUpdateStageCount = 9;
+
 class UpdateDisplay {
  public:
-  UpdateDisplay(std::FILE* out, bool live) : m_out(out), m_live(live) {}
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kRedrawEvery{200};
 
-  // Adds a camera line; cameras keep the order they were added in.
+  // `terminalSize` is asked at each redraw (a window may be resized); without
+  // one the display writes plain lines.
+  UpdateDisplay(std::FILE* out, std::function<TerminalSize()> terminalSize);
+
+  // Adds a camera; cameras keep the order they were added in.
   void AddCamera(const MacBytes& mac, const std::string& address);
-  void SetStatus(const MacBytes& mac, const std::string& status);
-  // True when the camera's last status is `status`.
-  bool HasStatus(const MacBytes& mac, const std::string& status) const;
-  const std::string& StatusOf(std::size_t index) const { return m_lines[index].status; }
+  // A progress report of the camera's upload or write.
+  void OnProgress(const MacBytes& mac, const UpdateProgressMsg& msg, Clock::time_point now);
+  // The camera's proof settled with `text` ("Updated to 2.1.0", "Not back"...).
+  void OnSettled(const MacBytes& mac, const std::string& text, bool updated, Clock::time_point now);
+  // Redraws the live block when something changed and its time has come.
+  void Flush(Clock::time_point now);
+  // The last redraw, whatever the time: the update has ended.
+  void Finish();
+
+  int CountIn(UpdateStage stage) const { return m_counts[static_cast<std::size_t>(stage)]; }
+  // "Update: 40 cameras: 3 uploading, 10 restarting, 27 ready".
+  std::string Summary() const;
 
  private:
-  struct Line {
+  struct Camera {
     MacBytes mac;
     std::string address;
-    std::string status;
+    UpdateStage stage = UpdateStage::kReady;
+    std::string status = "Ready";
   };
+  void Change(const MacBytes& mac, UpdateStage stage, std::string status, Clock::time_point now);
+  std::string LineOf(const Camera& camera) const;
+  std::vector<std::string> Frame(const TerminalSize& size) const;
   void Redraw();
-  void PrintLine(const Line& line);
 
   std::FILE* m_out;
-  bool m_live;
-  bool m_drawn = false;
-  std::vector<Line> m_lines;
+  std::function<TerminalSize()> m_terminalSize;
+  std::vector<Camera> m_cameras;
+  std::array<int, kUpdateStageCount> m_counts{};
+  int m_drawnLines = 0;  // the height of the block on screen
+  bool m_dirty = false;
+  Clock::time_point m_lastDraw{};
 };
 
 }  // namespace norvane::cli

@@ -364,7 +364,7 @@ int Run(int argc, char** argv) {
   if (*reboot) return RunRestart(cameras, request, ListOp::kReboot);
   if (*factory) return RunRestart(cameras, request, ListOp::kFactory);
   if (*setMac) return RunSetMac(cameras, request);
-  return RunUpdate(cameras, request);
+  return RunUpdate(cameras, session.Loop(), request);
 }
 
 }  // namespace
