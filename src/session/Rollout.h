@@ -102,6 +102,8 @@ class Rollout {
   // Runs the loop while a batch runs or a camera has yet to come back, until
   // all have or `limit`; the proof searches on its own meanwhile.
   void AwaitFirmware(std::chrono::milliseconds limit);
+  // The operator asked to stop: no further camera starts, those at work go on.
+  void StartNoMore() { m_owners.batch.StartNoMore(); }
   // What became of each camera of the last rollout (and its retries).
   const RolloutReport& Report() const { return m_report; }
   // Whether the camera counts as updated: back on another firmware, the expected one when one is set.

@@ -38,6 +38,7 @@ Status UpdateBatch::Start(const std::vector<Camera>& cameras, std::shared_ptr<co
   m_failures = 0;
   m_waitForFirst = false;
   m_firstFailed = false;
+  m_stopAsked = false;
 
   // One copy of the image serves every camera of the batch. Without the
   // write-progress port no camera's write could be followed.
@@ -65,7 +66,13 @@ Status UpdateBatch::Start(const std::vector<Camera>& cameras, std::shared_ptr<co
 }
 
 bool UpdateBatch::StartsNoMore() const {
-  return m_firstFailed || (m_plan.maxFailures > 0 && m_failures >= m_plan.maxFailures);
+  return m_stopAsked || m_firstFailed || (m_plan.maxFailures > 0 && m_failures >= m_plan.maxFailures);
+}
+
+void UpdateBatch::StartNoMore() {
+  if (!m_running) return;
+  m_stopAsked = true;
+  StartWaiting();
 }
 
 int UpdateBatch::CamerasAtWork() const {
@@ -84,7 +91,9 @@ void UpdateBatch::StartWaiting() {
       // Ends through the loop like any message, after those already posted.
       entry.started = true;
       Post(batch, {UpdateState::kSkipped, entry.target.slot, entry.target.row, 0,
-                   m_firstFailed ? "the first camera did not come back updated" : "the failure limit was reached"});
+                   m_stopAsked     ? "the operator stopped the update"
+                   : m_firstFailed ? "the first camera did not come back updated"
+                                   : "the failure limit was reached"});
       continue;
     }
     if (m_waitForFirst) return;

@@ -68,6 +68,9 @@ class UpdateBatch {
   // A failure found after a camera's "Finish" (it came back on its old
   // firmware, or not at all) counts towards the plan's limit.
   void CountFailure();
+  // The operator asked to stop: no waiting camera starts (each ends
+  // "Skipped"), while those at work go on to their end.
+  void StartNoMore();
 
   bool IsRunning() const { return m_running; }
   // Cameras at work now: uploading, or waiting for the write to end.
@@ -127,6 +130,7 @@ class UpdateBatch {
   // came back on the new firmware; true when it failed.
   bool m_waitForFirst = false;
   bool m_firstFailed = false;
+  bool m_stopAsked = false;
   // Work posted from other threads checks it, so none reaches a batch that is gone.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

@@ -562,6 +562,23 @@ TEST_F(CliTest, BadArgumentsExitWithTwoAndSendNothing) {
   EXPECT_TRUE(Log().empty()) << "not even a search went out";
 }
 
+// Ctrl+C during a scan ends the search: what was found is printed, and the
+// exit status says the scan was interrupted.
+TEST_F(CliTest, CtrlCEndsAScanWithWhatWasFoundAndExitStatus130) {
+  StartCameras();
+  // The log is read while the simulator writes it: lines are counted, not parsed.
+  const auto searches = [this] {
+    std::ifstream in(logPath);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += line.find("\"action\":\"search\"") != std::string::npos;
+    return count;
+  };
+  const ProgramResult result = RunProgramInterrupted(NORVANE_CLI_PATH, {"scan", "--seconds", "60"},
+                                                     {[&] { return searches() >= 2; }});
+  EXPECT_EQ(result.exitCode, 130) << result.err;
+  EXPECT_NE(result.out.find("3 camera(s)"), std::string::npos) << result.out;
+}
+
 // In a network namespace of its own, whose only interface (loopback) is down,
 // no search can go out: the scan says so and fails rather than list nobody.
 TEST_F(CliTest, AScanThatCouldSendNoSearchFailsAndSaysWhy) {

@@ -73,6 +73,15 @@ class RolloutCli : public ::testing::Test {
     return RunProgram(NORVANE_CLI_PATH, args);
   }
 
+  // Uploads begun so far; the log is read while the simulator writes it, so
+  // lines are counted, not parsed.
+  int UploadsBegun() const {
+    std::ifstream in(logPath);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += line.find("\"event\":\"upload\"") != std::string::npos;
+    return count;
+  }
+
   std::vector<nlohmann::json> Log(const std::string& event = {}) const {
     std::vector<nlohmann::json> lines;
     std::ifstream in(logPath);
@@ -352,6 +361,45 @@ TEST_F(RolloutCli, OnATerminalOf24RowsTheLiveViewOf40CamerasNeverOutgrowsIt) {
   }
   EXPECT_LE(linesFrom(result.out.size()), 24) << "the last view and the closing line";
   EXPECT_GT(moves, 0u) << "a live view, redrawn in place";
+}
+
+// Ctrl+C once the first upload has begun, two cameras at a time: the two at
+// work finish and come back, no further camera starts, the report says so,
+// and the tool exits 130.
+TEST_F(RolloutCli, AFirstCtrlCStartsNoFurtherCameraAndTheReportIsWritten) {
+  StartCameras(6);
+  const std::string report = folder + "/report.json";
+  std::vector<std::string> args = {"update"};
+  for (int n = 1; n <= 6; ++n) args.push_back(Mac(n));
+  args.insert(args.end(), {"--file", imagePath, "--parallel", "2", "--report", report});
+  const ProgramResult result = RunProgramInterrupted(NORVANE_CLI_PATH, args, {[&] { return UploadsBegun() > 0; }});
+  EXPECT_EQ(result.exitCode, 130) << result.out << result.err;
+  EXPECT_NE(result.err.find("no further camera starts"), std::string::npos) << result.err;
+  for (const auto& [camera, uploads] : UploadsPerCamera()) EXPECT_LE(camera, 2) << "started after Ctrl+C";
+  const nlohmann::json json = Report(report);
+  for (int n = 1; n <= 2; ++n) EXPECT_EQ(OutcomeOf(json, n), "updated") << n;
+  for (int n = 3; n <= 6; ++n) EXPECT_EQ(OutcomeOf(json, n), "skipped") << n;
+}
+
+// A second Ctrl+C ends the run without waiting for the cameras at work; the
+// report is written all the same.
+TEST_F(RolloutCli, ASecondCtrlCEndsTheRunAndTheReportIsStillWritten) {
+  StartCameras(4, {"--write-ms-for", "1,2:20000"});
+  const std::string report = folder + "/report.json";
+  std::chrono::steady_clock::time_point firstSent{};
+  const ProgramResult result = RunProgramInterrupted(
+      NORVANE_CLI_PATH,
+      {"update", Mac(1), Mac(2), Mac(3), Mac(4), "--file", imagePath, "--parallel", "2", "--report", report},
+      {[&] {
+         if (UploadsBegun() < 2) return false;
+         firstSent = std::chrono::steady_clock::now();
+         return true;
+       },
+       [&] { return std::chrono::steady_clock::now() - firstSent > std::chrono::milliseconds(300); }});
+  EXPECT_EQ(result.exitCode, 130) << result.out << result.err;
+  const nlohmann::json json = Report(report);
+  for (int n = 1; n <= 2; ++n) EXPECT_EQ(OutcomeOf(json, n), "pending") << "stopped at work: " << n;
+  for (int n = 3; n <= 4; ++n) EXPECT_EQ(OutcomeOf(json, n), "skipped") << n;
 }
 
 }  // namespace

@@ -75,7 +75,11 @@ TEST_F(TerminalCli, ACamerasTextReachesATerminalEscapedAndAPipeExactInCsvAndEsca
     EXPECT_NE(printed.find(c.written), std::string::npos) << name << ":\n" << printed;
     EXPECT_EQ(HasRaw(printed), c.rawLeft) << name << ":\n" << printed;
     if (std::string(c.format) == "json") {
-      EXPECT_EQ(nlohmann::json::parse(printed).at(0).at("user_id"), userId) << name << ": reads back exact";
+      // On a terminal the scan's live line (standard error, the same terminal
+      // here) comes first and is cleared before the result.
+      const std::size_t cleared = printed.rfind("\x1b[2K");
+      const std::string result = cleared == std::string::npos ? printed : printed.substr(cleared + 4);
+      EXPECT_EQ(nlohmann::json::parse(result).at(0).at("user_id"), userId) << name << ": reads back exact";
     }
   }
 }

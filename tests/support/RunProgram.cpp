@@ -15,7 +15,26 @@ ProgramResult RunProgram(const std::string& path, const std::vector<std::string>
   return RunProgram(path, args, std::string());
 }
 
+namespace {
+
+ProgramResult Run(const std::string& path, const std::vector<std::string>& args, const std::string& input,
+                  const std::vector<std::function<bool()>>& moments);
+
+}  // namespace
+
 ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& input) {
+  return Run(path, args, input, {});
+}
+
+ProgramResult RunProgramInterrupted(const std::string& path, const std::vector<std::string>& args,
+                                    const std::vector<std::function<bool()>>& moments) {
+  return Run(path, args, std::string(), moments);
+}
+
+namespace {
+
+ProgramResult Run(const std::string& path, const std::vector<std::string>& args, const std::string& input,
+                  const std::vector<std::function<bool()>>& moments) {
   // A program that ends without reading all its input must not end the test.
   static const bool kPipeSignalIgnored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
   (void)kPipeSignalIgnored;
@@ -50,7 +69,14 @@ ProgramResult RunProgram(const std::string& path, const std::vector<std::string>
     }
     std::string* sinks[2] = {&result.out, &result.err};
     int open = 2;
-    while (open > 0 && ::poll(fds, 3, -1) > 0) {
+    std::size_t nextMoment = 0;
+    while (open > 0) {
+      // While a Ctrl+C is still to come, the moments are asked every 20 ms.
+      if (::poll(fds, 3, nextMoment < moments.size() ? 20 : -1) < 0) break;
+      if (nextMoment < moments.size() && moments[nextMoment]()) {
+        ::kill(pid, SIGINT);
+        ++nextMoment;
+      }
       if (fds[2].fd >= 0 && fds[2].revents != 0) {
         const ssize_t n = ::write(fds[2].fd, input.data() + written, input.size() - written);
         if (n > 0) written += static_cast<std::size_t>(n);
@@ -81,5 +107,7 @@ ProgramResult RunProgram(const std::string& path, const std::vector<std::string>
   ::close(err[0]);
   return result;
 }
+
+}  // namespace
 
 }  // namespace norvane::testing

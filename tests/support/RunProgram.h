@@ -2,6 +2,7 @@
 // command-line tools.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,9 @@ struct ProgramResult {
 ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args);
 // The same with `input` on its standard input (closed after it).
 ProgramResult RunProgram(const std::string& path, const std::vector<std::string>& args, const std::string& input);
+// The same, sending the program Ctrl+C (SIGINT) once each moment holds, in
+// turn: moments[0] is asked until it holds, then moments[1], and so on.
+ProgramResult RunProgramInterrupted(const std::string& path, const std::vector<std::string>& args,
+                                    const std::vector<std::function<bool()>>& moments);
 
 }  // namespace norvane::testing

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "Interrupt.h"
 #include "TerminalText.h"
 #include "UpdateDisplay.h"
 #include "discovery/CameraText.h"
@@ -184,7 +185,25 @@ int VerifyAndReport(CameraOperations& operations, const Request& request, const 
 
 int RunScan(CameraSession& session, const Request& request) {
   CameraOperations& operations = session.Operations();
-  if (const Status searched = operations.Search(request.scanTime, [] { return false; }); !searched) {
+  const CameraTable& found = operations.Table();
+  // Ctrl+C ends the search; what was found is printed.
+  const InterruptCount interrupts;
+  // On a terminal a line on standard error tells how far the search is.
+  const bool live = StderrIsTerminal();
+  auto shownAt = std::chrono::steady_clock::time_point{};
+  auto enough = [&] {
+    const int cameras = found.RowCount() - found.UnansweredCount();
+    if (live && std::chrono::steady_clock::now() - shownAt >= std::chrono::milliseconds(200)) {
+      shownAt = std::chrono::steady_clock::now();
+      std::fprintf(stderr, "\r\x1b[2KSearching: %ld search(es) sent, %d camera(s) found (Ctrl+C to stop)",
+                   session.Scan().SearchesSent(), cameras);
+      std::fflush(stderr);
+    }
+    return interrupts.Count() > 0 || (request.expect > 0 && cameras >= request.expect);
+  };
+  const Status searched = operations.Search(request.scanTime, enough);
+  if (live) std::fprintf(stderr, "\r\x1b[2K");
+  if (!searched) {
     Explain(DiagnoseScan(false, searched, request.network));
     return kExitFailed;
   }
@@ -209,11 +228,11 @@ int RunScan(CameraSession& session, const Request& request) {
     std::cerr << "norvane-cli: " << dropped << (dropped == 1 ? " camera" : " cameras")
               << " not listed: the table holds " << kMaxCameraRows << " cameras\n";
   }
-  if (const int found = static_cast<int>(answered.size()); found < request.expect) {
-    std::cerr << "norvane-cli: expected at least " << request.expect << " cameras, found " << found << "\n";
+  if (const int cameras = static_cast<int>(answered.size()); cameras < request.expect) {
+    std::cerr << "norvane-cli: expected at least " << request.expect << " cameras, found " << cameras << "\n";
     return kExitFailed;
   }
-  return kExitDone;
+  return interrupts.Count() > 0 ? kExitInterrupted : kExitDone;
 }
 
 namespace {
@@ -365,7 +384,7 @@ struct TimerGuard {
 
 }  // namespace
 
-int RunUpdate(CameraSession& session, EventLoop& loop, Request& request) {
+int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
   CameraOperations& operations = session.Operations();
   Rollout& rollout = session.Rollouts();
   // The image is checked before any camera is searched for, let alone connected.
@@ -404,9 +423,26 @@ int RunUpdate(CameraSession& session, EventLoop& loop, Request& request) {
     display.OnSettled(mac, text, camera != nullptr && rollout.UpdatedAsExpected(*camera),
                       std::chrono::steady_clock::now());
   });
-  // What changed since the last redraw is drawn within a fraction of a second.
-  loop.SetTimer(kUpdateViewTimer, UpdateDisplay::kRedrawEvery,
-                [&display] { display.Flush(std::chrono::steady_clock::now()); });
+  // Ctrl+C: the first starts no further camera, the second ends the run.
+  const InterruptCount interrupts;
+  bool stopping = false;
+  auto endNow = [&interrupts] { return interrupts.Count() >= 2; };
+  // What changed since the last redraw is drawn within a fraction of a second,
+  // and a Ctrl+C is acted on as soon.
+  loop.SetTimer(kUpdateViewTimer, UpdateDisplay::kRedrawEvery, [&] {
+    if (interrupts.Count() >= 1 && !stopping) {
+      stopping = true;
+      rollout.StartNoMore();
+      const std::string note = "stopping: no further camera starts, those at work finish (Ctrl+C again to end now)";
+      if (StdoutIsTerminal()) {
+        display.SetNote(note);
+      } else {
+        std::cerr << "norvane-cli: " << note << "\n";
+      }
+    }
+    if (endNow()) loop.Quit();
+    display.Flush(std::chrono::steady_clock::now());
+  });
   const TimerGuard redraws{loop, kUpdateViewTimer};
   const auto started = std::chrono::steady_clock::now();
   double batchSeconds = 0;  // uploads and writes, without the wait for cameras to come back
@@ -420,12 +456,16 @@ int RunUpdate(CameraSession& session, EventLoop& loop, Request& request) {
     }
     operations.WaitForCommands(kCommandGuard);
     batchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - batchStarted).count();
+    if (endNow()) break;
     // Each camera that wrote its image is searched for until it is back or its time is over.
     rollout.AwaitFirmware(request.returnTime + kCommandGuardAfterReturn);
-    if (!rollout.CanRetry() || attempt >= request.retries) break;
+    if (endNow() || stopping || !rollout.CanRetry() || attempt >= request.retries) break;
     std::printf("Retrying %zu camera(s) that failed or were skipped\n", rollout.ToRetry().size());
     std::fflush(stdout);
   }
+  // A second Ctrl+C: the uploads still running stop here; the report says
+  // what became of each camera up to now.
+  if (endNow()) session.Batch().Stop();
   following.Clear();
   display.Finish();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -439,7 +479,7 @@ int RunUpdate(CameraSession& session, EventLoop& loop, Request& request) {
                 << ForStderr(NotUpdatedReason(rollout, camera, request.expectVersion)) << ")\n";
     }
   }
-  int status = updated == request.cameras.size() ? kExitDone : kExitFailed;
+  int status = interrupts.Count() > 0 ? kExitInterrupted : updated == request.cameras.size() ? kExitDone : kExitFailed;
   if (!request.reportPath.empty()) {
     std::ostringstream report;
     rollout.Report().WriteJson(report);

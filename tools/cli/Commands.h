@@ -8,6 +8,7 @@
 #include "CameraChoice.h"
 #include "discovery/CameraListing.h"
 #include "discovery/NetworkSettings.h"
+#include "net/PollEventLoop.h"
 #include "session/CameraSession.h"
 
 namespace norvane::cli {
@@ -16,6 +17,7 @@ namespace norvane::cli {
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitInterrupted = 130;  // Ctrl+C, as a shell reports a program it ended
 
 struct Request {
   std::chrono::milliseconds timeout{10'000};     // for the named cameras to answer
@@ -62,6 +64,6 @@ int RunSetIp(CameraSession& session, Request& request);
 int RunMode(CameraSession& session, Request& request, SelectMode mode);
 int RunRestart(CameraSession& session, Request& request, ListOp op);  // reboot, factory
 int RunSetMac(CameraSession& session, const Request& request);
-int RunUpdate(CameraSession& session, EventLoop& loop, Request& request);
+int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request);
 
 }  // namespace norvane::cli

@@ -21,7 +21,7 @@ class Session {
   bool Start();
 
   CameraSession& Cameras() { return m_session; }
-  EventLoop& Loop() { return m_loop; }
+  PollEventLoop& Loop() { return m_loop; }
 
  private:
   PollEventLoop m_loop;

@@ -136,7 +136,7 @@ std::vector<std::string> UpdateDisplay::Frame(const TerminalSize& size) const {
   std::stable_sort(order.begin(), order.end(),
                    [](const Camera* a, const Camera* b) { return Prominence(a->stage) < Prominence(b->stage); });
 
-  std::vector<std::string> lines = {Summary()};
+  std::vector<std::string> lines = {m_note.empty() ? Summary() : Summary() + " - " + m_note};
   const bool folds = 1 + order.size() > room;
   const std::size_t shown = folds ? room - 2 : order.size();
   for (std::size_t i = 0; i < shown; ++i) lines.push_back(LineOf(*order[i]));
@@ -172,6 +172,11 @@ void UpdateDisplay::Flush(Clock::time_point now) {
   if (!m_terminalSize || !m_dirty || now - m_lastDraw < kRedrawEvery) return;
   m_lastDraw = now;
   Redraw();
+}
+
+void UpdateDisplay::SetNote(std::string note) {
+  m_note = std::move(note);
+  m_dirty = true;
 }
 
 void UpdateDisplay::Finish() {

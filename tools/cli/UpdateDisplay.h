@@ -53,6 +53,8 @@ class UpdateDisplay {
   void Flush(Clock::time_point now);
   // The last redraw, whatever the time: the update has ended.
   void Finish();
+  // A word for the operator beside the summary line ("stopping: ...").
+  void SetNote(std::string note);
 
   int CountIn(UpdateStage stage) const { return m_counts[static_cast<std::size_t>(stage)]; }
   // "Update: 40 cameras: 3 uploading, 10 restarting, 27 ready".
@@ -74,6 +76,7 @@ class UpdateDisplay {
   std::function<TerminalSize()> m_terminalSize;
   std::vector<Camera> m_cameras;
   std::array<int, kUpdateStageCount> m_counts{};
+  std::string m_note;
   int m_drawnLines = 0;  // the height of the block on screen
   bool m_dirty = false;
   Clock::time_point m_lastDraw{};
