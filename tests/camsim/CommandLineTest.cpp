@@ -3,6 +3,8 @@
 // runs need no network namespace.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "RunProgram.h"
 
 namespace norvane::camsim {
@@ -57,6 +59,19 @@ TEST(CamsimCommandLine, BadPerCameraOptionsAreNamedAndExitWithStatus2) {
     EXPECT_EQ(result.exitCode, 2) << c.message;
     EXPECT_EQ(result.err, c.message);
     EXPECT_EQ(result.out, "");
+  }
+}
+
+// --help fits an 80-column terminal, shows each option's default and ends
+// with examples.
+TEST(CamsimCommandLine, HelpFitsEightyColumnsShowsDefaultsAndGivesExamples) {
+  const ProgramResult result = RunProgram(NORVANE_CAMSIM_PATH, {"--help"});
+  EXPECT_EQ(result.exitCode, 0);
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
+  for (const char* shown : {"--cameras INT:INT in [1 - 64000]=10", "--write-ms INT:INT in [0 - 3600000]=2000",
+                            "--reply-port UINT=59164", "Examples", "norvane-camsim --cameras 8 --fault-reject 2,5"}) {
+    EXPECT_NE(result.out.find(shown), std::string::npos) << shown << " in:\n" << result.out;
   }
 }
 

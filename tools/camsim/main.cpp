@@ -16,6 +16,7 @@
 #include "CameraFleet.h"
 #include "DatagramLog.h"
 #include "FaultOptions.h"
+#include "HelpFormatter.h"
 #include "HttpUploadServer.h"
 #include "IdentityOptions.h"
 #include "NetworkIsolation.h"
@@ -106,9 +107,24 @@ Ipv4Octets ParseAddressOption(const std::string& text) {
   return *parsed;
 }
 
+constexpr const char* kExamples =
+    "Examples (each inside a private network namespace, never on a real network):\n"
+    "  Ten cameras at 127.10.0.1 to 127.10.0.10, seen by the window's demo:\n"
+    "    scripts/in-private-netns norvane-camsim --cameras 10\n"
+    "  Forty cameras whose writes take 3 s, logging every datagram they receive:\n"
+    "    norvane-camsim --cameras 40 --write-ms 3000 --log /tmp/cameras.jsonl\n"
+    "  Cameras 2 and 5 refuse uploads, camera 7 never reports its write:\n"
+    "    norvane-camsim --cameras 8 --fault-reject 2,5 --fault-silent 7\n"
+    "  A second fleet beside the first, with addresses and MACs of its own:\n"
+    "    norvane-camsim --first-address 127.11.0.1 --first-mac 02:4E:56:01:00:01\n"
+    "Press Ctrl+C to stop the cameras.";
+
 int Run(int argc, char** argv) {
   CLI::App app{"Simulated network cameras on loopback addresses"};
   app.set_version_flag("--version", "norvane-camsim " NORVANE_VERSION);
+  app.formatter(std::make_shared<HelpFormatter>());
+  app.option_defaults()->always_capture_default();
+  app.footer(kExamples);
   FleetOptions fleetOptions;
   NetworkSettings network;
   std::string firstAddress = "127.10.0.1";
