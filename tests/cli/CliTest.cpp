@@ -19,6 +19,7 @@
 #include "CamsimProcess.h"
 #include "ForgedReplies.h"
 #include "PrivateNetwork.h"
+#include "RunOnTerminal.h"
 #include "RunProgram.h"
 #include "UploadRequestBytes.h"
 #include "discovery/CameraText.h"
@@ -560,6 +561,22 @@ TEST_F(CliTest, BadArgumentsExitWithTwoAndSendNothing) {
   }
   EXPECT_NE(Cli({"--timeout", "3", "frobnicate"}).err.find("unknown command \"frobnicate\""), std::string::npos);
   EXPECT_TRUE(Log().empty()) << "not even a search went out";
+}
+
+// On a terminal a command says what it waits for while it waits; through a
+// pipe it says nothing of it.
+TEST_F(CliTest, ACommandSaysWhatItWaitsForOnATerminalOnly) {
+  StartCameras();
+  const std::vector<std::string> args = {"dhcp", "on", kMac1, "--timeout", "3"};
+  const ProgramResult onTerminal = RunProgramOnTerminal(NORVANE_CLI_PATH, args);
+  EXPECT_EQ(onTerminal.exitCode, 0) << onTerminal.out;
+  for (const char* said : {"Searching for 1 camera(s), up to 3 s...",
+                           "Waiting for 1 camera(s) to answer with DHCP on, up to 3 s...", "verified"}) {
+    EXPECT_NE(onTerminal.out.find(said), std::string::npos) << said << " in:\n" << onTerminal.out;
+  }
+  const ProgramResult piped = Cli({"dhcp", "off", kMac1, "--timeout", "3"});
+  EXPECT_EQ(piped.exitCode, 0) << piped.err;
+  EXPECT_EQ(piped.err, "");
 }
 
 // Ctrl+C during a scan ends the search: what was found is printed, and the

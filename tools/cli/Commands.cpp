@@ -18,6 +18,13 @@ namespace norvane::cli {
 
 namespace {
 
+// "10 s", "2.5 s".
+std::string SecondsText(std::chrono::milliseconds time) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g s", static_cast<double>(time.count()) / 1000.0);
+  return text;
+}
+
 // Every command's settings bursts and batches end within their own time-outs;
 // this is only a guard.
 constexpr std::chrono::hours kCommandGuard{24};
@@ -34,6 +41,8 @@ void Explain(const ScanDiagnosis& diagnosis) {
 
 // Searches until every named camera has answered. Names the ones that did not.
 bool FindCameras(CameraOperations& operations, const Request& request) {
+  const WaitingLine waiting("Searching for " + std::to_string(request.cameras.size()) + " camera(s), up to " +
+                            SecondsText(request.timeout) + "...");
   const Result<std::vector<MacBytes>> missing = operations.Find(request.cameras, request.timeout);
   if (!missing) {
     Explain(DiagnoseScan(false, missing.GetError(), request.network));
@@ -48,6 +57,7 @@ bool FindCameras(CameraOperations& operations, const Request& request) {
 // Every camera answering a search within the time, or those answering from
 // the addresses asked for, in the order of their addresses; each MAC address once.
 bool ChooseAnswering(CameraOperations& operations, Request& request) {
+  const WaitingLine waiting("Searching for the cameras that answer, for " + SecondsText(request.timeout) + "...");
   if (const Status searched = operations.Search(request.timeout, [] { return false; }); !searched) {
     Explain(DiagnoseScan(false, searched, request.network));
     return false;
@@ -159,10 +169,18 @@ bool ClonesAllowed(const CameraOperations& operations, const Request& request) {
 }
 
 // Lets the command end, then checks each camera by new searches and reports it.
-int VerifyAndReport(CameraOperations& operations, const Request& request, const SentCommand& command) {
-  operations.WaitForCommands(kCommandGuard);
+// `what`: what each camera is waited for ("to restart and answer again").
+int VerifyAndReport(CameraOperations& operations, const Request& request, const SentCommand& command,
+                    const std::string& what) {
+  std::vector<CameraOutcome> outcomes;
+  {
+    const WaitingLine waiting("Waiting for " + std::to_string(command.cameras.size()) + " camera(s) " + what +
+                              ", up to " + SecondsText(request.verifyTime) + "...");
+    operations.WaitForCommands(kCommandGuard);
+    outcomes = operations.Verify(command, request.verifyTime);
+  }
   int status = kExitDone;
-  for (const CameraOutcome& outcome : operations.Verify(command, request.verifyTime)) {
+  for (const CameraOutcome& outcome : outcomes) {
     std::string name = FormatMacUpper(outcome.mac);
     if (outcome.clones > 1) name += " (all " + std::to_string(outcome.clones) + " cameras with this MAC address)";
     switch (outcome.verdict) {
@@ -275,7 +293,7 @@ int RunSetIp(CameraSession& session, Request& request) {
   const Result<SentCommand> sent = operations.SetIp(request.cameras, settings, request.force);
   if (!sent && sent.GetError().code == ErrorCode::kIpChangeFindings) return RefusedFindings(sent.GetError());
   if (!sent) return Refused(sent.GetError());
-  return VerifyAndReport(operations, request, *sent);
+  return VerifyAndReport(operations, request, *sent, "to answer with their new settings");
 }
 
 int RunMode(CameraSession& session, Request& request, SelectMode mode) {
@@ -296,7 +314,9 @@ int RunMode(CameraSession& session, Request& request, SelectMode mode) {
   }
   const Result<SentCommand> sent = operations.SetMode(request.cameras, mode, request.on);
   if (!sent) return Refused(sent.GetError());
-  return VerifyAndReport(operations, request, *sent);
+  return VerifyAndReport(operations, request, *sent,
+                         std::string("to answer with ") + (mode == SelectMode::kDhcp ? "DHCP " : "Auto-IP ") +
+                             (request.on ? "on" : "off"));
 }
 
 int RunRestart(CameraSession& session, Request& request, ListOp op) {
@@ -314,7 +334,8 @@ int RunRestart(CameraSession& session, Request& request, ListOp op) {
   }
   const Result<SentCommand> sent = operations.Restart(request.cameras, op);
   if (!sent) return Refused(sent.GetError());
-  return VerifyAndReport(operations, request, *sent);
+  return VerifyAndReport(operations, request, *sent,
+                         op == ListOp::kReboot ? "to restart and answer again" : "to restart with factory settings");
 }
 
 int RunSetMac(CameraSession& session, const Request& request) {
@@ -335,7 +356,7 @@ int RunSetMac(CameraSession& session, const Request& request) {
   const Result<SentCommand> sent = operations.SetMac(request.cameras[0], request.newMac, request.force);
   if (!sent && sent.GetError().code == ErrorCode::kMacChangeFindings) return RefusedFindings(sent.GetError());
   if (!sent) return Refused(sent.GetError());
-  return VerifyAndReport(operations, request, *sent);
+  return VerifyAndReport(operations, request, *sent, "to answer with the new MAC address");
 }
 
 namespace {

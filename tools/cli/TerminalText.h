@@ -22,6 +22,16 @@ TerminalSize StdoutTerminalSize();
 
 // A text for one line of standard output or standard error: escaped (a line
 // break included) when the stream is a terminal, as it is otherwise.
+// A line on standard error, when it is a terminal, that says what the tool
+// waits for; cleared when the wait is over. Nothing off a terminal.
+class WaitingLine {
+ public:
+  explicit WaitingLine(const std::string& text);
+  ~WaitingLine();
+  WaitingLine(const WaitingLine&) = delete;
+  WaitingLine& operator=(const WaitingLine&) = delete;
+};
+
 std::string ForStdout(std::string_view text);
 std::string ForStderr(std::string_view text);
 
