@@ -1,5 +1,8 @@
 #include "base/DisplayText.h"
 
+#include <locale.h>
+#include <wchar.h>
+
 #include <cstdio>
 
 #include "base/Utf8.h"
@@ -63,6 +66,27 @@ std::string EscapeLinesForDisplay(std::string_view text) {
     out += '\n';
     text.remove_prefix(end + 1);
   }
+}
+
+std::size_t DisplayWidth(std::string_view text) {
+  // The C library's character widths, in a UTF-8 locale of this thread only:
+  // the program's own locale stays as it is.
+  static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  const locale_t before = utf8 != nullptr ? ::uselocale(utf8) : nullptr;
+  std::size_t width = 0;
+  while (!text.empty()) {
+    const std::size_t length = WellFormedUtf8Length(text);
+    if (length == 0) {
+      ++width;
+      text.remove_prefix(1);
+      continue;
+    }
+    const int columns = utf8 != nullptr ? ::wcwidth(static_cast<wchar_t>(DecodeUtf8(text, length))) : 1;
+    width += columns < 0 ? 1 : static_cast<std::size_t>(columns);
+    text.remove_prefix(length);
+  }
+  if (before != nullptr) ::uselocale(before);
+  return width;
 }
 
 }  // namespace norvane

@@ -31,4 +31,10 @@ std::string EscapeForDisplay(std::string_view text);
 // kept.
 std::string EscapeLinesForDisplay(std::string_view text);
 
+// How many terminal columns `text` takes: two for a wide character (CJK, most
+// emoji), none for a combining mark, one for the rest (a byte that is not
+// well-formed UTF-8 shows as one U+FFFD). For aligning columns by what the
+// eye sees, not by bytes.
+std::size_t DisplayWidth(std::string_view text);
+
 }  // namespace norvane

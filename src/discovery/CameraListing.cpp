@@ -50,11 +50,11 @@ std::string CellText(const nlohmann::json& value, ListingReader reader) {
   if (value.is_array()) {  // the flags, by name
     std::string joined;
     for (const auto& item : value) joined += (joined.empty() ? "" : ", ") + item.get<std::string>();
-    return reader == ListingReader::kTerminal ? EscapeForDisplay(joined) : joined;
+    return IsTerminal(reader) ? EscapeForDisplay(joined) : joined;
   }
   if (!value.is_string()) return value.dump();
   const std::string guarded = GuardSpreadsheetCell(value.get<std::string>());
-  return reader == ListingReader::kTerminal ? EscapeForDisplay(guarded) : guarded;
+  return IsTerminal(reader) ? EscapeForDisplay(guarded) : guarded;
 }
 
 void WriteJson(const std::vector<FieldValues>& cameras, std::ostream& out) {
@@ -80,30 +80,61 @@ void WriteCsv(const std::vector<FieldValues>& cameras, std::ostream& out, Listin
 // For a person: the texts exactly as the desktop's columns show them, so with
 // the control characters of a user id escaped; for a terminal every other text
 // (an interface's name) too.
-void WriteTable(const CameraTable& table, std::span<const int> rows, std::ostream& out, ListingReader reader) {
+// The fields a narrow terminal does without, the least useful first; the MAC
+// address, the address, the firmware and the flags always stay.
+constexpr std::string_view kDroppedFirst[] = {"dns2",    "dns1",    "rtsp_port", "http_port", "run_time_s", "fw_ver",
+                                              "gateway", "netmask", "auto_ip",   "dhcp",      "seen_via",   "user_id"};
+
+void WriteTable(const CameraTable& table, std::span<const int> rows, std::ostream& out, ListingReader reader,
+                std::size_t tableWidth) {
   auto textOf = [&](int row, std::size_t f) {
     const CameraRow& camera = table.Row(row);
     const int column = kListingFields[f].column;
     // The firmware text is the camera's, shown escaped as the user id is.
     if (column == kFirmwareTextField) return FirmwareText(camera.packet);
     const std::string& text = camera.texts[static_cast<std::size_t>(column)];
-    return reader == ListingReader::kTerminal ? EscapeForDisplay(text) : text;
+    return IsTerminal(reader) ? EscapeForDisplay(text) : text;
   };
+  // Columns are as wide as what the eye sees of their texts, two apart.
   std::array<std::size_t, kListingFields.size()> widths{};
   for (std::size_t f = 0; f < kListingFields.size(); ++f) {
-    widths[f] = std::string(kListingFields[f].heading).size();
-    for (int row : rows) widths[f] = std::max(widths[f], textOf(row, f).size());
+    widths[f] = DisplayWidth(kListingFields[f].heading);
+    for (int row : rows) widths[f] = std::max(widths[f], DisplayWidth(textOf(row, f)));
   }
-  auto line = [&](auto text) {
+  std::array<bool, kListingFields.size()> shown{};
+  shown.fill(true);
+  std::size_t total = 0;
+  for (std::size_t width : widths) total += width + 2;
+  std::vector<std::string_view> leftOut;
+  for (std::string_view key : kDroppedFirst) {
+    if (tableWidth == 0 || total <= tableWidth) break;
     for (std::size_t f = 0; f < kListingFields.size(); ++f) {
-      const std::string cell = text(f);
-      out << cell << std::string(widths[f] - cell.size() + 2, ' ');
+      if (kListingFields[f].key != key) continue;
+      shown[f] = false;
+      total -= widths[f] + 2;
+      leftOut.emplace_back(kListingFields[f].heading);
     }
+  }
+  // A flagged camera's row stands out in yellow on a terminal that shows colour.
+  const bool colour = reader == ListingReader::kColourTerminal;
+  auto line = [&](auto text, bool flagged) {
+    if (colour && flagged) out << "\x1b[33m";
+    for (std::size_t f = 0; f < kListingFields.size(); ++f) {
+      if (!shown[f]) continue;
+      const std::string cell = text(f);
+      out << cell << std::string(widths[f] - std::min(widths[f], DisplayWidth(cell)) + 2, ' ');
+    }
+    if (colour && flagged) out << "\x1b[0m";
     out << "\n";
   };
-  line([&](std::size_t f) { return std::string(kListingFields[f].heading); });
-  for (int row : rows) line([&](std::size_t f) { return textOf(row, f); });
-  out << rows.size() << " camera(s)\n";
+  line([&](std::size_t f) { return std::string(kListingFields[f].heading); }, false);
+  for (int row : rows) line([&](std::size_t f) { return textOf(row, f); }, table.Row(row).health.Any());
+  out << rows.size() << " camera(s)";
+  if (!leftOut.empty()) {
+    out << "; left out to fit " << tableWidth << " columns (--wide shows them):";
+    for (std::size_t i = 0; i < leftOut.size(); ++i) out << (i ? ", " : " ") << leftOut[i];
+  }
+  out << "\n";
 }
 
 // Columns whose text is a number; the rest are texts a formula could hide in.
@@ -121,8 +152,8 @@ std::string CopyCell(const std::string& text, bool isNumber) {
 }  // namespace
 
 void WriteCameraList(const CameraTable& table, std::span<const int> rows, ListingFormat format, std::ostream& out,
-                     ListingReader reader) {
-  if (format == ListingFormat::Table) return WriteTable(table, rows, out, reader);
+                     ListingReader reader, std::size_t tableWidth) {
+  if (format == ListingFormat::Table) return WriteTable(table, rows, out, reader, tableWidth);
   std::vector<FieldValues> cameras;
   for (int row : rows) {
     auto& values = cameras.emplace_back();

@@ -17,7 +17,12 @@ enum class ListingFormat { Table, Json, Csv };
 // Who reads the list: a file or a pipe (a program, a spreadsheet) gets the
 // cameras' exact texts; a terminal gets every text escaped for display
 // (EscapeForDisplay), so a camera's text cannot drive it.
-enum class ListingReader { kFileOrPipe, kTerminal };
+enum class ListingReader {
+  kFileOrPipe,
+  kTerminal,
+  kColourTerminal,  // a terminal that shows colour: the table's flags stand out besides
+};
+inline bool IsTerminal(ListingReader reader) { return reader != ListingReader::kFileOrPipe; }
 
 // Writes the rows `rows` (indexes into `table`, in the order to write them) in
 // `format`. JSON and CSV carry the cameras' own values: numbers as numbers,
@@ -25,9 +30,11 @@ enum class ListingReader { kFileOrPipe, kTerminal };
 // against being run as a formula. JSON writes every control and bidi
 // character as an escape, for any reader, and parses back to the exact texts;
 // CSV for a terminal shows its texts escaped for display. The table shows the
-// columns' texts as the window does (escaped) and ends with a count line.
+// columns' texts as the window does (escaped), aligned by display width, and
+// ends with a count line; given a `tableWidth` it leaves out the least useful
+// columns until it fits (naming them on the count line), 0 keeps them all.
 void WriteCameraList(const CameraTable& table, std::span<const int> rows, ListingFormat format, std::ostream& out,
-                     ListingReader reader = ListingReader::kFileOrPipe);
+                     ListingReader reader = ListingReader::kFileOrPipe, std::size_t tableWidth = 0);
 // Every row, in table order.
 void WriteCameraList(const CameraTable& table, ListingFormat format, std::ostream& out,
                      ListingReader reader = ListingReader::kFileOrPipe);

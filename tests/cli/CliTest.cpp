@@ -579,6 +579,31 @@ TEST_F(CliTest, ACommandSaysWhatItWaitsForOnATerminalOnly) {
   EXPECT_EQ(piped.err, "");
 }
 
+// -q: errors only, the exit status tells the outcome; -v: each step on
+// standard error even through a pipe.
+TEST_F(CliTest, QuietSaysOnlyErrorsAndVerboseSaysEachStep) {
+  StartCameras();
+  const ProgramResult quiet = Cli({"-q", "scan", "--seconds", "1"});
+  EXPECT_EQ(quiet.exitCode, 0) << quiet.err;
+  EXPECT_EQ(quiet.out, "");
+  EXPECT_EQ(quiet.err, "");
+  const ProgramResult tooFew = Cli({"scan", "--seconds", "1", "--expect", "5", "--quiet"});
+  EXPECT_EQ(tooFew.exitCode, 1);
+  EXPECT_EQ(tooFew.out, "");
+  EXPECT_EQ(tooFew.err, "norvane-cli: expected at least 5 cameras, found 3\n");
+
+  const ProgramResult verbose = Cli({"-v", "dhcp", "on", kMac1, "--timeout", "3"});
+  EXPECT_EQ(verbose.exitCode, 0) << verbose.err;
+  EXPECT_NE(verbose.err.find("norvane-cli: Searching for 1 camera(s), up to 3 s...\n"), std::string::npos)
+      << verbose.err;
+  EXPECT_NE(verbose.err.find("norvane-cli: Waiting for 1 camera(s) to answer with DHCP on, up to 3 s...\n"),
+            std::string::npos)
+      << verbose.err;
+  EXPECT_EQ(verbose.out, "02:4E:56:00:00:01  verified\n");
+
+  EXPECT_EQ(Cli({"-q", "-v", "scan"}).exitCode, 2);
+}
+
 // Ctrl+C during a scan ends the search: what was found is printed, and the
 // exit status says the scan was interrupted.
 TEST_F(CliTest, CtrlCEndsAScanWithWhatWasFoundAndExitStatus130) {

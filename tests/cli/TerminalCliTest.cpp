@@ -24,11 +24,16 @@ class TerminalCli : public ::testing::Test {
  protected:
   void SetUp() override {
     NORVANE_REQUIRE_PRIVATE_NETWORK();
+    // Escapes the tool writes itself for colour are not what these tests look for.
+    ::setenv("NO_COLOR", "1", 1);
     char dir[] = "/tmp/norvane-terminal-cli-XXXXXX";
     ASSERT_NE(::mkdtemp(dir), nullptr);
     folder = dir;
   }
-  void TearDown() override { std::filesystem::remove_all(folder); }
+  void TearDown() override {
+    ::unsetenv("NO_COLOR");
+    std::filesystem::remove_all(folder);
+  }
 
   // What the tool printed, both streams, on a terminal or through pipes.
   static std::string Printed(const std::vector<std::string>& args, bool terminal, int& exitCode) {
@@ -82,6 +87,39 @@ TEST_F(TerminalCli, ACamerasTextReachesATerminalEscapedAndAPipeExactInCsvAndEsca
       EXPECT_EQ(nlohmann::json::parse(result).at(0).at("user_id"), userId) << name << ": reads back exact";
     }
   }
+}
+
+// On a terminal a flagged camera's row stands out in colour; never with
+// NO_COLOR set, never through a pipe.
+TEST_F(TerminalCli, FlaggedRowsStandOutInColourOnATerminalUnlessNoColorIsSet) {
+  CameraPacket flagged = MakeReply(2);
+  flagged.Set(fields::ipAddr, {10, 9, 9, 9});  // not where it answers from (127.0.0.1): flagged
+  const ForgedReplies forger({flagged});
+  const std::string yellow = "\x1b[33m";
+  const struct {
+    const char* name;
+    const char* noColor;  // NO_COLOR, or unset
+    bool terminal;
+    bool coloured;
+  } cases[] = {
+      {"a terminal", nullptr, true, true},
+      {"a terminal with NO_COLOR", "1", true, false},
+      {"a pipe", nullptr, false, false},
+  };
+  for (const auto& c : cases) {
+    if (c.noColor != nullptr) {
+      ::setenv("NO_COLOR", c.noColor, 1);
+    } else {
+      ::unsetenv("NO_COLOR");
+    }
+    int exitCode = -1;
+    const std::string printed = Printed({"scan", "--seconds", "1"}, c.terminal, exitCode);
+    EXPECT_EQ(exitCode, 0) << c.name << ":\n" << printed;
+    EXPECT_EQ(printed.find(yellow + "00:1A:2B:00:00:02") != std::string::npos, c.coloured) << c.name << ":\n"
+                                                                                           << printed;
+    EXPECT_EQ(printed.find(yellow + "MAC Address"), std::string::npos) << c.name << ": the heading stays plain";
+  }
+  ::unsetenv("NO_COLOR");
 }
 
 TEST_F(TerminalCli, AFileNameIsShownEscapedOnATerminalAndExactThroughAPipe) {

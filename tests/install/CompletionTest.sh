@@ -30,7 +30,7 @@ offered() {
 sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
 
 commands="scan set-ip dhcp auto-ip reboot factory set-mac update"
-common="--interface --timeout --format --search-port --reply-port --progress-port --verbose --help --version"
+common="--interface --timeout --format --search-port --reply-port --progress-port --verbose --quiet --help --version"
 choosing="--all --ip --from --dry-run"
 update="--file --parallel --canary --max-failures --retry --force --expect-version --return-timeout --write-limit --report $choosing"
 
@@ -43,6 +43,7 @@ cases=(
   "update's options after its cameras|--timeout 30 update 02:4E:56:00:00:01 --|$update $common"
   "options by prefix after update|update --f|--file --force --format --from"
   "scan's options|scan --e|--expect"
+  "scan's --wide|scan --w|--wide"
   "set-ip's own options|set-ip --d|--dns1 --dns2 --dry-run"
   "set-mac's options after its camera|set-mac 02:4E:56:00:00:01 --|--new --admin --force --all-clones --dry-run $common"
   "the confirmations of reboot|reboot 02:4E:56:00:00:01 --|--yes --all-clones $choosing $common"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CameraRecords.h"
+#include "base/DisplayText.h"
 #include "discovery/CameraListReader.h"
 #include "discovery/CameraListing.h"
 #include "discovery/RowTexts.h"
@@ -155,6 +156,50 @@ TEST_F(CameraListingTest, TheTableShowsTheWindowsTextsOneLineACameraAndCountsThe
   const std::size_t ipColumn = lines[0].find("IP Address");
   EXPECT_EQ(lines[1].find("192.168.5.3"), ipColumn);
   EXPECT_EQ(lines[2].find("10.0.0.1"), ipColumn);
+}
+
+// A user id of wide characters (each two columns on a terminal) and one of
+// plain ones: the column after them starts where the eye expects, and a table
+// given a width leaves out the least useful columns until it fits, and says so.
+TEST(CameraListingWidth, ColumnsAlignByDisplayWidthAndATableFitsTheWidthGiven) {
+  CameraTable table;
+  CameraPacket wide = MakeReply(1);
+  wide.Set(fields::userId, "\xE3\x82\xAB\xE3\x83\xA1\xE3\x83\xA9");  // three katakana: 9 bytes, 6 columns
+  table.AppendRow(wide, MakeRowTexts(wide, 0), SeenOnEth0({10, 0, 0, 1}));
+  CameraPacket plain = MakeReply(2);
+  plain.Set(fields::userId, "lobby-cam");
+  table.AppendRow(plain, MakeRowTexts(plain, 1), SeenOnEth0({10, 0, 0, 2}));
+  const std::vector<int> rows = {0, 1};
+  const auto lines = [&](std::size_t width) {
+    std::ostringstream out;
+    WriteCameraList(table, rows, ListingFormat::Table, out, ListingReader::kTerminal, width);
+    std::vector<std::string> split;
+    std::istringstream in(out.str());
+    for (std::string line; std::getline(in, line);) split.push_back(line);
+    return split;
+  };
+  const std::vector<std::string> all = lines(0);
+  ASSERT_EQ(all.size(), 4u);
+  const std::size_t seenVia = DisplayWidth(all[0].substr(0, all[0].find("Seen via")));
+  EXPECT_EQ(DisplayWidth(all[1].substr(0, all[1].find("eth0"))), seenVia) << all[1];
+  EXPECT_EQ(DisplayWidth(all[2].substr(0, all[2].find("eth0"))), seenVia) << all[2];
+  EXPECT_EQ(all[3], "2 camera(s)");
+
+  const std::vector<std::string> fitted = lines(80);
+  ASSERT_EQ(fitted.size(), 4u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_LE(DisplayWidth(fitted[i]), 80u) << fitted[i];
+  for (const char* kept : {"MAC Address", "IP Address", "Firmware", "Flags"})
+    EXPECT_NE(fitted[0].find(kept), std::string::npos) << kept << " stays: " << fitted[0];
+  EXPECT_EQ(fitted[0].find("DNS2"), std::string::npos) << "the least useful goes first: " << fitted[0];
+  EXPECT_EQ(fitted[3].rfind("2 camera(s); left out to fit 80 columns (--wide shows them): DNS2, DNS1", 0), 0u)
+      << fitted[3];
+}
+
+TEST(DisplayWidth, WideCharactersTakeTwoColumnsAndCombiningMarksNone) {
+  EXPECT_EQ(DisplayWidth("cam-01"), 6u);
+  EXPECT_EQ(DisplayWidth("\xE3\x82\xAB\xE3\x83\xA1"), 4u);  // two katakana
+  EXPECT_EQ(DisplayWidth("e\xCC\x81"), 1u);                 // e and a combining acute accent
+  EXPECT_EQ(DisplayWidth("\xFF"), 1u);                      // not UTF-8: shown as one U+FFFD
 }
 
 std::vector<std::vector<std::string>> Grid(const std::string& text) {

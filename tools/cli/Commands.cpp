@@ -184,9 +184,9 @@ int VerifyAndReport(CameraOperations& operations, const Request& request, const 
     std::string name = FormatMacUpper(outcome.mac);
     if (outcome.clones > 1) name += " (all " + std::to_string(outcome.clones) + " cameras with this MAC address)";
     switch (outcome.verdict) {
-      case Verdict::kVerified: std::cout << name << "  verified\n"; break;
+      case Verdict::kVerified: std::cout << Green(name + "  verified", ColourOnStdout()) << "\n"; break;
       case Verdict::kNotVerified:
-        std::cerr << "norvane-cli: " << name << " not verified\n";
+        std::cerr << "norvane-cli: " << Red(name + " not verified", ColourOnStderr()) << "\n";
         status = kExitFailed;
         break;
       case Verdict::kDisputed:
@@ -207,7 +207,7 @@ int RunScan(CameraSession& session, const Request& request) {
   // Ctrl+C ends the search; what was found is printed.
   const InterruptCount interrupts;
   // On a terminal a line on standard error tells how far the search is.
-  const bool live = StderrIsTerminal();
+  const bool live = StderrIsTerminal() && CurrentVerbosity() != Verbosity::kQuiet;
   auto shownAt = std::chrono::steady_clock::time_point{};
   auto enough = [&] {
     const int cameras = found.RowCount() - found.UnansweredCount();
@@ -232,8 +232,10 @@ int RunScan(CameraSession& session, const Request& request) {
   for (int row = 0; row < table.RowCount(); ++row) {
     if (table.Row(row).answered) answered.push_back(row);
   }
-  WriteCameraList(table, answered, request.format, std::cout,
-                  StdoutIsTerminal() ? ListingReader::kTerminal : ListingReader::kFileOrPipe);
+  const ListingReader reader = ColourOnStdout()     ? ListingReader::kColourTerminal
+                               : StdoutIsTerminal() ? ListingReader::kTerminal
+                                                    : ListingReader::kFileOrPipe;
+  WriteCameraList(table, answered, request.format, std::cout, reader, request.tableWidth);
   const ScanDiagnosis diagnosis = DiagnoseScan(operations.ReplySeen(), {}, request.network);
   Explain(diagnosis);
   if (diagnosis.noSearchSent) return kExitFailed;  // an empty list would be no answer at all
@@ -429,7 +431,8 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
   rollout.SetReturnTime(request.returnTime);
   rollout.SetExpectedVersion(request.expectVersion);
 
-  UpdateDisplay display(stdout, StdoutIsTerminal() ? StdoutTerminalSize : std::function<TerminalSize()>{});
+  UpdateDisplay display(stdout, StdoutIsTerminal() ? StdoutTerminalSize : std::function<TerminalSize()>{},
+                        ColourOnStdout());
   for (const MacBytes& mac : request.cameras) {
     const CameraRow& row = *operations.Row(mac);
     const Ipv4Octets& source = CurrentOrigin(row).source;
@@ -496,8 +499,11 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
     if (rollout.UpdatedAsExpected(camera)) {
       ++updated;
     } else {
-      std::cerr << "norvane-cli: " << FormatMacUpper(camera.mac) << " was not updated ("
-                << ForStderr(NotUpdatedReason(rollout, camera, request.expectVersion)) << ")\n";
+      std::cerr << "norvane-cli: "
+                << Red(FormatMacUpper(camera.mac) + " was not updated (" +
+                           ForStderr(NotUpdatedReason(rollout, camera, request.expectVersion)) + ")",
+                       ColourOnStderr())
+                << "\n";
     }
   }
   int status = interrupts.Count() > 0 ? kExitInterrupted : updated == request.cameras.size() ? kExitDone : kExitFailed;

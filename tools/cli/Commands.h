@@ -32,6 +32,7 @@ struct Request {
   bool dryRun = false;
   NetworkSettings network;  // to explain a search that nobody answered
   // scan
+  std::size_t tableWidth = 0;  // the table's columns fit this width; 0: all of them
   std::chrono::milliseconds scanTime{15'000};
   ListingFormat format = ListingFormat::Table;
   int expect = 0;  // fewer cameras than this fail the scan

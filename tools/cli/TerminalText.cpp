@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/DisplayText.h"
 
@@ -19,20 +20,46 @@ bool StderrIsTerminal() {
   return terminal;
 }
 
+namespace {
+
+bool NoColourAsked() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour != nullptr && *noColour != '\0';
+}
+
+}  // namespace
+
+bool ColourOnStdout() { return StdoutIsTerminal() && !NoColourAsked(); }
+bool ColourOnStderr() { return StderrIsTerminal() && !NoColourAsked(); }
+
+std::string Red(const std::string& text, bool colour) { return colour ? "\x1b[31m" + text + "\x1b[0m" : text; }
+std::string Green(const std::string& text, bool colour) { return colour ? "\x1b[32m" + text + "\x1b[0m" : text; }
+
 TerminalSize StdoutTerminalSize() {
   winsize size{};
   if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return {};
   return {size.ws_row, size.ws_col};
 }
 
+namespace {
+Verbosity g_verbosity = Verbosity::kNormal;
+}  // namespace
+
+void SetVerbosity(Verbosity verbosity) { g_verbosity = verbosity; }
+Verbosity CurrentVerbosity() { return g_verbosity; }
+
 WaitingLine::WaitingLine(const std::string& text) {
-  if (!StderrIsTerminal()) return;
-  std::fprintf(stderr, "\r\x1b[2K%s", text.c_str());
+  if (g_verbosity == Verbosity::kQuiet) return;
+  if (StderrIsTerminal()) {
+    std::fprintf(stderr, "\r\x1b[2K%s", text.c_str());
+  } else if (g_verbosity == Verbosity::kVerbose) {
+    std::fprintf(stderr, "norvane-cli: %s\n", text.c_str());
+  }
   std::fflush(stderr);
 }
 
 WaitingLine::~WaitingLine() {
-  if (!StderrIsTerminal()) return;
+  if (g_verbosity == Verbosity::kQuiet || !StderrIsTerminal()) return;
   std::fprintf(stderr, "\r\x1b[2K");
   std::fflush(stderr);
 }

@@ -11,6 +11,12 @@ namespace norvane::cli {
 
 bool StdoutIsTerminal();
 bool StderrIsTerminal();
+// Colour for a stream that is a terminal, unless NO_COLOR is set (to anything).
+bool ColourOnStdout();
+bool ColourOnStderr();
+// `text` in red (failures) or green (success) where `colour`, as it is otherwise.
+std::string Red(const std::string& text, bool colour);
+std::string Green(const std::string& text, bool colour);
 
 struct TerminalSize {
   int rows = 24;
@@ -22,8 +28,15 @@ TerminalSize StdoutTerminalSize();
 
 // A text for one line of standard output or standard error: escaped (a line
 // break included) when the stream is a terminal, as it is otherwise.
+// How much the tool says besides its errors: -q nothing else (and no
+// result on standard output), -v the steps too, on a terminal or not.
+enum class Verbosity { kQuiet, kNormal, kVerbose };
+void SetVerbosity(Verbosity verbosity);
+Verbosity CurrentVerbosity();
+
 // A line on standard error, when it is a terminal, that says what the tool
-// waits for; cleared when the wait is over. Nothing off a terminal.
+// waits for; cleared when the wait is over. Off a terminal nothing, unless
+// verbose: then a plain line; with -q nothing anywhere.
 class WaitingLine {
  public:
   explicit WaitingLine(const std::string& text);

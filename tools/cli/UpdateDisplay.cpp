@@ -66,8 +66,8 @@ std::string FitWidth(std::string line, int columns) {
 
 }  // namespace
 
-UpdateDisplay::UpdateDisplay(std::FILE* out, std::function<TerminalSize()> terminalSize)
-    : m_out(out), m_terminalSize(std::move(terminalSize)) {}
+UpdateDisplay::UpdateDisplay(std::FILE* out, std::function<TerminalSize()> terminalSize, bool colour)
+    : m_out(out), m_terminalSize(std::move(terminalSize)), m_colour(colour && m_terminalSize) {}
 
 void UpdateDisplay::AddCamera(const MacBytes& mac, const std::string& address) {
   m_cameras.push_back({mac, address});
@@ -139,7 +139,16 @@ std::vector<std::string> UpdateDisplay::Frame(const TerminalSize& size) const {
   std::vector<std::string> lines = {m_note.empty() ? Summary() : Summary() + " - " + m_note};
   const bool folds = 1 + order.size() > room;
   const std::size_t shown = folds ? room - 2 : order.size();
-  for (std::size_t i = 0; i < shown; ++i) lines.push_back(LineOf(*order[i]));
+  // Coloured once cut to the width, so no colour is cut off.
+  auto coloured = [this](std::string line, UpdateStage stage) {
+    const bool failed = stage == UpdateStage::kFailed || stage == UpdateStage::kNotUpdated;
+    if (m_colour && failed) return "\x1b[31m" + line + "\x1b[0m";
+    if (m_colour && stage == UpdateStage::kUpdated) return "\x1b[32m" + line + "\x1b[0m";
+    return line;
+  };
+  for (std::size_t i = 0; i < shown; ++i) {
+    lines.push_back(coloured(FitWidth(LineOf(*order[i]), size.columns - 1), order[i]->stage));
+  }
   if (folds) {
     std::array<int, kUpdateStageCount> rest{};
     for (std::size_t i = shown; i < order.size(); ++i) ++rest[static_cast<std::size_t>(order[i]->stage)];
@@ -152,7 +161,8 @@ std::vector<std::string> UpdateDisplay::Frame(const TerminalSize& size) const {
     }
     lines.push_back(std::move(fold));
   }
-  for (std::string& line : lines) line = FitWidth(std::move(line), size.columns - 1);
+  lines.front() = FitWidth(std::move(lines.front()), size.columns - 1);
+  if (folds) lines.back() = FitWidth(std::move(lines.back()), size.columns - 1);
   return lines;
 }
 

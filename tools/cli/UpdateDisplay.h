@@ -40,8 +40,9 @@ class UpdateDisplay {
   static constexpr std::chrono::milliseconds kRedrawEvery{200};
 
   // `terminalSize` is asked at each redraw (a window may be resized); without
-  // one the display writes plain lines.
-  UpdateDisplay(std::FILE* out, std::function<TerminalSize()> terminalSize);
+  // one the display writes plain lines. With `colour` the live block shows
+  // failed cameras in red and updated ones in green.
+  UpdateDisplay(std::FILE* out, std::function<TerminalSize()> terminalSize, bool colour = false);
 
   // Adds a camera; cameras keep the order they were added in.
   void AddCamera(const MacBytes& mac, const std::string& address);
@@ -74,6 +75,7 @@ class UpdateDisplay {
 
   std::FILE* m_out;
   std::function<TerminalSize()> m_terminalSize;
+  bool m_colour;
   std::vector<Camera> m_cameras;
   std::array<int, kUpdateStageCount> m_counts{};
   std::string m_note;

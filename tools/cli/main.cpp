@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -111,7 +112,7 @@ std::optional<std::string> UnknownCommand(const CLI::App& app, int argc, char** 
     if (word.starts_with("-")) {
       // An option of the program's own that takes a value, given apart from it.
       const CLI::Option* option = word.find('=') == std::string::npos ? app.get_option_no_throw(word) : nullptr;
-      if (option != nullptr && option->get_type_size() != 0) ++i;
+      if (option != nullptr && option->get_expected_min() > 0) ++i;
       continue;
     }
     for (const CLI::App* command : app.get_subcommands({})) {
@@ -120,6 +121,18 @@ std::optional<std::string> UnknownCommand(const CLI::App& app, int argc, char** 
     return word;
   }
   return std::nullopt;
+}
+
+// The width the table fits on a terminal: COLUMNS when it is set, else the
+// terminal's own. Through a pipe or into a file every column goes out.
+std::size_t TableWidth() {
+  if (!StdoutIsTerminal()) return 0;
+  if (const char* columns = std::getenv("COLUMNS"); columns != nullptr && *columns != '\0') {
+    char* end = nullptr;
+    const long width = std::strtol(columns, &end, 10);
+    if (*end == '\0' && width > 0) return static_cast<std::size_t>(width);
+  }
+  return static_cast<std::size_t>(StdoutTerminalSize().columns);
 }
 
 constexpr const char* kExitCodes =
@@ -147,7 +160,11 @@ int Run(int argc, char** argv) {
   app.add_option("--search-port", searchPort, "UDP port the cameras listen on (1 to 65535)");
   app.add_option("--reply-port", replyPort, "UDP port the cameras answer to (1 to 65535)");
   app.add_option("--progress-port", progressPort, "UDP port the cameras report write progress to (1 to 65535)");
-  app.add_flag("--verbose", verbose, "Trace every step of a firmware upload on standard error");
+  bool quiet = false;
+  app.add_flag("-v,--verbose", verbose,
+               "Say each step on standard error, on a terminal or not, and trace every step of a firmware upload");
+  app.add_flag("-q,--quiet", quiet,
+               "Errors only: nothing on standard output and no progress; the exit status tells the outcome");
 
   std::vector<std::string> macs;
   std::string fromPath, atText;
@@ -157,6 +174,8 @@ int Run(int argc, char** argv) {
 
   auto* scan = app.add_subcommand("scan", "List every camera that answers");
   scan->add_option("--seconds", scanSeconds, "How long to search (default 15, a full cycle)");
+  bool wide = false;
+  scan->add_flag("--wide", wide, "Every column of the table, however wide the terminal (COLUMNS)");
   int expect = 0;
   const CLI::Option* expectOption = scan->add_option("--expect", expect,
                                                      "Fail (exit status 1) when fewer cameras answer");
@@ -261,6 +280,14 @@ int Run(int argc, char** argv) {
     return kExitDone;
   }
 
+  if (quiet && verbose) return parseError("-q and -v ask for opposite things: give one");
+  SetVerbosity(quiet ? Verbosity::kQuiet : verbose ? Verbosity::kVerbose : Verbosity::kNormal);
+  // Quiet: standard output, where results and progress go, goes nowhere.
+  if (quiet && std::freopen("/dev/null", "w", stdout) == nullptr) {
+    std::cerr << "norvane-cli: -q: /dev/null cannot be opened: " << std::strerror(errno) << "\n";
+    return kExitFailed;
+  }
+
   Request request;
   try {
     network.searchPort = Port(searchPort, "--search-port");
@@ -331,6 +358,7 @@ int Run(int argc, char** argv) {
       request.newMac = *parsed;
     }
     request.expect = expect;
+    request.tableWidth = wide ? 0 : TableWidth();
     request.network = network;
     request.on = onOff == "on";
     request.allClones = allClones;
