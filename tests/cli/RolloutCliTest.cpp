@@ -12,7 +12,6 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 
 #include "CamsimProcess.h"
@@ -348,16 +347,16 @@ TEST_F(RolloutCli, OnATerminalOf24RowsTheLiveViewOf40CamerasNeverOutgrowsIt) {
       NORVANE_CLI_PATH, {"update", "--all", "--timeout", "2", "--file", imagePath, "--parallel", "8"}, 24, 80);
   ASSERT_EQ(result.exitCode, 0) << result.out;
   EXPECT_NE(result.out.find("40 of 40 camera(s) updated"), std::string::npos) << result.out;
-  const std::regex moveUp("\x1b\\[([0-9]+)A");
   std::size_t start = 0, moves = 0;
   auto linesFrom = [&](std::size_t end) {
     const std::string_view part = std::string_view(result.out).substr(start, end - start);
     return std::count(part.begin(), part.end(), '\n');
   };
-  for (std::sregex_iterator it(result.out.begin(), result.out.end(), moveUp), end; it != end; ++it, ++moves) {
-    EXPECT_LE(linesFrom(static_cast<std::size_t>(it->position())), 24);
-    EXPECT_LE(std::stoi((*it)[1]), 23);
-    start = static_cast<std::size_t>(it->position() + it->length());
+  for (const CursorUp& move : FindCursorUps(result.out)) {
+    EXPECT_LE(linesFrom(move.position), 24);
+    EXPECT_LE(move.lines, 23);
+    start = move.position + move.length;
+    ++moves;
   }
   EXPECT_LE(linesFrom(result.out.size()), 24) << "the last view and the closing line";
   EXPECT_GT(moves, 0u) << "a live view, redrawn in place";

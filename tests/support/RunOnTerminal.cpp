@@ -47,4 +47,15 @@ ProgramResult RunProgramOnTerminal(const std::string& path, const std::vector<st
   return result;
 }
 
+std::vector<CursorUp> FindCursorUps(std::string_view text) {
+  std::vector<CursorUp> moves;
+  for (std::size_t at = text.find("\x1b["); at != std::string_view::npos; at = text.find("\x1b[", at + 1)) {
+    std::size_t end = at + 2;
+    int lines = 0;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') lines = lines * 10 + (text[end++] - '0');
+    if (end > at + 2 && end < text.size() && text[end] == 'A') moves.push_back({at, end + 1 - at, lines});
+  }
+  return moves;
+}
+
 }  // namespace norvane::testing

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "RunProgram.h"
@@ -17,5 +18,14 @@ namespace norvane::testing {
 // The terminal has `rows` and `columns` (50 by 200 unless told).
 ProgramResult RunProgramOnTerminal(const std::string& path, const std::vector<std::string>& args, int rows = 50,
                                    int columns = 200);
+
+// Each "move the cursor up N lines" (ESC [ N A) in what a program wrote to a
+// terminal: where it starts, how many bytes it takes, and N.
+struct CursorUp {
+  std::size_t position;
+  std::size_t length;
+  int lines;
+};
+std::vector<CursorUp> FindCursorUps(std::string_view text);
 
 }  // namespace norvane::testing

@@ -7,7 +7,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+#include <string_view>
+
+#include "RunOnTerminal.h"
 
 namespace norvane::cli {
 namespace {
@@ -57,9 +59,17 @@ struct Block {
   int up = 0;
   std::vector<std::string> lines;
 };
+// `line` without the erase sequences the display writes before and after it.
+std::string WithoutErases(std::string line) {
+  for (const std::string_view erase : {"\r\x1b[2K", "\x1b[J"}) {
+    for (std::size_t at = line.find(erase); at != std::string::npos; at = line.find(erase))
+      line.erase(at, erase.size());
+  }
+  return line;
+}
+
 std::vector<Block> Blocks(const std::string& text) {
   std::vector<Block> blocks;
-  const std::regex moveUp("\x1b\\[([0-9]+)A");
   std::size_t start = 0;
   int up = 0;
   auto add = [&](std::string_view part) {
@@ -67,7 +77,7 @@ std::vector<Block> Blocks(const std::string& text) {
     std::string line;
     for (char c : part) {
       if (c == '\n') {
-        block.lines.push_back(std::regex_replace(line, std::regex("\r\x1b\\[2K|\x1b\\[J"), ""));
+        block.lines.push_back(WithoutErases(line));
         line.clear();
       } else {
         line += c;
@@ -75,10 +85,10 @@ std::vector<Block> Blocks(const std::string& text) {
     }
     blocks.push_back(std::move(block));
   };
-  for (std::sregex_iterator it(text.begin(), text.end(), moveUp), end; it != end; ++it) {
-    add(std::string_view(text).substr(start, static_cast<std::size_t>(it->position()) - start));
-    start = static_cast<std::size_t>(it->position() + it->length());
-    up = std::stoi((*it)[1]);
+  for (const testing::CursorUp& move : testing::FindCursorUps(text)) {
+    add(std::string_view(text).substr(start, move.position - start));
+    start = move.position + move.length;
+    up = move.lines;
   }
   add(std::string_view(text).substr(start));
   return blocks;
