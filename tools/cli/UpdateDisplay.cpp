@@ -140,11 +140,10 @@ std::vector<std::string> UpdateDisplay::Frame(const TerminalSize& size) const {
   const bool folds = 1 + order.size() > room;
   const std::size_t shown = folds ? room - 2 : order.size();
   // Coloured once cut to the width, so no colour is cut off.
-  auto coloured = [this](std::string line, UpdateStage stage) {
+  auto coloured = [this](const std::string& line, UpdateStage stage) {
     const bool failed = stage == UpdateStage::kFailed || stage == UpdateStage::kNotUpdated;
-    if (m_colour && failed) return "\x1b[31m" + line + "\x1b[0m";
-    if (m_colour && stage == UpdateStage::kUpdated) return "\x1b[32m" + line + "\x1b[0m";
-    return line;
+    if (failed) return Red(line, m_colour);
+    return stage == UpdateStage::kUpdated ? Green(line, m_colour) : line;
   };
   for (std::size_t i = 0; i < shown; ++i) {
     lines.push_back(coloured(FitWidth(LineOf(*order[i]), size.columns - 1), order[i]->stage));
