@@ -11,7 +11,7 @@ constexpr std::chrono::milliseconds kBurstPeriod{200};
 }  // namespace
 
 const CommandBursts::Burst* CommandBursts::Find(int timerId) const {
-  for (const Burst* burst : {&m_ipChangeBurst, &m_autoIpBurst, &m_dhcpBurst, &m_macBurst}) {
+  for (const Burst* burst : {&m_ipChangeBurst, &m_autoIpBurst, &m_dhcpBurst, &m_macBurst, &m_planBurst}) {
     if (burst->timerId == timerId) return burst;
   }
   return nullptr;
@@ -38,6 +38,11 @@ void CommandBursts::StartMacChange(const CameraPacket& packet) {
   Start(m_macBurst);
 }
 
+void CommandBursts::StartCommands(std::vector<CameraPacket> commands) {
+  m_commands = std::move(commands);
+  Start(m_planBurst);
+}
+
 void CommandBursts::Start(Burst& burst) {
   Stop(burst);  // a running burst starts again from its first tick
   const int id = burst.timerId;
@@ -52,8 +57,9 @@ void CommandBursts::Stop(Burst& burst) {
 }
 
 void CommandBursts::StopAll() {
-  for (Burst* burst : {&m_macBurst, &m_dhcpBurst, &m_autoIpBurst, &m_ipChangeBurst}) Stop(*burst);
+  for (Burst* burst : {&m_planBurst, &m_macBurst, &m_dhcpBurst, &m_autoIpBurst, &m_ipChangeBurst}) Stop(*burst);
   m_ipChange.reset();
+  m_commands.clear();
   m_macCommand.reset();
 }
 
@@ -79,6 +85,11 @@ void CommandBursts::Tick(Burst& burst) {
     case TIMER_AUTO_IP: m_listOps.Run(ListOp::kAutoIp, m_choices, nullptr); break;
     case TIMER_DHCP: m_listOps.Run(ListOp::kDhcp, m_choices, nullptr); break;
     case TIMER_MAC_CHANGE: m_listOps.Run(ListOp::kMacChange, m_choices, m_macCommand ? &*m_macCommand : nullptr); break;
+    case TIMER_PLAN:
+      for (const CameraPacket& command : m_commands) {
+        if (const Status sent = m_transport.SendPacket(command); !sent && failed) failed(sent.GetError());
+      }
+      break;
     default: break;
   }
 }
@@ -87,6 +98,7 @@ void CommandBursts::End(Burst& burst) {
   Stop(burst);
   if (burst.timerId == TIMER_IP_CHANGE) m_ipChange.reset();
   if (burst.timerId == TIMER_MAC_CHANGE) m_macCommand.reset();
+  if (burst.timerId == TIMER_PLAN) m_commands.clear();
   if (ended) ended();
 }
 

@@ -1,10 +1,12 @@
 // Cameras never confirm a settings command, so a burst repeats it five times
-// at 200 ms intervals and then rescans to find out what took. There are four
-// bursts, each with its own timer: IP change, Auto-IP, DHCP and MAC change.
+// at 200 ms intervals and then rescans to find out what took. There are five
+// bursts, each with its own timer: IP change, Auto-IP, DHCP, MAC change, and
+// the commands of an addressing plan (each camera its own).
 #pragma once
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "base/Result.h"
 #include "commands/ListOperations.h"
@@ -49,6 +51,8 @@ class CommandBursts {
   void StartIpChange(const IpChange& change);
   void StartModeChange(SelectMode mode);  // sends Choices() of that mode
   void StartMacChange(const CameraPacket& packet);
+  // Sends each of these ready-made command datagrams on every tick.
+  void StartCommands(std::vector<CameraPacket> commands);
 
   // One tick of a burst's timer; false when `timerId` is no burst's.
   bool OnTimer(int timerId);
@@ -96,11 +100,13 @@ class CommandBursts {
   Burst m_autoIpBurst{TIMER_AUTO_IP};
   Burst m_dhcpBurst{TIMER_DHCP};
   Burst m_macBurst{TIMER_MAC_CHANGE};
+  Burst m_planBurst{TIMER_PLAN};
   ModeChoices m_choices;
   // Each burst that needs one keeps its own datagram, so neither can send or
   // release the other's.
   std::optional<IpChange> m_ipChange;
   std::optional<CameraPacket> m_macCommand;
+  std::vector<CameraPacket> m_commands;
 };
 
 }  // namespace norvane

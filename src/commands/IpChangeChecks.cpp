@@ -67,6 +67,37 @@ void CheckOneCameraSettings(const PlannedAddress& p, const CameraPacket& setting
   }
 }
 
+// The checks of one camera's new settings on their own: an address of this
+// computer or no host's, a mask or DNS server no camera can use (`whole`: the
+// camera is given a whole record, mask and DNS servers included), a gateway it
+// cannot use, and leaving the subnet it was seen on. `reserved`: whether to
+// tell a network or broadcast address (a range running over told it already).
+void CheckSettings(const CameraRow& camera, const PlannedAddress& p, const CameraPacket* whole, bool reserved,
+                   const std::vector<Ipv4Octets>& ownAddresses, std::vector<std::string>& findings) {
+  const std::string mac = MacOf(camera);
+  const std::string address = FormatIpAddr(p.address);
+  if (std::find(ownAddresses.begin(), ownAddresses.end(), p.address) != ownAddresses.end()) {
+    findings.push_back(address + " (for " + mac + ") is an address of this computer");
+  }
+  if (const auto role = ReservedRole(p.address, p.mask); role && reserved) {
+    findings.push_back(address + " (for " + mac + ") is the " + std::string(*role) + " address of its subnet " +
+                       SubnetText(p.address, p.mask) + ", which no camera can use");
+  }
+  if (whole != nullptr) CheckOneCameraSettings(p, *whole, mac, findings);
+  if (p.gateway == p.address) {
+    findings.push_back("the gateway " + address + " (for " + mac +
+                       ") is the camera's own new address: it could reach nothing outside its subnet");
+  }
+  if (p.gateway != Ipv4Octets{} && !InSubnet(p.gateway, p.address, p.mask)) {
+    findings.push_back("the gateway " + FormatIpAddr(p.gateway) + " is outside the subnet of " + address + "/" +
+                       FormatIpAddr(p.mask) + " (" + mac + ")");
+  }
+  if (IsSubnetMismatch(p.address, p.mask, camera.origin)) {
+    findings.push_back(mac + " would leave the subnet of " + SeenViaText(camera.origin) + ", where it was seen: with " +
+                       address + " this computer can no longer reach it");
+  }
+}
+
 }  // namespace
 
 std::vector<PlannedAddress> PlanIpChange(const CameraTable& table, const IpChange& change) {
@@ -89,6 +120,15 @@ std::vector<PlannedAddress> PlanIpChange(const CameraTable& table, const IpChang
     plan.push_back(planned);
   }
   return plan;
+}
+
+std::vector<std::string> CheckCameraSettings(const CameraRow& camera, const CameraPacket& settings,
+                                             const std::vector<Ipv4Octets>& ownAddresses) {
+  const PlannedAddress p{0, settings.Get(fields::newIpAddr), settings.Get(fields::netMask),
+                         settings.Get(fields::gateway)};
+  std::vector<std::string> findings;
+  CheckSettings(camera, p, &settings, true, ownAddresses, findings);
+  return findings;
 }
 
 std::vector<std::string> CheckIpChange(const CameraTable& table, const IpChange& change,
@@ -122,27 +162,7 @@ std::vector<std::string> CheckIpChange(const CameraTable& table, const IpChange&
                          (p.address[3] == 255 ? "this is the subnet's broadcast address"
                                               : "wraps to .0 without carrying into the third octet"));
     }
-    if (std::find(ownAddresses.begin(), ownAddresses.end(), p.address) != ownAddresses.end()) {
-      findings.push_back(address + " (for " + mac + ") is an address of this computer");
-    }
-    // A range running over has said so already.
-    if (role && !rangeRunsOver) {
-      findings.push_back(address + " (for " + mac + ") is the " + std::string(*role) + " address of its subnet " +
-                         SubnetText(p.address, p.mask) + ", which no camera can use");
-    }
-    if (change.count == 1) CheckOneCameraSettings(p, change.packet, mac, findings);
-    if (p.gateway == p.address) {
-      findings.push_back("the gateway " + address + " (for " + mac +
-                         ") is the camera's own new address: it could reach nothing outside its subnet");
-    }
-    if (p.gateway != Ipv4Octets{} && !InSubnet(p.gateway, p.address, p.mask)) {
-      findings.push_back("the gateway " + FormatIpAddr(p.gateway) + " is outside the subnet of " + address + "/" +
-                         FormatIpAddr(p.mask) + " (" + mac + ")");
-    }
-    if (IsSubnetMismatch(p.address, p.mask, camera.origin)) {
-      findings.push_back(mac + " would leave the subnet of " + SeenViaText(camera.origin) +
-                         ", where it was seen: with " + address + " this computer can no longer reach it");
-    }
+    CheckSettings(camera, p, change.count == 1 ? &change.packet : nullptr, !rangeRunsOver, ownAddresses, findings);
   }
   return findings;
 }

@@ -32,6 +32,12 @@ std::vector<PlannedAddress> PlanIpChange(const CameraTable& table, const IpChang
 // One line per finding, naming the camera by its MAC address; empty when
 // nothing calls for the operator's attention. `ownAddresses` are this
 // computer's IPv4 addresses, none of which a camera may be given.
+// The checks above that concern one camera given a whole record of its own
+// (`settings`: newIpAddr, netMask, gateway, dns1, dns2), for a plan that gives
+// each camera its own settings; whether its address is taken is the plan's to check.
+std::vector<std::string> CheckCameraSettings(const CameraRow& camera, const CameraPacket& settings,
+                                             const std::vector<Ipv4Octets>& ownAddresses);
+
 std::vector<std::string> CheckIpChange(const CameraTable& table, const IpChange& change,
                                        const std::vector<Ipv4Octets>& ownAddresses);
 

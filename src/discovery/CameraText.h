@@ -33,4 +33,8 @@ std::string FirmwareText(const CameraPacket& record);
 // Parses "a.b.c.d" (each part 0..255, decimal) into octets.
 std::optional<Ipv4Octets> ParseIpv4(std::string_view text);
 
+// A MAC address as operators type it: either case, ':' or '-' between the six
+// two-digit groups.
+std::optional<MacBytes> ParseMac(std::string_view text);
+
 }  // namespace norvane

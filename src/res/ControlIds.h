@@ -60,6 +60,7 @@ inline constexpr int ID_MENU_COPY = 1030;
 inline constexpr int ID_MENU_COPY_IP = 1031;
 inline constexpr int ID_MENU_EXPORT = 1032;
 inline constexpr int ID_MENU_RETRY_FAILED = 1033;
+inline constexpr int ID_MENU_APPLY_PLAN = 1034;
 
 // Timers of the main window.
 inline constexpr int TIMER_SCAN = 100;       // 300 ms: one search request per tick
@@ -70,5 +71,6 @@ inline constexpr int TIMER_DHCP = 500;
 inline constexpr int TIMER_MAC_CHANGE = 600;
 inline constexpr int TIMER_RESTART_WAIT = 700;  // once: restarted cameras have had their time to answer again
 inline constexpr int TIMER_REPLY_TURN = 800;    // 1 ms while replies wait: a turn of handing them to the window
+inline constexpr int TIMER_PLAN = 900;          // the burst of an addressing plan's wave
 
 }  // namespace norvane

@@ -258,7 +258,7 @@ std::vector<std::string> CameraOperations::MacChangeFindings(const CameraPacket&
 }
 
 void CameraOperations::AddCheck(SentCommand& sent, const MacBytes& mac, std::function<bool(const CameraPacket&)> shows,
-                                bool bound, std::optional<Ipv4Octets> also) const {
+                                bool bound, std::optional<Ipv4Octets> also, std::optional<Ipv4Octets> onlyFrom) const {
   // Every camera that answered with the MAC address took the command, so as
   // many rows with it must show the result.
   const int clones = std::max<int>(1, static_cast<int>(m_owners.table.RowsWithMac(mac).size()));
@@ -272,12 +272,13 @@ void CameraOperations::AddCheck(SentCommand& sent, const MacBytes& mac, std::fun
   sent.clones.push_back(clones);
   sent.answersAs.push_back(mac);
   sent.checks.emplace_back(
-      [mac, clones, shows = std::move(shows), witness = sent.witness.get()](const CameraTable& table) {
+      [mac, clones, shows = std::move(shows), witness = sent.witness.get(), onlyFrom](const CameraTable& table) {
         int showing = 0;
         for (int index : table.RowsWithMac(mac)) {
           const CameraRow& row = table.Row(index);
           // Only the camera's own answers count: a row of another address is another host's word.
           if (!witness->Allows(mac, CurrentOrigin(row).source)) continue;
+          if (onlyFrom && CurrentOrigin(row).source != *onlyFrom) continue;
           showing += shows(CurrentRecord(row)) ? 1 : 0;
         }
         return showing >= clones;
@@ -419,6 +420,47 @@ SentCommand CameraOperations::RestartChecks(ListOp op) {
   return sent;
 }
 
+std::vector<std::string> CameraOperations::PlanFindings(const std::vector<PlanLine>& plan) const {
+  std::vector<std::string> findings = CheckAddressingPlan(m_owners.table, plan,
+                                                          ownAddresses ? ownAddresses() : std::vector<Ipv4Octets>{});
+  for (const PlanLine& line : plan) {
+    if (const Status alone = RefuseClones({line.mac}); !alone) {
+      findings.push_back("line " + std::to_string(line.line) + ": " + alone.GetError().text);
+    }
+  }
+  return findings;
+}
+
+Result<SentCommand> CameraOperations::ApplyPlan(const std::vector<PlanLine>& lines) {
+  SentCommand sent;
+  std::vector<CameraPacket> commands;
+  for (const PlanLine& line : lines) {
+    const CameraRow* row = Row(line.mac);
+    if (row == nullptr) continue;
+    const PlannedChange change = PlanChange(row->packet, line);
+    const std::vector<CameraPacket> datagrams = PlanCommands(change);
+    commands.insert(commands.end(), datagrams.begin(), datagrams.end());
+    const CameraPacket next = change.next;
+    const bool dhcp = next.HasFlag(FLAG_DHCP);
+    // With DHCP on the camera's server decides its address; without, the
+    // answer must come from the planned address and show every setting.
+    AddCheck(
+        sent, line.mac,
+        [next, dhcp](const CameraPacket& answer) {
+          const bool address = dhcp || answer.Get(fields::ipAddr) == next.Get(fields::ipAddr);
+          return address && answer.Get(fields::netMask) == next.Get(fields::netMask) &&
+                 answer.Get(fields::gateway) == next.Get(fields::gateway) &&
+                 answer.Get(fields::dns1) == next.Get(fields::dns1) &&
+                 answer.Get(fields::dns2) == next.Get(fields::dns2) && answer.HasFlag(FLAG_DHCP) == dhcp &&
+                 answer.HasFlag(FLAG_AUTO_IP) == next.HasFlag(FLAG_AUTO_IP);
+        },
+        !dhcp, next.Get(fields::ipAddr), dhcp ? std::nullopt : std::optional(next.Get(fields::ipAddr)));
+  }
+  if (sent.cameras.empty()) return Error{ErrorCode::kNotFound, "No camera of the plan is listed", 0, {}};
+  if (!commands.empty()) m_owners.bursts.StartCommands(std::move(commands));
+  return sent;
+}
+
 Result<SentCommand> CameraOperations::Update(const std::vector<MacBytes>& macs, const std::string& imagePath) {
   Result<CheckedImage> checked = CheckImage(imagePath);
   if (!checked) return checked.GetError();
@@ -451,7 +493,7 @@ bool CameraOperations::WaitForCommands(std::chrono::milliseconds limit) {
   const CommandBursts& bursts = m_owners.bursts;
   return m_owners.loop.RunUntil(
       [&] {
-        for (int timer : {TIMER_IP_CHANGE, TIMER_AUTO_IP, TIMER_DHCP, TIMER_MAC_CHANGE}) {
+        for (int timer : {TIMER_IP_CHANGE, TIMER_AUTO_IP, TIMER_DHCP, TIMER_MAC_CHANGE, TIMER_PLAN}) {
           if (bursts.IsRunning(timer)) return false;
         }
         return !m_owners.batch.IsRunning();

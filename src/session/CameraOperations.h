@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/Result.h"
+#include "commands/AddressingPlan.h"
 #include "commands/CommandBursts.h"
 #include "commands/ListOperations.h"
 #include "dialogs/SelectDlg.h"
@@ -192,6 +193,20 @@ class CameraOperations {
   // Whether Update would start a batch of these cameras (the image aside).
   [[nodiscard]] Status CanUpdate(const std::vector<MacBytes>& macs);
 
+  // --- An addressing plan ---
+
+  // Everything the operator should know before the plan is sent: what
+  // CheckAddressingPlan finds against the listed cameras and this computer's
+  // addresses, and each MAC address of the plan that several listed cameras
+  // answer with (a command by MAC address reaches every one of them).
+  std::vector<std::string> PlanFindings(const std::vector<PlanLine>& plan) const;
+  // Sends the lines' listed cameras their planned settings in one burst (a
+  // line whose camera has them already sends nothing). Each line's camera is
+  // checked by an answer from its planned address showing every planned
+  // setting (with DHCP on, from any address the camera may take). Lines
+  // whose camera is not listed are left out of the command.
+  Result<SentCommand> ApplyPlan(const std::vector<PlanLine>& lines);
+
   // A rollout to the cameras (Rollout::Start), checked by each camera's proof.
   Result<SentCommand> Update(const std::vector<MacBytes>& macs, const std::string& imagePath);
   Result<SentCommand> Update(const std::vector<MacBytes>& macs, std::shared_ptr<const FirmwareImage> image,
@@ -221,8 +236,9 @@ class CameraOperations {
   // Adds the check of one camera: every row answering with `mac` that the
   // command reached must show what `shows` looks for, from an address
   // `bound` allows (its own, and `also`; any when `bound` is false).
+  // With `onlyFrom`, only answers from that address count.
   void AddCheck(SentCommand& sent, const MacBytes& mac, std::function<bool(const CameraPacket&)> shows, bool bound,
-                std::optional<Ipv4Octets> also = std::nullopt) const;
+                std::optional<Ipv4Octets> also = std::nullopt, std::optional<Ipv4Octets> onlyFrom = std::nullopt) const;
   // A witness for a new command, fed every reply from now on.
   std::shared_ptr<AnswerWitness> NewWitness() const;
   // The addresses the listed cameras with `mac` answer from (none when not known).

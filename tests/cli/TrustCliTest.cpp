@@ -69,7 +69,8 @@ struct ForgedCase {
   const char* name;
   std::vector<std::string> cameras;  // the simulator's options
   std::function<NeighbourPlan()> neighbour;
-  std::vector<std::string> command;  // norvane-cli's; "IMAGE" stands for an image naming 5.0.0
+  std::vector<std::string> command;  // norvane-cli's; "IMAGE" stands for an image naming 5.0.0, "PLAN"
+                                     // for a plan giving camera 1 the address 127.10.0.50
   std::vector<const char*> says;     // texts standard error must hold
   std::function<void(const Outcome&)> check;
 };
@@ -111,6 +112,10 @@ TEST_P(Forged, NothingTheNeighbourSaysPassesAsTheCamerasWord) {
   std::vector<std::string> args = c.command;
   for (std::string& arg : args) {
     if (arg == "IMAGE") arg = WriteImage();
+    if (arg == "PLAN") {
+      arg = folder + "/plan.csv";
+      std::ofstream(arg) << "mac,ip\n" << Mac(1) << ",127.10.0.50\n";
+    }
   }
   const ProgramResult result = RunProgram(NORVANE_CLI_PATH, args);
   sim.Stop();
@@ -215,6 +220,16 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    {"set-ip", Mac(1), "--ip", "127.10.0.50", "--timeout", "5"},
                    {"disputed", "127.0.0.99"},
+                   [](const Outcome& o) { EXPECT_EQ(o.Count("action", "ignored-set-ip"), 5); }},
+        ForgedCase{"APlanTheCameraIgnoredIsDisputedNotVerified",
+                   {"--cameras", "1", "--fault-ignore-settings", "1"},
+                   [] {
+                     CameraPacket record = Camera1Record();
+                     record.Set(fields::ipAddr, {127, 10, 0, 50});
+                     return AfterCommand(OPC_SET_IP, record);
+                   },
+                   {"apply", "PLAN", "--timeout", "5"},
+                   {"line 2  02:4E:56:00:00:01  127.10.0.1 -> 127.10.0.50 disputed", "127.0.0.99"},
                    [](const Outcome& o) { EXPECT_EQ(o.Count("action", "ignored-set-ip"), 5); }},
         ForgedCase{"ARebootTheCameraIgnoredIsDisputedNotVerified",
                    {"--cameras", "1", "--fault-no-restart", "1"},

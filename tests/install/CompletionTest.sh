@@ -29,7 +29,7 @@ offered() {
 
 sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
 
-commands="scan set-ip dhcp auto-ip reboot factory set-mac update"
+commands="scan set-ip dhcp auto-ip reboot factory set-mac update apply"
 common="--interface --timeout --format --search-port --reply-port --progress-port --verbose --quiet --help --version"
 choosing="--all --ip --from --dry-run"
 update="--file --parallel --canary --max-failures --retry --force --expect-version --return-timeout --write-limit --report $choosing"
@@ -38,6 +38,7 @@ update="--file --parallel --canary --max-failures --retry --force --expect-versi
 cases=(
   "the commands|''|$commands"
   "commands by prefix|s|scan set-ip set-mac"
+  "apply's options after its plan|apply plan.csv --|--force --dry-run --parallel --report $common"
   "the common options|--|$common"
   "update's options and the common ones|update --|$update $common"
   "update's options after its cameras|--timeout 30 update 02:4E:56:00:00:01 --|$update $common"

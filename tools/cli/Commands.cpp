@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "CommandSteps.h"
 #include "Interrupt.h"
 #include "TerminalText.h"
 #include "UpdateDisplay.h"
@@ -18,186 +19,8 @@ namespace norvane::cli {
 
 namespace {
 
-// "10 s", "2.5 s".
-std::string SecondsText(std::chrono::milliseconds time) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g s", static_cast<double>(time.count()) / 1000.0);
-  return text;
-}
-
-// Every command's settings bursts and batches end within their own time-outs;
-// this is only a guard.
-constexpr std::chrono::hours kCommandGuard{24};
 // Room for the last search after a camera's time to come back is over.
 constexpr std::chrono::seconds kCommandGuardAfterReturn{30};
-
-// Why a search found nobody, or could not start, on standard error; nothing
-// when a reply arrived.
-void Explain(const ScanDiagnosis& diagnosis) {
-  if (diagnosis.Empty()) return;
-  std::cerr << "norvane-cli: " << ForStderr(diagnosis.headline) << "\n";
-  for (const std::string& reason : diagnosis.reasons) std::cerr << "  - " << ForStderr(reason) << "\n";
-}
-
-// Searches until every named camera has answered. Names the ones that did not.
-bool FindCameras(CameraOperations& operations, const Request& request) {
-  const WaitingLine waiting("Searching for " + std::to_string(request.cameras.size()) + " camera(s), up to " +
-                            SecondsText(request.timeout) + "...");
-  const Result<std::vector<MacBytes>> missing = operations.Find(request.cameras, request.timeout);
-  if (!missing) {
-    Explain(DiagnoseScan(false, missing.GetError(), request.network));
-    return false;
-  }
-  for (const MacBytes& mac : *missing) std::cerr << "norvane-cli: no answer from " << FormatMacUpper(mac) << "\n";
-  if (missing->empty()) return true;
-  Explain(DiagnoseScan(operations.ReplySeen(), {}, request.network));
-  return false;
-}
-
-// Every camera answering a search within the time, or those answering from
-// the addresses asked for, in the order of their addresses; each MAC address once.
-bool ChooseAnswering(CameraOperations& operations, Request& request) {
-  const WaitingLine waiting("Searching for the cameras that answer, for " + SecondsText(request.timeout) + "...");
-  if (const Status searched = operations.Search(request.timeout, [] { return false; }); !searched) {
-    Explain(DiagnoseScan(false, searched, request.network));
-    return false;
-  }
-  const CameraTable& table = operations.Table();
-  std::vector<std::pair<Ipv4Octets, MacBytes>> answering;
-  for (int row = 0; row < table.RowCount(); ++row) {
-    const CameraRow& camera = table.Row(row);
-    const Ipv4Octets& source = CurrentOrigin(camera).source;
-    if (camera.answered && (!request.at || request.at->Contains(source))) {
-      answering.emplace_back(source, camera.packet.Get(fields::macAddr));
-    }
-  }
-  std::sort(answering.begin(), answering.end());
-  request.cameras.clear();
-  for (const auto& [source, mac] : answering) {
-    if (std::find(request.cameras.begin(), request.cameras.end(), mac) == request.cameras.end()) {
-      request.cameras.push_back(mac);
-    }
-  }
-  if (!request.cameras.empty()) return true;
-  std::cerr << "norvane-cli: no camera answered" << (request.at ? " from " + ForStderr(request.atText) : "") << "\n";
-  Explain(DiagnoseScan(operations.ReplySeen(), {}, request.network));
-  return false;
-}
-
-bool ChooseCameras(CameraOperations& operations, Request& request) {
-  return request.all || request.at ? ChooseAnswering(operations, request) : FindCameras(operations, request);
-}
-
-// --- Dry runs: what would be sent, on standard output ---
-
-// One line of a dry run's table: a camera, and a setting's current and new
-// value (or what would be done to it).
-struct PlannedLine {
-  std::string mac, address, setting, now, next;
-};
-
-std::string Padded(const std::string& text, std::size_t width) {
-  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
-}
-
-// The lines as an aligned table; a camera's MAC address and address only on
-// its first line. Every text is ours or escaped already.
-void PrintPlan(const std::vector<PlannedLine>& lines, std::size_t cameras) {
-  const std::vector<std::string> titles = {"MAC Address", "Answers from", "Setting", "Now", "New"};
-  std::vector<std::size_t> widths(titles.size());
-  std::transform(titles.begin(), titles.end(), widths.begin(), [](const std::string& title) { return title.size(); });
-  for (const PlannedLine& line : lines) {
-    const std::string* cells[] = {&line.mac, &line.address, &line.setting, &line.now, &line.next};
-    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = std::max(widths[i], cells[i]->size());
-  }
-  auto print = [&](const std::vector<std::string>& cells) {
-    std::string text;
-    for (std::size_t i = 0; i < cells.size(); ++i) text += (i ? "  " : "") + Padded(cells[i], widths[i]);
-    std::cout << text.substr(0, text.find_last_not_of(' ') + 1) << "\n";
-  };
-  print(titles);
-  std::string lastMac;
-  for (const PlannedLine& line : lines) {
-    const bool first = line.mac != lastMac;
-    lastMac = line.mac;
-    print({first ? line.mac : "", first ? line.address : "", line.setting, line.now, line.next});
-  }
-  std::cout << "Dry run: nothing was sent to the " << cameras << (cameras == 1 ? " camera" : " cameras") << " above\n";
-}
-
-// The MAC address and the address a listed camera answers from.
-PlannedLine CameraLine(const CameraOperations& operations, const MacBytes& mac) {
-  PlannedLine line;
-  line.mac = FormatMacUpper(mac);
-  if (const CameraRow* row = operations.Row(mac)) line.address = FormatIpAddr(CurrentOrigin(*row).source);
-  return line;
-}
-
-void AddSetting(std::vector<PlannedLine>& lines, const PlannedLine& camera, std::string setting, std::string now,
-                std::string next) {
-  PlannedLine& line = lines.emplace_back(camera);
-  line.setting = std::move(setting);
-  line.now = std::move(now);
-  line.next = std::move(next);
-}
-
-// A refused command: its reason on standard error.
-int Refused(const Error& error) {
-  std::cerr << "norvane-cli: " << ForStderr(error.Message()) << "\n";
-  return kExitFailed;
-}
-
-// A settings command refused by the checks before sending: every finding on a
-// line of its own, and how to send it all the same.
-int RefusedFindings(const Error& error) {
-  std::istringstream findings(error.text);
-  for (std::string line; std::getline(findings, line);) std::cerr << "norvane-cli: " << ForStderr(line) << "\n";
-  std::cerr << "norvane-cli: nothing was sent; add --force to send it anyway\n";
-  return kExitFailed;
-}
-
-// Every camera answering with a named MAC address takes a command sent to it:
-// refused unless the operator asked for that.
-bool ClonesAllowed(const CameraOperations& operations, const Request& request) {
-  if (request.allClones) return true;
-  const Status alone = operations.RefuseClones(request.cameras);
-  if (alone) return true;
-  Refused(alone.GetError());
-  std::cerr << "norvane-cli: nothing was sent; add --all-clones to send it to all of them. A new MAC address "
-               "(set-mac) is sent by MAC address too: disconnect the others first.\n";
-  return false;
-}
-
-// Lets the command end, then checks each camera by new searches and reports it.
-// `what`: what each camera is waited for ("to restart and answer again").
-int VerifyAndReport(CameraOperations& operations, const Request& request, const SentCommand& command,
-                    const std::string& what) {
-  std::vector<CameraOutcome> outcomes;
-  {
-    const WaitingLine waiting("Waiting for " + std::to_string(command.cameras.size()) + " camera(s) " + what +
-                              ", up to " + SecondsText(request.verifyTime) + "...");
-    operations.WaitForCommands(kCommandGuard);
-    outcomes = operations.Verify(command, request.verifyTime);
-  }
-  int status = kExitDone;
-  for (const CameraOutcome& outcome : outcomes) {
-    std::string name = FormatMacUpper(outcome.mac);
-    if (outcome.clones > 1) name += " (all " + std::to_string(outcome.clones) + " cameras with this MAC address)";
-    switch (outcome.verdict) {
-      case Verdict::kVerified: std::cout << Green(name + "  verified", ColourOnStdout()) << "\n"; break;
-      case Verdict::kNotVerified:
-        std::cerr << "norvane-cli: " << Red(name + " not verified", ColourOnStderr()) << "\n";
-        status = kExitFailed;
-        break;
-      case Verdict::kDisputed:
-        std::cerr << "norvane-cli: " << name << " disputed: answered from " << AddressList(outcome.answeredFrom)
-                  << "; another host speaks for it, so nothing it showed is believed\n";
-        status = kExitFailed;
-        break;
-    }
-  }
-  return status;
-}
 
 }  // namespace
 
@@ -292,10 +115,11 @@ int RunSetIp(CameraSession& session, Request& request) {
   settings.dns1 = request.dns1;
   settings.dns2 = request.dns2;
   if (request.dryRun) return PlanSetIp(operations, request, settings);
+  const auto before = AddressesOf(operations, request.cameras);
   const Result<SentCommand> sent = operations.SetIp(request.cameras, settings, request.force);
   if (!sent && sent.GetError().code == ErrorCode::kIpChangeFindings) return RefusedFindings(sent.GetError());
   if (!sent) return Refused(sent.GetError());
-  return VerifyAndReport(operations, request, *sent, "to answer with their new settings");
+  return VerifyAndReport(operations, request, *sent, "to answer with their new settings", before);
 }
 
 int RunMode(CameraSession& session, Request& request, SelectMode mode) {
@@ -314,11 +138,13 @@ int RunMode(CameraSession& session, Request& request, SelectMode mode) {
     PrintPlan(lines, request.cameras.size());
     return kExitDone;
   }
+  const auto before = AddressesOf(operations, request.cameras);
   const Result<SentCommand> sent = operations.SetMode(request.cameras, mode, request.on);
   if (!sent) return Refused(sent.GetError());
-  return VerifyAndReport(operations, request, *sent,
-                         std::string("to answer with ") + (mode == SelectMode::kDhcp ? "DHCP " : "Auto-IP ") +
-                             (request.on ? "on" : "off"));
+  return VerifyAndReport(
+      operations, request, *sent,
+      std::string("to answer with ") + (mode == SelectMode::kDhcp ? "DHCP " : "Auto-IP ") + (request.on ? "on" : "off"),
+      before);
 }
 
 int RunRestart(CameraSession& session, Request& request, ListOp op) {
@@ -334,10 +160,12 @@ int RunRestart(CameraSession& session, Request& request, ListOp op) {
     PrintPlan(lines, request.cameras.size());
     return kExitDone;
   }
+  const auto before = AddressesOf(operations, request.cameras);
   const Result<SentCommand> sent = operations.Restart(request.cameras, op);
   if (!sent) return Refused(sent.GetError());
   return VerifyAndReport(operations, request, *sent,
-                         op == ListOp::kReboot ? "to restart and answer again" : "to restart with factory settings");
+                         op == ListOp::kReboot ? "to restart and answer again" : "to restart with factory settings",
+                         before);
 }
 
 int RunSetMac(CameraSession& session, const Request& request) {
@@ -355,10 +183,11 @@ int RunSetMac(CameraSession& session, const Request& request) {
     PrintPlan(lines, 1);
     return kExitDone;
   }
+  const auto before = AddressesOf(operations, request.cameras);
   const Result<SentCommand> sent = operations.SetMac(request.cameras[0], request.newMac, request.force);
   if (!sent && sent.GetError().code == ErrorCode::kMacChangeFindings) return RefusedFindings(sent.GetError());
   if (!sent) return Refused(sent.GetError());
-  return VerifyAndReport(operations, request, *sent, "to answer with the new MAC address");
+  return VerifyAndReport(operations, request, *sent, "to answer with the new MAC address", before);
 }
 
 namespace {
@@ -414,8 +243,12 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
   const Result<CheckedImage> checked = CheckImage(request.imagePath);
   if (!checked) return Refused(checked.GetError());
   const std::shared_ptr<const FirmwareImage>& image = checked->image;
-  std::printf("Image %s: %s, SHA-256 %s\n", ForStdout(image->fileName).c_str(),
-              ImageSizeText(image->bytes.size()).c_str(), image->sha256Hex.c_str());
+  // With --format json the report is the result on standard output; what
+  // tells how the update goes is on standard error, as lines.
+  const bool json = request.format == ListingFormat::Json;
+  FILE* const text = json && CurrentVerbosity() != Verbosity::kQuiet ? stderr : stdout;
+  std::fprintf(text, "Image %s: %s, SHA-256 %s\n", ForStdout(image->fileName).c_str(),
+               ImageSizeText(image->bytes.size()).c_str(), image->sha256Hex.c_str());
   if (const std::string& reason = checked->textLikeReason; !reason.empty()) {
     if (!request.force) {
       std::cerr << "norvane-cli: " << ForStderr(image->fileName) << " looks like text, not firmware: " << reason
@@ -425,14 +258,15 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
     std::cerr << "norvane-cli: " << ForStderr(image->fileName) << " looks like text (" << reason
               << "); sent as --force asks\n";
   }
-  std::fflush(stdout);
+  std::fflush(text);
   if (!ChooseCameras(operations, request)) return kExitFailed;
   if (request.dryRun) return PlanUpdate(operations, request, *image);
   rollout.SetReturnTime(request.returnTime);
   rollout.SetExpectedVersion(request.expectVersion);
 
-  UpdateDisplay display(stdout, StdoutIsTerminal() ? StdoutTerminalSize : std::function<TerminalSize()>{},
-                        ColourOnStdout());
+  UpdateDisplay display(text,
+                        text == stdout && StdoutIsTerminal() ? StdoutTerminalSize : std::function<TerminalSize()>{},
+                        text == stdout ? ColourOnStdout() : ColourOnStderr());
   for (const MacBytes& mac : request.cameras) {
     const CameraRow& row = *operations.Row(mac);
     const Ipv4Octets& source = CurrentOrigin(row).source;
@@ -458,7 +292,7 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
       stopping = true;
       rollout.StartNoMore();
       const std::string note = "stopping: no further camera starts, those at work finish (Ctrl+C again to end now)";
-      if (StdoutIsTerminal()) {
+      if (text == stdout && StdoutIsTerminal()) {
         display.SetNote(note);
       } else {
         std::cerr << "norvane-cli: " << note << "\n";
@@ -484,8 +318,8 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
     // Each camera that wrote its image is searched for until it is back or its time is over.
     rollout.AwaitFirmware(request.returnTime + kCommandGuardAfterReturn);
     if (endNow() || stopping || !rollout.CanRetry() || attempt >= request.retries) break;
-    std::printf("Retrying %zu camera(s) that failed or were skipped\n", rollout.ToRetry().size());
-    std::fflush(stdout);
+    std::fprintf(text, "Retrying %zu camera(s) that failed or were skipped\n", rollout.ToRetry().size());
+    std::fflush(text);
   }
   // A second Ctrl+C: the uploads still running stop here; the report says
   // what became of each camera up to now.
@@ -515,8 +349,12 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
       status = kExitFailed;
     }
   }
-  std::printf("%zu of %zu camera(s) updated in %.2f s; uploads and writes took %.2f s\n", updated,
-              request.cameras.size(), seconds, batchSeconds);
+  if (json) {
+    rollout.Report().WriteJson(std::cout);
+    std::cout.flush();
+  }
+  std::fprintf(text, "%zu of %zu camera(s) updated in %.2f s; uploads and writes took %.2f s\n", updated,
+               request.cameras.size(), seconds, batchSeconds);
   return status;
 }
 

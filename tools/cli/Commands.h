@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CameraChoice.h"
+#include "commands/AddressingPlan.h"
 #include "discovery/CameraListing.h"
 #include "discovery/NetworkSettings.h"
 #include "net/PollEventLoop.h"
@@ -20,6 +21,7 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInterrupted = 130;  // Ctrl+C, as a shell reports a program it ended
 
 struct Request {
+  std::string command;                           // as typed: "set-ip", "apply", ...
   std::chrono::milliseconds timeout{10'000};     // for the named cameras to answer
   std::chrono::milliseconds verifyTime{10'000};  // for the cameras to show a command's result
   std::vector<MacBytes> cameras;                 // in the order named
@@ -54,6 +56,11 @@ struct Request {
   std::string reportPath;     // empty: no report file
   std::chrono::milliseconds returnTime = kDefaultReturnTime;
   // request.force also sends an image that looks like text
+  // apply: the plan's lines, read and checked for form already; its file's
+  // name; `plan.parallel` cameras a wave (0: all), `reportPath` for what
+  // became of each line; request.force sends despite the plan's findings
+  std::vector<PlanLine> planLines;
+  std::string planPath;
 };
 
 // The commands other than scan first find their cameras: those named (each
@@ -66,5 +73,8 @@ int RunMode(CameraSession& session, Request& request, SelectMode mode);
 int RunRestart(CameraSession& session, Request& request, ListOp op);  // reboot, factory
 int RunSetMac(CameraSession& session, const Request& request);
 int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request);
+// Gives each camera of the plan its planned settings, wave by wave, and
+// verifies each by an answer from its planned address.
+int RunApply(CameraSession& session, const Request& request);
 
 }  // namespace norvane::cli

@@ -1,14 +1,10 @@
-// MAC addresses as operators type them: either case, ':' or '-' between the
-// six two-digit groups.
+// MAC addresses as operators type them, read as the window reads them.
 #pragma once
 
-#include <optional>
-#include <string_view>
-
-#include "discovery/CameraPacket.h"
+#include "discovery/CameraText.h"
 
 namespace norvane::cli {
 
-std::optional<MacBytes> ParseMac(std::string_view text);
+using norvane::ParseMac;
 
 }  // namespace norvane::cli

@@ -45,25 +45,31 @@ std::vector<MacBytes> ParseMacs(const std::vector<std::string>& texts) {
   return macs;
 }
 
-// A list of cameras from a file, or from standard input for "-". Read to a
-// bound: a list of 20,000 cameras in scan's JSON is a few MiB.
-std::vector<MacBytes> ReadMacFile(const std::string& path) {
+// A file the tool reads, or standard input for "-", to a bound: a list of
+// 20,000 cameras in scan's JSON is a few MiB. `option` names it in errors.
+std::string ReadInputFile(const std::string& path, const std::string& option) {
   constexpr std::size_t kLargest = 64u << 20;
   std::ifstream file;
   std::istream* in = &std::cin;
   if (path != "-") {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) throw UsageError{"--from " + path + ": is a folder, not a file"};
+    if (std::filesystem::is_directory(path, error)) throw UsageError{option + path + ": is a folder, not a file"};
     file.open(path, std::ios::binary);
-    if (!file) throw UsageError{"--from " + path + ": cannot be read: " + std::strerror(errno)};
+    if (!file) throw UsageError{option + path + ": cannot be read: " + std::strerror(errno)};
     in = &file;
   }
   std::string text;
   char buffer[65536];
   while (in->read(buffer, sizeof buffer) || in->gcount() > 0) {
     text.append(buffer, static_cast<std::size_t>(in->gcount()));
-    if (text.size() > kLargest) throw UsageError{"--from " + path + ": larger than any list of cameras (64 MiB)"};
+    if (text.size() > kLargest) throw UsageError{option + path + ": larger than any list of cameras (64 MiB)"};
   }
+  return text;
+}
+
+// A list of cameras from a file, or from standard input for "-".
+std::vector<MacBytes> ReadMacFile(const std::string& path) {
+  const std::string text = ReadInputFile(path, "--from ");
   const std::string name = path == "-" ? "standard input" : path;
   Result<std::vector<MacBytes>> macs = ReadMacList(text);
   if (!macs) throw UsageError{"--from " + name + ": " + macs.GetError().context + "; nothing was sent"};
@@ -155,7 +161,8 @@ int Run(int argc, char** argv) {
   long long searchPort = network.searchPort, replyPort = network.replyPort, progressPort = network.progressPort;
   app.add_option("--interface", interface, "Send only through this local IPv4 address");
   app.add_option("--timeout", timeout, "Seconds to wait for the cameras to answer (default 10)");
-  app.add_option("--format", format, "Output of scan: table, json or csv")
+  app.add_option("--format", format,
+                 "Output: table, json or csv for scan; table or json (each camera's outcome) for the other commands")
       ->check(CLI::IsMember({"table", "json", "csv"}));
   app.add_option("--search-port", searchPort, "UDP port the cameras listen on (1 to 65535)");
   app.add_option("--reply-port", replyPort, "UDP port the cameras answer to (1 to 65535)");
@@ -246,6 +253,21 @@ int Run(int argc, char** argv) {
   update->add_option("--report", reportPath,
                      "Write what became of each camera to this JSON file (checked before anything is sent)");
 
+  std::string planPath;
+  auto* apply = app.add_subcommand("apply", "Give cameras the settings an addressing plan (CSV) lists for them");
+  apply
+      ->add_option("plan", planPath,
+                   "The plan: a CSV file (- for standard input) with a title line of columns mac, ip, mask, gateway, "
+                   "dns1, dns2, dhcp, auto_ip; an empty cell keeps the camera's value")
+      ->required();
+  apply->add_flag("--force", force,
+                  "Send although the plan's checks found something (an address in use, a camera that did not "
+                  "answer, a clone, any finding of set-ip)");
+  const CLI::Option* wavesOption = apply->add_option(
+      "--parallel", plan.parallel, "Send to at most N cameras at a time, wave by wave (default: all)");
+  apply->add_option("--report", reportPath,
+                    "Write what became of each line to this JSON file (checked before anything is sent)");
+
   // Besides MAC addresses, the cameras of a command can be chosen by the
   // network or from a file; set-mac takes one camera by its MAC address.
   for (auto* choosing : {setIp, dhcp, autoIp, reboot, factory, update}) {
@@ -257,7 +279,7 @@ int Run(int argc, char** argv) {
                          "The cameras listed in a file (- for standard input): MAC addresses one a line, or what "
                          "scan writes as JSON or CSV");
   }
-  for (auto* sending : {setIp, dhcp, autoIp, reboot, factory, setMac, update}) {
+  for (auto* sending : {setIp, dhcp, autoIp, reboot, factory, setMac, update, apply}) {
     sending->add_flag("--dry-run", dryRun, "Show what would be sent to which camera, and send nothing");
   }
 
@@ -294,6 +316,7 @@ int Run(int argc, char** argv) {
     network.replyPort = Port(replyPort, "--reply-port");
     network.progressPort = Port(progressPort, "--progress-port");
     plan.parallel = Count(parallelOption, plan.parallel, 1, "cameras at a time");
+    plan.parallel = Count(wavesOption, plan.parallel, 1, "cameras at a time");
     plan.maxFailures = Count(maxFailuresOption, plan.maxFailures, 1, "failures before no further camera starts");
     retries = Count(retryOption, retries, 0, "further tries");
     expect = Count(expectOption, expect, 0, "cameras");
@@ -304,7 +327,20 @@ int Run(int argc, char** argv) {
                      : format == "csv" ? ListingFormat::Csv
                                        : ListingFormat::Table;
     request.cameras = ParseMacs(macs);
-    if (!*scan) {
+    for (const CLI::App* command : app.get_subcommands()) request.command = command->get_name();
+    if (format == "csv" && !*scan)
+      throw UsageError{"--format csv is for scan; " + request.command + " writes table or json"};
+    if (*apply) {
+      const std::string text = ReadInputFile(planPath, "");
+      Result<std::vector<PlanLine>> lines = ParseAddressingPlan(text);
+      if (!lines) {
+        throw UsageError{(planPath == "-" ? std::string("standard input") : planPath) + " " + lines.GetError().text +
+                         "; nothing was sent"};
+      }
+      request.planLines = std::move(lines.Value());
+      request.planPath = planPath;
+    }
+    if (!*scan && !*apply) {
       const int ways = (!macs.empty() ? 1 : 0) + (all ? 1 : 0) + (!atText.empty() ? 1 : 0) +
                        (!fromPath.empty() ? 1 : 0);
       if (ways == 0) {
@@ -372,7 +408,7 @@ int Run(int argc, char** argv) {
     timeouts.writeLimit = Seconds(writeLimitSeconds, "--write-limit");
     // The report is only written at the end, once every camera has taken its
     // image: a path it cannot go to is found now, before anything is sent.
-    if (*update && !reportPath.empty()) {
+    if ((*update || *apply) && !reportPath.empty()) {
       if (const Status writable = CheckFileWritable(reportPath); !writable) {
         throw UsageError{"--report: " + writable.GetError().Message() + "; nothing was sent"};
       }
@@ -392,6 +428,7 @@ int Run(int argc, char** argv) {
   if (*reboot) return RunRestart(cameras, request, ListOp::kReboot);
   if (*factory) return RunRestart(cameras, request, ListOp::kFactory);
   if (*setMac) return RunSetMac(cameras, request);
+  if (*apply) return RunApply(cameras, request);
   return RunUpdate(cameras, session.Loop(), request);
 }
 
