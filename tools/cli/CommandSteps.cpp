@@ -183,15 +183,13 @@ CameraResult ResultOf(const CameraOutcome& outcome, const std::string& address, 
     result.reason = "answered from " + AddressList(outcome.answeredFrom) +
                     ": another host speaks for it, so nothing it showed is believed";
   }
-  if (outcome.clones > 1) {
-    const std::string all = "all " + std::to_string(outcome.clones) + " cameras with this MAC address";
-    result.reason = result.reason.empty() ? all : all + "; " + result.reason;
-  }
+  result.clones = outcome.clones;
   return result;
 }
 
 bool TellResult(const CameraResult& result, bool textOnStdout) {
   std::string name = FormatMacUpper(result.mac);
+  if (result.clones > 1) name += " (all " + std::to_string(result.clones) + " cameras with this MAC address)";
   if (result.line) {
     name = "line " + std::to_string(*result.line) + "  " + name;
     if (!result.address.empty() && result.newAddress != result.address) {
@@ -199,10 +197,7 @@ bool TellResult(const CameraResult& result, bool textOnStdout) {
     }
   }
   if (result.outcome == "verified") {
-    if (textOnStdout) {
-      const std::string note = result.reason.empty() ? "" : " (" + ForStdout(result.reason) + ")";
-      std::cout << Green(name + "  verified", ColourOnStdout()) << note << "\n";
-    }
+    if (textOnStdout) std::cout << Green(name + "  verified", ColourOnStdout()) << "\n";
     return true;
   }
   std::cerr << "norvane-cli: " << Red(name + " " + result.outcome, ColourOnStderr())
@@ -225,6 +220,7 @@ void WriteResultsJson(std::ostream& out, const std::string& command, const std::
     camera["outcome"] = result.outcome;
     camera["reason"] = result.reason.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(result.reason);
     if (result.changed) camera["changed"] = *result.changed;
+    if (result.clones > 1) camera["clones"] = result.clones;
     if (!result.answeredFrom.empty()) {
       nlohmann::ordered_json addresses = nlohmann::ordered_json::array();
       for (const Ipv4Octets& address : result.answeredFrom) addresses.push_back(FormatIpAddr(address));

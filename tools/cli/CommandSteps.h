@@ -70,6 +70,7 @@ struct CameraResult {
   std::string outcome;          // "verified", "not verified", "disputed", "not sent"
   std::string reason;           // why it is not verified; empty when it is
   std::optional<bool> changed;  // an addressing plan: whether anything was sent to it
+  int clones = 1;               // cameras answering with its MAC address, which all took the command
   std::vector<Ipv4Octets> answeredFrom;
 };
 
