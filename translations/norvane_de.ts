@@ -261,6 +261,14 @@
         <translation>Systemdateien</translation>
     </message>
     <message>
+        <source>Addressing plans</source>
+        <translation>Adressierungspläne</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>Alle Dateien</translation>
+    </message>
+    <message>
         <source>Filter: any column</source>
         <translation>Filter: beliebige Spalte</translation>
     </message>
@@ -417,6 +425,10 @@
         <translation>Fehlgeschlagene wiederholen</translation>
     </message>
     <message>
+        <source>Apply plan...</source>
+        <translation>Plan anwenden...</translation>
+    </message>
+    <message>
         <source>Firmware rollout report, JSON (*.json)</source>
         <translation>Bericht der Firmware-Verteilung, JSON (*.json)</translation>
     </message>
@@ -435,6 +447,10 @@
     <message>
         <source>Factory reset</source>
         <translation>Werkseinstellung</translation>
+    </message>
+    <message>
+        <source>Addressing plan</source>
+        <translation>Adressierungsplan</translation>
     </message>
     <message>
         <source>applied</source>

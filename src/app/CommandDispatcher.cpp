@@ -198,6 +198,8 @@ void CNorvaneDlg::OnTableRightClick() {
     items = {item(ID_MENU_CLEAR, IDS_MENU_CLEAR)};
   }
   if (CanRetryFailed()) items.push_back(item(ID_MENU_RETRY_FAILED, IDS_MENU_RETRY_FAILED));
+  // Not while another command's burst sends: its cameras are about to change.
+  if (!CommandRunning()) items.push_back(item(ID_MENU_APPLY_PLAN, IDS_MENU_APPLY_PLAN));
   items.push_back({0, {}});  // what follows leaves the cameras alone
   if (NeedsSelection()) {
     items.push_back(item(ID_MENU_COPY, IDS_MENU_COPY));
@@ -224,6 +226,7 @@ void CNorvaneDlg::RunContextMenuItem(int item) {
     case ID_MENU_COPY_IP: CopySelectedAddresses(); break;
     case ID_MENU_EXPORT: ExportRows(); break;
     case ID_MENU_RETRY_FAILED: RetryFailed(); break;
+    case ID_MENU_APPLY_PLAN: ApplyPlan(); break;
     default: break;  // dismissed
   }
 }

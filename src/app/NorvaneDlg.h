@@ -116,6 +116,15 @@ class CNorvaneDlg {
   // The listed cameras of the last rollout that ended "Fail" or "Skipped", as a new batch.
   bool CanRetryFailed() const;
   bool RetryFailed();
+
+  // "Apply plan...": asks for an addressing plan file, reads it and checks it
+  // against the cameras listed now (no new search), shows its changes and
+  // findings in one confirmation and, on Yes, sends the listed cameras their
+  // planned settings in one burst; the scan after it marks their rows, as
+  // after an IP change. A plan that cannot be read or used is told, and
+  // nothing is sent. False when refused (another command or a batch runs),
+  // cancelled, declined, or when nothing was sent.
+  bool ApplyPlan();
   void OnUpdateProgress(const UpdateProgressMsg& msg) { m_session.Batch().OnUpdateProgress(msg); }
   bool EndUpdateIfDone() { return m_session.Batch().EndUpdateIfDone(); }
 
@@ -175,6 +184,8 @@ class CNorvaneDlg {
   // Asks the operator to agree to what CheckMacChange finds; true when nothing, or Yes.
   bool ConfirmMacChange(const CameraPacket& command);
   void RunContextMenuItem(int item);
+  // A scan, an update batch or a settings burst runs: no other command starts.
+  bool CommandRunning() const;
   bool NeedsSelection() const { return Table().FirstSelectedCursor() != 0; }
   void UpdateCommand();
   // Shows the status line again once the work queued now has run, so that a

@@ -28,6 +28,7 @@ std::string_view ToString(ErrorCode code) {
     case ErrorCode::kIpChangeFindings: return "IP change needs confirming";
     case ErrorCode::kMacChangeFindings: return "MAC change needs confirming";
     case ErrorCode::kFileWrite: return "file-write";
+    case ErrorCode::kFileRead: return "file-read";
     case ErrorCode::kMalformedFile: return "malformed-file";
     case ErrorCode::kBadImage: return "bad-image";
     case ErrorCode::kImageLooksLikeText: return "image-looks-like-text";

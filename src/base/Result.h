@@ -33,6 +33,7 @@ enum class ErrorCode {
   kIpChangeFindings,    // an IP change would do something the operator should know first
   kMacChangeFindings,   // a MAC change would do something the operator should know first
   kFileWrite,           // a file could not be written; the old one, if any, is left as it was
+  kFileRead,            // a file could not be read: missing, not a regular file, too large
   kMalformedFile,       // a file is not in the format it was read as
   kBadImage,            // a firmware image that cannot be sent: missing, empty, too large, not a file
   kImageLooksLikeText,  // a firmware image that looks like text; sent only when the operator agrees

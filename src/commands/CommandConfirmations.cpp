@@ -1,5 +1,10 @@
 #include "commands/CommandConfirmations.h"
 
+#include <algorithm>
+#include <utility>
+
+#include "discovery/CameraText.h"
+
 namespace norvane {
 
 namespace {
@@ -20,6 +25,13 @@ std::string Lines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += "  " + line + "\n";
   return text;
+}
+
+// How many cameras, and findings, a plan's confirmation names one by one.
+constexpr std::size_t kPlanShown = 40;
+
+std::string MoreText(std::size_t more, const char* one, const char* many) {
+  return "  ... and " + std::to_string(more) + " " + (more == 1 ? one : many) + " more\n";
 }
 
 }  // namespace
@@ -44,6 +56,55 @@ std::string IpChangeConfirmText(const std::vector<std::string>& findings) {
 
 std::string MacChangeConfirmText(const std::vector<std::string>& findings) {
   return "Before this MAC change is sent:\n" + Lines(findings) + "\nSend it anyway?";
+}
+
+std::vector<std::string> PlanChangeTexts(const PlannedChange& change) {
+  const std::pair<const char*, Ipv4Field> addresses[] = {{"IP Address", fields::ipAddr},
+                                                         {"Net Mask", fields::netMask},
+                                                         {"Gateway", fields::gateway},
+                                                         {"DNS1", fields::dns1},
+                                                         {"DNS2", fields::dns2}};
+  std::vector<std::string> texts;
+  for (const auto& [name, field] : addresses) {
+    const Ipv4Octets now = change.now.Get(field), next = change.next.Get(field);
+    if (now != next) texts.push_back(std::string(name) + " " + FormatIpAddr(now) + " -> " + FormatIpAddr(next));
+  }
+  const std::pair<const char*, std::uint32_t> flags[] = {{"Auto-IP", FLAG_AUTO_IP}, {"DHCP", FLAG_DHCP}};
+  for (const auto& [name, flag] : flags) {
+    const bool now = change.now.HasFlag(flag), next = change.next.HasFlag(flag);
+    if (now != next) texts.push_back(std::string(name) + (now ? " on" : " off") + " -> " + (next ? "on" : "off"));
+  }
+  return texts;
+}
+
+std::string PlanConfirmText(std::string_view fileName, const std::vector<PlanCameraText>& cameras,
+                            const std::vector<std::string>& findings) {
+  // A line repeating a MAC address names no camera of its own.
+  const auto named = std::count_if(cameras.begin(), cameras.end(),
+                                   [](const PlanCameraText& camera) { return camera.firstLine == 0; });
+  const auto changing = std::count_if(cameras.begin(), cameras.end(), [](const PlanCameraText& camera) {
+    return camera.firstLine == 0 && !camera.changes.empty();
+  });
+  std::string text = "The addressing plan " + std::string(fileName) + " changes " + std::to_string(changing) + " of " +
+                     std::to_string(named) + (named == 1 ? " listed camera" : " listed cameras") + " it names:\n";
+  for (std::size_t i = 0; i < cameras.size() && i < kPlanShown; ++i) {
+    const PlanCameraText& camera = cameras[i];
+    text += "  " + FormatMacUpper(camera.mac) + " (line " + std::to_string(camera.line) + ")";
+    if (camera.firstLine != 0) {
+      text += ": not sent, its MAC address is on line " + std::to_string(camera.firstLine) + "\n";
+    } else if (camera.changes.empty()) {
+      text += ": nothing to change\n";
+    } else {
+      text += "\n";
+      for (const std::string& change : camera.changes) text += "      " + change + "\n";
+    }
+  }
+  if (cameras.size() > kPlanShown) text += MoreText(cameras.size() - kPlanShown, "camera", "cameras");
+  if (findings.empty()) return text + "\nSend the plan to these cameras?";
+  text += "\nThe checks found this; the plan can still be sent anyway:\n";
+  for (std::size_t i = 0; i < findings.size() && i < kPlanShown; ++i) text += "  " + findings[i] + "\n";
+  if (findings.size() > kPlanShown) text += MoreText(findings.size() - kPlanShown, "finding", "findings");
+  return text + "\nSend the plan anyway?";
 }
 
 }  // namespace norvane

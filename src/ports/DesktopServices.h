@@ -30,7 +30,9 @@ class DesktopServices {
   virtual void OpenUrl(const std::string& url) = 0;
   // Shows a pop-up menu at the mouse pointer; the chosen item's id, or 0 when dismissed.
   virtual int TrackPopupMenu(const std::vector<MenuItem>& items) = 0;
-  // Lets the operator pick an existing file; `filter` is e.g. "System Files(*.bin)|*.bin".
+  // Lets the operator pick an existing file. `filter` names the kinds of file
+  // offered, each as its title and its pattern, the first chosen at the start:
+  // "System Files(*.bin)|*.bin", "Addressing plans(*.csv)|*.csv|All files(*)|*".
   // Nothing when the operator cancels.
   virtual std::optional<std::string> ChooseOpenFile(const std::string& filter) = 0;
   // Lets the operator name a file to save the table to, as CSV or JSON, with

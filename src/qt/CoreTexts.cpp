@@ -32,18 +32,22 @@ constexpr std::array kCoreTexts = {
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Copy IP address")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Export...")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Retry failed")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Apply plan...")},
     // The last command's name and its outcomes in the status line's summary (session/CommandMarks.cpp).
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "IP change")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Auto-IP")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "MAC change")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Factory reset")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Addressing plan")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "applied")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "not applied")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "restarted")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "not back")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "disputed")},
-    // The firmware chooser's file kind (app/UpdateCommand.cpp).
+    // The file kinds of the firmware and plan choosers (app/UpdateCommand.cpp, app/PlanCommand.cpp).
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "System Files")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Addressing plans")},
+    CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "All files")},
     // The confirmation's questions (dialogs/NotifyDlg.*).
     CoreText{kNotify, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "Do you want cancel Updates?")},
     CoreText{kNotify, QT_TRANSLATE_NOOP("norvane::qt::QtNotifyDialog", "Do you want to run update?")},

@@ -389,15 +389,18 @@ int MainWindow::TrackPopupMenu(const std::vector<MenuItem>& items) {
 }
 
 std::optional<std::string> MainWindow::ChooseOpenFile(const std::string& filter) {
-  // "Title(*.ext)|*.ext": the chooser shows the title and filters on the pattern.
-  const QString spec = QString::fromStdString(filter);
-  // The file kind's name is translated, its pattern is not: "System Files(*.bin)".
-  const QString kind = spec.section('|', 0, 0);
-  const QString title = Translated(kMainWindowContext, kind.section('(', 0, 0).toStdString()) + QLatin1Char('(') +
-                        kind.section('(', 1);
-  const QString pattern = spec.section('|', 1, 1);
-  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                    QStringLiteral("%1 (%2)").arg(title, pattern));
+  // "Title(*.ext)|*.ext|...": the chooser offers each kind by its title and
+  // filters on its pattern.
+  const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
+  QStringList kinds;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    // The file kind's name is translated, its pattern is not: "System Files(*.bin)".
+    const QString& kind = parts[i];
+    const QString title = Translated(kMainWindowContext, kind.section('(', 0, 0).trimmed().toStdString()) +
+                          QLatin1Char('(') + kind.section('(', 1);
+    kinds << QStringLiteral("%1 (%2)").arg(title, parts[i + 1]);
+  }
+  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), kinds.join(QStringLiteral(";;")));
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
 }

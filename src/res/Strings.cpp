@@ -34,6 +34,7 @@ std::string_view LoadString(int id) {
     case 141: return "Copy IP address";
     case 142: return "Export...";
     case 143: return "Retry failed";
+    case 144: return "Apply plan...";
     default: return "";
   }
 }

@@ -18,6 +18,7 @@ inline constexpr int IDS_MENU_COPY = 140;
 inline constexpr int IDS_MENU_COPY_IP = 141;
 inline constexpr int IDS_MENU_EXPORT = 142;
 inline constexpr int IDS_MENU_RETRY_FAILED = 143;
+inline constexpr int IDS_MENU_APPLY_PLAN = 144;
 
 // The text of string `id`, or "" for a number with no text.
 std::string_view LoadString(int id);

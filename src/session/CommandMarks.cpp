@@ -16,6 +16,7 @@ std::string_view ToString(MarkedCommand command) {
     case MarkedCommand::kMacChange: return "MAC change";
     case MarkedCommand::kReboot: return "Reboot";
     case MarkedCommand::kFactory: return "Factory reset";
+    case MarkedCommand::kPlan: return "Addressing plan";
   }
   return "Command";
 }
@@ -87,6 +88,7 @@ void CommandMarks::OnBurstEnded(const CommandBursts& bursts) {
   const int timer = m_command == MarkedCommand::kIpChange ? TIMER_IP_CHANGE
                     : m_command == MarkedCommand::kDhcp   ? TIMER_DHCP
                     : m_command == MarkedCommand::kAutoIp ? TIMER_AUTO_IP
+                    : m_command == MarkedCommand::kPlan   ? TIMER_PLAN
                                                           : TIMER_MAC_CHANGE;
   if (!bursts.IsRunning(timer)) m_stage = Stage::kFollowing;
 }

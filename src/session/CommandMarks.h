@@ -26,7 +26,8 @@
 namespace norvane {
 
 // The window's commands whose outcome is marked.
-enum class MarkedCommand { kIpChange, kDhcp, kAutoIp, kMacChange, kReboot, kFactory };
+// kPlan: an addressing plan, each camera its own settings.
+enum class MarkedCommand { kIpChange, kDhcp, kAutoIp, kMacChange, kReboot, kFactory, kPlan };
 std::string_view ToString(MarkedCommand command);  // "IP change"
 
 enum class CommandMark { kWaiting, kApplied, kNotApplied, kRestarted, kNotBack, kDisputed };

@@ -163,18 +163,18 @@ TEST_F(CommandDispatcher, ContextMenuOffersWhatFitsTheSelection) {
   };
   dlg.OnTableRightClick();
   ASSERT_EQ(desktop.menus.size(), 1u);
-  EXPECT_EQ(itemIds(), (std::vector<int>{ID_MENU_CLEAR, 0, ID_MENU_EXPORT}));
+  EXPECT_EQ(itemIds(), (std::vector<int>{ID_MENU_CLEAR, ID_MENU_APPLY_PLAN, 0, ID_MENU_EXPORT}));
   EXPECT_EQ(desktop.menus.back()[0].text, "Clear");
 
   Select({1});
   dlg.OnTableRightClick();
   EXPECT_EQ(itemIds(),
             (std::vector<int>{ID_MENU_IP_CHANGE, ID_MENU_UPDATE, ID_MENU_DELETE, ID_MENU_DHCP, ID_MENU_REBOOT,
-                              ID_MENU_AUTO_IP, 0, ID_MENU_COPY, ID_MENU_COPY_IP, ID_MENU_EXPORT}));
+                              ID_MENU_AUTO_IP, ID_MENU_APPLY_PLAN, 0, ID_MENU_COPY, ID_MENU_COPY_IP, ID_MENU_EXPORT}));
   std::vector<std::string> texts;
   for (const MenuItem& item : desktop.menus.back()) texts.push_back(item.text);
-  EXPECT_EQ(texts, (std::vector<std::string>{"IP Change", "Update", "Delete", "DHCP", "Reboot", "Auto IP", "", "Copy",
-                                             "Copy IP address", "Export..."}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"IP Change", "Update", "Delete", "DHCP", "Reboot", "Auto IP",
+                                             "Apply plan...", "", "Copy", "Copy IP address", "Export..."}));
   EXPECT_EQ(dlg.Table().RowCount(), 5) << "a dismissed menu does nothing";
 
   desktop.choice = ID_MENU_UPDATE;  // the same number as the FACTORY button
