@@ -32,6 +32,7 @@ std::string_view ToString(ErrorCode code) {
     case ErrorCode::kMalformedFile: return "malformed-file";
     case ErrorCode::kBadImage: return "bad-image";
     case ErrorCode::kImageLooksLikeText: return "image-looks-like-text";
+    case ErrorCode::kInventory: return "inventory";
   }
   return "unknown";
 }

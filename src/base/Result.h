@@ -37,6 +37,7 @@ enum class ErrorCode {
   kMalformedFile,       // a file is not in the format it was read as
   kBadImage,            // a firmware image that cannot be sent: missing, empty, too large, not a file
   kImageLooksLikeText,  // a firmware image that looks like text; sent only when the operator agrees
+  kInventory,           // the inventory file cannot be opened, read or written
 };
 
 std::string_view ToString(ErrorCode code);

@@ -43,6 +43,27 @@ nlohmann::json JsonValue(const CameraRow& row, const ListingField& field) {
   }
 }
 
+}  // namespace
+
+std::vector<std::pair<std::string, std::string>> ListingTexts(const CameraRow& row) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const ListingField& field : kListingFields) {
+    const nlohmann::json value = JsonValue(row, field);
+    std::string text;
+    if (value.is_string()) {
+      text = value.get<std::string>();
+    } else if (value.is_array()) {
+      for (const auto& name : value) text += (text.empty() ? "" : ", ") + name.get<std::string>();
+    } else {
+      text = value.dump();
+    }
+    texts.emplace_back(field.key, std::move(text));
+  }
+  return texts;
+}
+
+namespace {
+
 // A value as a CSV cell: a text guarded against being run as a formula by the
 // spreadsheet that opens the file (and, for a terminal, then escaped for
 // display), a number or truth value as it is.

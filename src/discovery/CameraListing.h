@@ -7,6 +7,8 @@
 #include <ostream>
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "discovery/CameraTable.h"
 
@@ -33,6 +35,11 @@ inline bool IsTerminal(ListingReader reader) { return reader != ListingReader::k
 // columns' texts as the window does (escaped), aligned by display width, and
 // ends with a count line; given a `tableWidth` it leaves out the least useful
 // columns until it fits (naming them on the count line), 0 keeps them all.
+// One camera's fields by the keys scan's JSON gives them, each as text:
+// strings as they are (the user id unescaped), numbers and truth values as
+// JSON writes them, the flags joined by ", ".
+std::vector<std::pair<std::string, std::string>> ListingTexts(const CameraRow& row);
+
 void WriteCameraList(const CameraTable& table, std::span<const int> rows, ListingFormat format, std::ostream& out,
                      ListingReader reader = ListingReader::kFileOrPipe, std::size_t tableWidth = 0);
 // Every row, in table order.

@@ -29,8 +29,8 @@ offered() {
 
 sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
 
-commands="scan set-ip dhcp auto-ip reboot factory set-mac update apply"
-common="--interface --timeout --format --search-port --reply-port --progress-port --verbose --quiet --help --version"
+commands="scan set-ip dhcp auto-ip reboot factory set-mac update apply inventory history diff"
+common="--interface --timeout --format --search-port --reply-port --progress-port --inventory --no-inventory --verbose --quiet --help --version"
 choosing="--all --ip --from --dry-run"
 update="--file --parallel --canary --max-failures --retry --force --expect-version --return-timeout --write-limit --report $choosing"
 
@@ -38,6 +38,7 @@ update="--file --parallel --canary --max-failures --retry --force --expect-versi
 cases=(
   "the commands|''|$commands"
   "commands by prefix|s|scan set-ip set-mac"
+  "diff's options|diff --|--since --baseline $common"
   "apply's options after its plan|apply plan.csv --|--force --dry-run --parallel --report $common"
   "the common options|--|$common"
   "update's options and the common ones|update --|$update $common"

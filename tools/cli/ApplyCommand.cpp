@@ -10,6 +10,7 @@
 #include "CommandSteps.h"
 #include "Commands.h"
 #include "Interrupt.h"
+#include "InventoryCommands.h"
 #include "TerminalText.h"
 #include "discovery/CameraText.h"
 #include "net/AtomicFile.h"
@@ -166,6 +167,7 @@ int RunApply(CameraSession& session, const Request& request) {
     if (result.outcome == "not sent") TellResult(result, !json);
   }
   if (json) WriteResultsJson(std::cout, "apply", results, request.planPath);
+  if (request.inventory != nullptr) RecordResults(*request.inventory, "apply", request.planPath, results);
   if (!request.reportPath.empty()) {
     std::ostringstream report;
     WriteResultsJson(report, "apply", results, request.planPath);

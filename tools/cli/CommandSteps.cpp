@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "InventoryCommands.h"
 #include "TerminalText.h"
 #include "base/DisplayText.h"
 #include "base/JsonText.h"
@@ -244,6 +245,7 @@ int VerifyAndReport(CameraOperations& operations, const Request& request, const 
     if (!TellResult(results.back(), !json)) status = kExitFailed;
   }
   if (json) WriteResultsJson(std::cout, request.command, results);
+  if (request.inventory != nullptr) RecordResults(*request.inventory, request.command, request.detail, results);
   return status;
 }
 

@@ -8,6 +8,7 @@
 
 #include "CommandSteps.h"
 #include "Interrupt.h"
+#include "InventoryCommands.h"
 #include "TerminalText.h"
 #include "UpdateDisplay.h"
 #include "discovery/CameraText.h"
@@ -42,7 +43,11 @@ int RunScan(CameraSession& session, const Request& request) {
     }
     return interrupts.Count() > 0 || (request.expect > 0 && cameras >= request.expect);
   };
-  const Status searched = operations.Search(request.scanTime, enough);
+  const auto started = std::chrono::steady_clock::now();
+  bool endedEarly = false;  // by --expect or Ctrl+C: cameras may not have answered yet
+  const Status searched = operations.Search(request.scanTime, [&] { return endedEarly = enough(); });
+  const auto durationMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   if (live) std::fprintf(stderr, "\r\x1b[2K");
   if (!searched) {
     Explain(DiagnoseScan(false, searched, request.network));
@@ -62,6 +67,8 @@ int RunScan(CameraSession& session, const Request& request) {
   const ScanDiagnosis diagnosis = DiagnoseScan(operations.ReplySeen(), {}, request.network);
   Explain(diagnosis);
   if (diagnosis.noSearchSent) return kExitFailed;  // an empty list would be no answer at all
+  // Only a whole scan is remembered: one ended early would tell of cameras gone that only had not answered yet.
+  if (request.inventory != nullptr && !endedEarly) RecordScan(*request.inventory, table, answered, durationMs);
   if (const long ignored = table.UnansweredCount() + operations.UnansweredDropped(); ignored > 0) {
     std::cerr << "norvane-cli: " << ignored << (ignored == 1 ? " record" : " records")
               << " answered no search of this run (late answers, or made up by another host) and "
@@ -352,6 +359,18 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
   if (json) {
     rollout.Report().WriteJson(std::cout);
     std::cout.flush();
+  }
+  if (request.inventory != nullptr) {
+    std::vector<CameraResult> results;
+    for (const CameraRollout& camera : rollout.Report().Cameras()) {
+      CameraResult& result = results.emplace_back();
+      result.mac = camera.mac;
+      result.address = camera.address;
+      result.outcome = std::string(ToString(camera.outcome));
+      result.reason = NotUpdatedReason(rollout, camera, request.expectVersion);
+      if (rollout.UpdatedAsExpected(camera)) result.reason.clear();
+    }
+    RecordResults(*request.inventory, "update", image->fileName + " (" + image->sha256Hex + ")", results);
   }
   std::fprintf(text, "%zu of %zu camera(s) updated in %.2f s; uploads and writes took %.2f s\n", updated,
                request.cameras.size(), seconds, batchSeconds);

@@ -20,8 +20,12 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitInterrupted = 130;  // Ctrl+C, as a shell reports a program it ended
 
+class InventoryUse;
+
 struct Request {
   std::string command;                           // as typed: "set-ip", "apply", ...
+  std::string detail;                            // the command's words after its name, for the cameras' history
+  InventoryUse* inventory = nullptr;             // where scans and outcomes are remembered; nothing: nowhere
   std::chrono::milliseconds timeout{10'000};     // for the named cameras to answer
   std::chrono::milliseconds verifyTime{10'000};  // for the cameras to show a command's result
   std::vector<MacBytes> cameras;                 // in the order named

@@ -14,6 +14,7 @@
 
 #include "CameraChoice.h"
 #include "Commands.h"
+#include "InventoryCommands.h"
 #include "MacText.h"
 #include "NorvaneVersion.h"
 #include "Session.h"
@@ -144,7 +145,8 @@ std::size_t TableWidth() {
 constexpr const char* kExitCodes =
     "Exit status:\n"
     "  0    done: every camera did what was asked and it was verified\n"
-    "  1    a camera or a check failed, a camera did not answer, or no search could be sent\n"
+    "  1    a camera or a check failed, a camera did not answer, no search could be sent,\n"
+    "       or diff found a difference\n"
     "  2    usage: the command line was wrong; nothing was sent\n"
     "  130  interrupted (Ctrl+C)";
 
@@ -162,11 +164,18 @@ int Run(int argc, char** argv) {
   app.add_option("--interface", interface, "Send only through this local IPv4 address");
   app.add_option("--timeout", timeout, "Seconds to wait for the cameras to answer (default 10)");
   app.add_option("--format", format,
-                 "Output: table, json or csv for scan; table or json (each camera's outcome) for the other commands")
+                 "Output: table, json or csv for scan, inventory, history and diff; table or json (each camera's "
+                 "outcome) for the other commands")
       ->check(CLI::IsMember({"table", "json", "csv"}));
   app.add_option("--search-port", searchPort, "UDP port the cameras listen on (1 to 65535)");
   app.add_option("--reply-port", replyPort, "UDP port the cameras answer to (1 to 65535)");
   app.add_option("--progress-port", progressPort, "UDP port the cameras report write progress to (1 to 65535)");
+  std::string inventoryPath = DefaultInventoryPath();
+  bool noInventory = false;
+  app.add_option("--inventory", inventoryPath,
+                 "The inventory file every scan and command's outcome is written to (default "
+                 "$XDG_DATA_HOME/norvane/inventory.sqlite)");
+  app.add_flag("--no-inventory", noInventory, "Neither read nor write an inventory");
   bool quiet = false;
   app.add_flag("-v,--verbose", verbose,
                "Say each step on standard error, on a terminal or not, and trace every step of a firmware upload");
@@ -253,6 +262,23 @@ int Run(int argc, char** argv) {
   update->add_option("--report", reportPath,
                      "Write what became of each camera to this JSON file (checked before anything is sent)");
 
+  auto* inventoryCommand = app.add_subcommand("inventory",
+                                              "List every camera ever seen, with when it was first and "
+                                              "last seen");
+  std::string pruneText;
+  inventoryCommand->add_option("--prune-before", pruneText,
+                               "First forget the cameras not seen since TIME (2026-12-01, 2026-12-01T08:00:00Z, "
+                               "-30d, -12h)");
+  auto* history = app.add_subcommand("history", "A camera's changes and the commands it received");
+  std::string historyMac;
+  history->add_option("mac", historyMac, "The camera, by MAC address")->required();
+  auto* diff = app.add_subcommand("diff",
+                                  "What differs between the latest scan and the one before (exit status 1 "
+                                  "when anything does)");
+  std::string sinceText, baselinePath;
+  diff->add_option("--since", sinceText, "Compare with the last scan at or before TIME (2026-12-01, -1d, ...)");
+  diff->add_option("--baseline", baselinePath, "Compare with a list saved by scan --format json");
+
   std::string planPath;
   auto* apply = app.add_subcommand("apply", "Give cameras the settings an addressing plan (CSV) lists for them");
   apply
@@ -311,6 +337,8 @@ int Run(int argc, char** argv) {
   }
 
   Request request;
+  // The commands that only read the inventory: no session, no search.
+  const bool reading = *inventoryCommand || *history || *diff;
   try {
     network.searchPort = Port(searchPort, "--search-port");
     network.replyPort = Port(replyPort, "--reply-port");
@@ -328,7 +356,7 @@ int Run(int argc, char** argv) {
                                        : ListingFormat::Table;
     request.cameras = ParseMacs(macs);
     for (const CLI::App* command : app.get_subcommands()) request.command = command->get_name();
-    if (format == "csv" && !*scan)
+    if (format == "csv" && !*scan && !reading)
       throw UsageError{"--format csv is for scan; " + request.command + " writes table or json"};
     if (*apply) {
       const std::string text = ReadInputFile(planPath, "");
@@ -340,7 +368,7 @@ int Run(int argc, char** argv) {
       request.planLines = std::move(lines.Value());
       request.planPath = planPath;
     }
-    if (!*scan && !*apply) {
+    if (!*scan && !*apply && !reading) {
       const int ways = (!macs.empty() ? 1 : 0) + (all ? 1 : 0) + (!atText.empty() ? 1 : 0) +
                        (!fromPath.empty() ? 1 : 0);
       if (ways == 0) {
@@ -416,6 +444,50 @@ int Run(int argc, char** argv) {
   } catch (const UsageError& e) {
     std::cerr << "norvane-cli: " << ForStderr(e.text) << "\n";
     return kExitUsage;
+  }
+
+  // The command's words, for the history of the cameras it reaches.
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == request.command) {
+      for (int j = i + 1; j < argc; ++j) request.detail += (request.detail.empty() ? "" : " ") + std::string(argv[j]);
+      break;
+    }
+  }
+  InventoryUse inventoryUse(noInventory ? std::string() : inventoryPath);
+  request.inventory = &inventoryUse;
+  if (reading) {
+    if (noInventory) {
+      std::cerr << "norvane-cli: " << request.command << " reads the inventory, which --no-inventory turns off\n";
+      return kExitUsage;
+    }
+    try {
+      if (*inventoryCommand) {
+        std::optional<InventoryTime> before;
+        if (!pruneText.empty()) {
+          before = ParseInventoryTime(pruneText, InventoryNow());
+          if (!before)
+            throw UsageError{"--prune-before: not a time (2026-12-01, 2026-12-01T08:00:00Z, -30d): " + pruneText};
+        }
+        return RunInventory(inventoryUse, request.format, before);
+      }
+      if (*history) {
+        const auto mac = ParseMac(historyMac);
+        if (!mac) throw UsageError{"not a MAC address: " + historyMac};
+        return RunHistory(inventoryUse, request.format, *mac);
+      }
+      std::optional<InventoryTime> since;
+      if (!sinceText.empty()) {
+        since = ParseInventoryTime(sinceText, InventoryNow());
+        if (!since) throw UsageError{"--since: not a time (2026-12-01, 2026-12-01T08:00:00Z, -1d): " + sinceText};
+      }
+      if (!sinceText.empty() && !baselinePath.empty()) throw UsageError{"give --since or --baseline, not both"};
+      std::optional<std::string> baseline;
+      if (!baselinePath.empty()) baseline = ReadInputFile(baselinePath, "--baseline ");
+      return RunDiff(inventoryUse, request.format, since, baseline, baselinePath);
+    } catch (const UsageError& e) {
+      std::cerr << "norvane-cli: " << ForStderr(e.text) << "\n";
+      return kExitUsage;
+    }
   }
 
   Session session(network, timeouts, verbose);

@@ -1,0 +1,416 @@
+#include "inventory/Inventory.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <set>
+
+#include "discovery/CameraListing.h"
+#include "discovery/CameraText.h"
+
+namespace norvane {
+
+namespace {
+
+// The schema, one step per version; a file of version N runs the steps after N.
+constexpr const char* kMigrations[] = {
+    // 1: cameras by MAC address and source, scans and who each saw, the
+    // history of changes and of commands.
+    "CREATE TABLE cameras(id INTEGER PRIMARY KEY, mac TEXT NOT NULL, source TEXT NOT NULL, interface TEXT NOT NULL,"
+    " first_seen INTEGER NOT NULL, last_seen INTEGER NOT NULL, UNIQUE(mac, source));"
+    "CREATE TABLE camera_values(camera_id INTEGER NOT NULL REFERENCES cameras(id) ON DELETE CASCADE,"
+    " field TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY(camera_id, field)) WITHOUT ROWID;"
+    "CREATE TABLE scans(id INTEGER PRIMARY KEY, at INTEGER NOT NULL, cameras INTEGER NOT NULL,"
+    " duration_ms INTEGER NOT NULL);"
+    "CREATE TABLE sightings(scan_id INTEGER NOT NULL REFERENCES scans(id) ON DELETE CASCADE,"
+    " camera_id INTEGER NOT NULL REFERENCES cameras(id) ON DELETE CASCADE,"
+    " PRIMARY KEY(scan_id, camera_id)) WITHOUT ROWID;"
+    "CREATE INDEX sightings_by_camera ON sightings(camera_id);"
+    "CREATE TABLE changes(id INTEGER PRIMARY KEY, camera_id INTEGER NOT NULL REFERENCES cameras(id) ON DELETE CASCADE,"
+    " scan_id INTEGER NOT NULL, at INTEGER NOT NULL, field TEXT NOT NULL, before TEXT NOT NULL, after TEXT NOT NULL);"
+    "CREATE INDEX changes_by_camera ON changes(camera_id);"
+    "CREATE INDEX changes_by_scan ON changes(scan_id);"
+    "CREATE TABLE commands(id INTEGER PRIMARY KEY, at INTEGER NOT NULL, mac TEXT NOT NULL, command TEXT NOT NULL,"
+    " detail TEXT NOT NULL, outcome TEXT NOT NULL, reason TEXT NOT NULL);"
+    "CREATE INDEX commands_by_mac ON commands(mac);",
+};
+constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
+
+Error InventoryError(const std::string& path, const std::string& reason) {
+  return Error{ErrorCode::kInventory, "The inventory " + path + " cannot be used", 0, reason};
+}
+
+Error WithPath(const std::string& path, const Error& error) {
+  return InventoryError(path, error.context.empty() ? error.text : error.context);
+}
+
+// The values of one camera, by field, from a statement's rows of (field, value).
+Status ReadValues(SqliteDatabase& db, std::int64_t camera, std::map<std::string, std::string>& values) {
+  Result<SqliteStatement> read = db.Prepare("SELECT field, value FROM camera_values WHERE camera_id = ?");
+  if (!read) return read.GetError();
+  read->Bind(1, camera);
+  for (;;) {
+    const Result<bool> row = read->Step();
+    if (!row) return row.GetError();
+    if (!*row) return {};
+    values[read->Text(0)] = read->Text(1);
+  }
+}
+
+}  // namespace
+
+InventoryTime InventoryNow() { return static_cast<InventoryTime>(std::time(nullptr)); }
+
+std::string InventoryTimeText(InventoryTime time) {
+  const std::time_t t = static_cast<std::time_t>(time);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+
+std::optional<InventoryTime> ParseInventoryTime(const std::string& text, InventoryTime now) {
+  if (text.size() >= 3 && text[0] == '-') {
+    char* end = nullptr;
+    const long long amount = std::strtoll(text.c_str() + 1, &end, 10);
+    if (end == text.c_str() + 1 || amount < 0 || end[0] == '\0' || end[1] != '\0') return std::nullopt;
+    const long long unit = end[0] == 's' ? 1 : end[0] == 'm' ? 60 : end[0] == 'h' ? 3600 : end[0] == 'd' ? 86400 : 0;
+    if (unit == 0 || amount > 100LL * 365 * 86400 / unit) return std::nullopt;
+    return now - amount * unit;
+  }
+  std::tm utc{};
+  const char* end = strptime(text.c_str(), text.size() == 10 ? "%Y-%m-%d" : "%Y-%m-%dT%H:%M:%SZ", &utc);
+  if (end == nullptr || *end != '\0') return std::nullopt;
+  return static_cast<InventoryTime>(timegm(&utc));
+}
+
+SeenCamera SeenOf(const CameraRow& row) {
+  SeenCamera seen;
+  seen.mac = FormatMacUpper(row.packet.Get(fields::macAddr));
+  seen.source = FormatIpAddr(CurrentOrigin(row).source);
+  seen.interface = CurrentOrigin(row).interfaceName;
+  for (auto& [key, value] : ListingTexts(row)) {
+    if (key != "mac" && key != "fw_ver" && key != "run_time_s" && key != "seen_via") seen.values[key] = value;
+  }
+  return seen;
+}
+
+std::string DefaultInventoryPath() {
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data != nullptr && data[0] == '/') return std::string(data) + "/norvane/inventory.sqlite";
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr && home[0] != '\0' ? home : ".") + "/.local/share/norvane/inventory.sqlite";
+}
+
+Result<Inventory> Inventory::Open(const std::string& path, int busyMs) {
+  // The folder is the user's own: made private when it is new.
+  if (const std::filesystem::path folder = std::filesystem::path(path).parent_path(); !folder.empty()) {
+    std::error_code error;
+    if (!std::filesystem::exists(folder, error)) {
+      std::filesystem::create_directories(folder, error);
+      if (error) return InventoryError(path, "its folder cannot be made: " + error.message());
+      ::chmod(folder.c_str(), 0700);
+    }
+  }
+  Result<SqliteDatabase> db = SqliteDatabase::Open(path, true, busyMs);
+  if (!db) return WithPath(path, db.GetError());
+  // A file that is not SQLite fails here, before anything is written to it.
+  const Result<std::string> check = db->QueryText("PRAGMA quick_check");
+  if (!check) return WithPath(path, check.GetError());
+  if (*check != "ok") return InventoryError(path, "it is damaged (" + *check + ")");
+  const Result<std::int64_t> version = db->QueryInt("PRAGMA user_version");
+  if (!version) return WithPath(path, version.GetError());
+  if (*version > kSchemaVersion) {
+    return InventoryError(path, "it was written by a newer Norvane (schema " + std::to_string(*version) +
+                                    ", this one reads up to " + std::to_string(kSchemaVersion) + ")");
+  }
+  if (*version > 0) {
+    // Ours only when the tables are: another program's database is left alone.
+    const Result<std::int64_t> tables = db->QueryInt(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'cameras'");
+    if (!tables) return WithPath(path, tables.GetError());
+    if (*tables == 0) return InventoryError(path, "it is another program's database");
+  } else {
+    const Result<std::int64_t> objects = db->QueryInt("SELECT count(*) FROM sqlite_master");
+    if (!objects) return WithPath(path, objects.GetError());
+    if (*objects > 0) return InventoryError(path, "it is another program's database");
+  }
+  if (const Status wal = db->Exec("PRAGMA journal_mode = WAL"); !wal) return WithPath(path, wal.GetError());
+  if (const Status keys = db->Exec("PRAGMA foreign_keys = ON"); !keys) return WithPath(path, keys.GetError());
+  for (int step = static_cast<int>(*version); step < kSchemaVersion; ++step) {
+    SqliteTransaction migration(*db);
+    if (!migration.Begun()) return WithPath(path, migration.Begun().GetError());
+    if (const Status done = db->Exec(kMigrations[step]); !done) return WithPath(path, done.GetError());
+    const std::string bump = "PRAGMA user_version = " + std::to_string(step + 1);
+    if (const Status bumped = db->Exec(bump.c_str()); !bumped) return WithPath(path, bumped.GetError());
+    if (const Status committed = migration.Commit(); !committed) return WithPath(path, committed.GetError());
+  }
+  return Inventory(std::move(*db), path);
+}
+
+Result<std::int64_t> Inventory::RecordScan(const std::vector<SeenCamera>& cameras, InventoryTime at,
+                                           std::int64_t durationMs) {
+  SqliteTransaction transaction(m_db);
+  if (!transaction.Begun()) return WithPath(m_path, transaction.Begun().GetError());
+  auto fail = [this](const Error& error) { return WithPath(m_path, error); };
+  Result<SqliteStatement> addScan = m_db.Prepare("INSERT INTO scans(at, cameras, duration_ms) VALUES(?, ?, ?)");
+  Result<SqliteStatement> find = m_db.Prepare("SELECT id FROM cameras WHERE mac = ? AND source = ?");
+  Result<SqliteStatement> addCamera = m_db.Prepare(
+      "INSERT INTO cameras(mac, source, interface, first_seen, last_seen) VALUES(?, ?, ?, ?, ?) RETURNING id");
+  Result<SqliteStatement> seen = m_db.Prepare("UPDATE cameras SET last_seen = ?, interface = ? WHERE id = ?");
+  Result<SqliteStatement> sighting = m_db.Prepare("INSERT OR IGNORE INTO sightings(scan_id, camera_id) VALUES(?, ?)");
+  Result<SqliteStatement> setValue = m_db.Prepare(
+      "INSERT OR REPLACE INTO camera_values(camera_id, field, value) VALUES(?, ?, ?)");
+  Result<SqliteStatement> addChange = m_db.Prepare(
+      "INSERT INTO changes(camera_id, scan_id, at, field, before, after) VALUES(?, ?, ?, ?, ?, ?)");
+  for (const auto* statement : {&addScan, &find, &addCamera, &seen, &sighting, &setValue, &addChange}) {
+    if (!*statement) return fail(statement->GetError());
+  }
+  addScan->Bind(1, at).Bind(2, static_cast<std::int64_t>(cameras.size())).Bind(3, durationMs);
+  if (const Status added = addScan->Run(); !added) return fail(added.GetError());
+  const Result<std::int64_t> scan = m_db.QueryInt("SELECT last_insert_rowid()");
+  if (!scan) return fail(scan.GetError());
+
+  for (const SeenCamera& camera : cameras) {
+    find->Bind(1, camera.mac).Bind(2, camera.source);
+    const Result<bool> known = find->Step();
+    if (!known) return fail(known.GetError());
+    std::int64_t id = *known ? find->Int(0) : 0;
+    find->Reset();
+    std::map<std::string, std::string> before;
+    if (*known) {
+      seen->Bind(1, at).Bind(2, camera.interface).Bind(3, id);
+      if (const Status updated = seen->Run(); !updated) return fail(updated.GetError());
+      if (const Status read = ReadValues(m_db, id, before); !read) return fail(read.GetError());
+    } else {
+      addCamera->Bind(1, camera.mac).Bind(2, camera.source).Bind(3, camera.interface).Bind(4, at).Bind(5, at);
+      const Result<bool> made = addCamera->Step();
+      if (!made || !*made) return fail(made ? Error{ErrorCode::kInventory, "no camera id", 0, {}} : made.GetError());
+      id = addCamera->Int(0);
+      addCamera->Reset();
+    }
+    sighting->Bind(1, *scan).Bind(2, id);
+    if (const Status added = sighting->Run(); !added) return fail(added.GetError());
+    for (const auto& [field, value] : camera.values) {
+      const auto old = before.find(field);
+      if (old != before.end() && old->second == value) continue;
+      if (old != before.end()) {
+        addChange->Bind(1, id).Bind(2, *scan).Bind(3, at).Bind(4, field).Bind(5, old->second).Bind(6, value);
+        if (const Status added = addChange->Run(); !added) return fail(added.GetError());
+      }
+      setValue->Bind(1, id).Bind(2, field).Bind(3, value);
+      if (const Status set = setValue->Run(); !set) return fail(set.GetError());
+    }
+  }
+  if (const Status committed = transaction.Commit(); !committed) return fail(committed.GetError());
+  return *scan;
+}
+
+Status Inventory::RecordCommand(const CommandEntry& entry) {
+  Result<SqliteStatement> add = m_db.Prepare(
+      "INSERT INTO commands(at, mac, command, detail, outcome, reason) VALUES(?, ?, ?, ?, ?, ?)");
+  if (!add) return WithPath(m_path, add.GetError());
+  add->Bind(1, entry.at).Bind(2, entry.mac).Bind(3, entry.command).Bind(4, entry.detail).Bind(5, entry.outcome);
+  add->Bind(6, entry.reason);
+  if (const Status added = add->Run(); !added) return WithPath(m_path, added.GetError());
+  return {};
+}
+
+Result<std::vector<InventoryCamera>> Inventory::Cameras() {
+  Result<SqliteStatement> read = m_db.Prepare(
+      "SELECT id, mac, source, interface, first_seen, last_seen FROM cameras ORDER BY mac, source");
+  if (!read) return WithPath(m_path, read.GetError());
+  std::vector<InventoryCamera> cameras;
+  for (;;) {
+    const Result<bool> row = read->Step();
+    if (!row) return WithPath(m_path, row.GetError());
+    if (!*row) break;
+    InventoryCamera& camera = cameras.emplace_back();
+    camera.mac = read->Text(1);
+    camera.source = read->Text(2);
+    camera.interface = read->Text(3);
+    camera.firstSeen = read->Int(4);
+    camera.lastSeen = read->Int(5);
+    if (const Status values = ReadValues(m_db, read->Int(0), camera.values); !values) {
+      return WithPath(m_path, values.GetError());
+    }
+  }
+  return cameras;
+}
+
+Result<std::vector<CameraChange>> Inventory::Changes(const std::string& mac) {
+  Result<SqliteStatement> read = m_db.Prepare(
+      "SELECT changes.at, cameras.mac, cameras.source, field, before, after FROM changes"
+      " JOIN cameras ON cameras.id = changes.camera_id WHERE cameras.mac = ? ORDER BY changes.at, changes.id");
+  if (!read) return WithPath(m_path, read.GetError());
+  read->Bind(1, mac);
+  std::vector<CameraChange> changes;
+  for (;;) {
+    const Result<bool> row = read->Step();
+    if (!row) return WithPath(m_path, row.GetError());
+    if (!*row) return changes;
+    changes.push_back({read->Int(0), read->Text(1), read->Text(2), read->Text(3), read->Text(4), read->Text(5)});
+  }
+}
+
+Result<std::vector<CommandEntry>> Inventory::Commands(const std::string& mac) {
+  Result<SqliteStatement> read = m_db.Prepare(
+      "SELECT at, mac, command, detail, outcome, reason FROM commands WHERE mac = ? ORDER BY at, id");
+  if (!read) return WithPath(m_path, read.GetError());
+  read->Bind(1, mac);
+  std::vector<CommandEntry> commands;
+  for (;;) {
+    const Result<bool> row = read->Step();
+    if (!row) return WithPath(m_path, row.GetError());
+    if (!*row) return commands;
+    commands.push_back({read->Int(0), read->Text(1), read->Text(2), read->Text(3), read->Text(4), read->Text(5)});
+  }
+}
+
+Result<std::vector<InventoryCamera>> Inventory::CamerasOfScan(std::int64_t scan) {
+  Result<SqliteStatement> read = m_db.Prepare(
+      "SELECT cameras.id, mac, source, interface, first_seen, last_seen FROM sightings"
+      " JOIN cameras ON cameras.id = sightings.camera_id WHERE sightings.scan_id = ? ORDER BY mac, source");
+  if (!read) return WithPath(m_path, read.GetError());
+  read->Bind(1, scan);
+  std::vector<InventoryCamera> cameras;
+  for (;;) {
+    const Result<bool> row = read->Step();
+    if (!row) return WithPath(m_path, row.GetError());
+    if (!*row) return cameras;
+    InventoryCamera& camera = cameras.emplace_back();
+    camera.mac = read->Text(1);
+    camera.source = read->Text(2);
+    camera.interface = read->Text(3);
+    camera.firstSeen = read->Int(4);
+    camera.lastSeen = read->Int(5);
+    if (const Status values = ReadValues(m_db, read->Int(0), camera.values); !values) {
+      return WithPath(m_path, values.GetError());
+    }
+  }
+}
+
+Result<std::vector<InventoryCamera>> Inventory::LatestScan() {
+  const Result<std::int64_t> latest = m_db.QueryInt("SELECT coalesce(max(id), 0) FROM scans");
+  if (!latest) return WithPath(m_path, latest.GetError());
+  if (*latest == 0) return InventoryError(m_path, "it holds no scan yet");
+  return CamerasOfScan(*latest);
+}
+
+Result<ScanDiff> Inventory::DiffLatest(std::optional<InventoryTime> since) {
+  Result<SqliteStatement> scans = m_db.Prepare("SELECT id, at FROM scans ORDER BY id DESC");
+  if (!scans) return WithPath(m_path, scans.GetError());
+  std::vector<std::pair<std::int64_t, InventoryTime>> found;
+  for (;;) {
+    const Result<bool> row = scans->Step();
+    if (!row) return WithPath(m_path, row.GetError());
+    if (!*row) break;
+    const std::pair<std::int64_t, InventoryTime> scan{scans->Int(0), scans->Int(1)};
+    if (found.empty() || (since ? scan.second <= *since : found.size() == 1)) {
+      found.push_back(scan);
+      if (found.size() == 2) break;
+    }
+  }
+  if (found.size() < 2) {
+    return InventoryError(m_path, since ? "it holds no scan at or before " + InventoryTimeText(*since)
+                                        : "it holds fewer than two scans to compare");
+  }
+  const auto [later, laterAt] = found[0];
+  const auto [earlier, earlierAt] = found[1];
+  const Result<std::vector<InventoryCamera>> before = CamerasOfScan(earlier);
+  if (!before) return before.GetError();
+  const Result<std::vector<InventoryCamera>> after = CamerasOfScan(later);
+  if (!after) return after.GetError();
+  ScanDiff diff = CompareCameraLists(*before, *after);
+  diff.from = earlierAt;
+  diff.to = laterAt;
+  diff.changed.clear();  // both lists carry the current values: the history tells what changed
+  // Per camera both scans saw at one address, and per field: the value
+  // before the first change after the earlier scan, and after the last one.
+  Result<SqliteStatement> read = m_db.Prepare(
+      "SELECT changes.at, cameras.mac, cameras.source, field, before, after FROM changes"
+      " JOIN cameras ON cameras.id = changes.camera_id"
+      " WHERE changes.scan_id > ? AND changes.scan_id <= ?"
+      " AND changes.camera_id IN (SELECT camera_id FROM sightings WHERE scan_id = ?)"
+      " AND changes.camera_id IN (SELECT camera_id FROM sightings WHERE scan_id = ?)"
+      " ORDER BY cameras.mac, cameras.source, field, changes.id");
+  if (!read) return WithPath(m_path, read.GetError());
+  read->Bind(1, earlier).Bind(2, later).Bind(3, earlier).Bind(4, later);
+  for (;;) {
+    const Result<bool> row = read->Step();
+    if (!row) return WithPath(m_path, row.GetError());
+    if (!*row) break;
+    CameraChange change{read->Int(0), read->Text(1), read->Text(2), read->Text(3), read->Text(4), read->Text(5)};
+    if (!diff.changed.empty()) {
+      CameraChange& last = diff.changed.back();
+      if (last.mac == change.mac && last.source == change.source && last.field == change.field) {
+        last.after = change.after;
+        last.at = change.at;
+        continue;
+      }
+    }
+    diff.changed.push_back(std::move(change));
+  }
+  std::erase_if(diff.changed, [](const CameraChange& change) { return change.before == change.after; });
+  return diff;
+}
+
+Result<int> Inventory::PruneBefore(InventoryTime before) {
+  SqliteTransaction transaction(m_db);
+  if (!transaction.Begun()) return WithPath(m_path, transaction.Begun().GetError());
+  Result<SqliteStatement> prune = m_db.Prepare("DELETE FROM cameras WHERE last_seen < ?");
+  if (!prune) return WithPath(m_path, prune.GetError());
+  prune->Bind(1, before);
+  if (const Status pruned = prune->Run(); !pruned) return WithPath(m_path, pruned.GetError());
+  const Result<std::int64_t> count = m_db.QueryInt("SELECT changes()");
+  if (!count) return WithPath(m_path, count.GetError());
+  if (const Status empty = m_db.Exec("DELETE FROM scans WHERE id NOT IN (SELECT scan_id FROM sightings)"); !empty) {
+    return WithPath(m_path, empty.GetError());
+  }
+  if (const Status committed = transaction.Commit(); !committed) return WithPath(m_path, committed.GetError());
+  return static_cast<int>(*count);
+}
+
+ScanDiff CompareCameraLists(const std::vector<InventoryCamera>& before, const std::vector<InventoryCamera>& after) {
+  std::map<std::string, std::vector<const InventoryCamera*>> earlier, later;
+  for (const InventoryCamera& camera : before) earlier[camera.mac].push_back(&camera);
+  for (const InventoryCamera& camera : after) later[camera.mac].push_back(&camera);
+  ScanDiff diff;
+  auto sources = [](const std::vector<const InventoryCamera*>& cameras) {
+    std::vector<std::string> list;
+    list.reserve(cameras.size());
+    for (const InventoryCamera* camera : cameras) list.push_back(camera->source);
+    return list;
+  };
+  for (const auto& [mac, cameras] : earlier) {
+    if (!later.contains(mac)) {
+      for (const InventoryCamera* camera : cameras) diff.gone.push_back(*camera);
+    }
+  }
+  for (const auto& [mac, cameras] : later) {
+    const auto old = earlier.find(mac);
+    if (old == earlier.end()) {
+      for (const InventoryCamera* camera : cameras) diff.added.push_back(*camera);
+      continue;
+    }
+    if (sources(old->second) != sources(cameras)) {
+      diff.moved.push_back({mac, sources(old->second), sources(cameras)});
+      continue;
+    }
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+      for (const auto& [field, value] : cameras[i]->values) {
+        const auto was = old->second[i]->values.find(field);
+        if (was != old->second[i]->values.end() && was->second != value) {
+          diff.changed.push_back({cameras[i]->lastSeen, mac, cameras[i]->source, field, was->second, value});
+        }
+      }
+    }
+  }
+  return diff;
+}
+
+}  // namespace norvane

@@ -1,0 +1,147 @@
+#include "inventory/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <utility>
+
+namespace norvane {
+
+namespace {
+
+Error DbError(sqlite3* db, const std::string& what) {
+  return Error{ErrorCode::kInventory, what, 0, db != nullptr ? sqlite3_errmsg(db) : "out of memory"};
+}
+
+}  // namespace
+
+SqliteStatement::~SqliteStatement() { sqlite3_finalize(m_statement); }
+
+SqliteStatement::SqliteStatement(SqliteStatement&& other) noexcept
+    : m_db(other.m_db), m_statement(std::exchange(other.m_statement, nullptr)) {}
+
+SqliteStatement& SqliteStatement::operator=(SqliteStatement&& other) noexcept {
+  if (this != &other) {
+    sqlite3_finalize(m_statement);
+    m_db = other.m_db;
+    m_statement = std::exchange(other.m_statement, nullptr);
+  }
+  return *this;
+}
+
+SqliteStatement& SqliteStatement::Bind(int index, std::int64_t value) {
+  sqlite3_bind_int64(m_statement, index, value);
+  return *this;
+}
+
+SqliteStatement& SqliteStatement::Bind(int index, std::string_view text) {
+  sqlite3_bind_text(m_statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+  return *this;
+}
+
+Result<bool> SqliteStatement::Step() {
+  const int step = sqlite3_step(m_statement);
+  if (step == SQLITE_ROW) return true;
+  if (step == SQLITE_DONE) return false;
+  return DbError(m_db, "The inventory cannot be read or written");
+}
+
+Status SqliteStatement::Run() {
+  for (;;) {
+    const Result<bool> row = Step();
+    if (!row) {
+      Reset();
+      return row.GetError();
+    }
+    if (!*row) break;
+  }
+  Reset();
+  return {};
+}
+
+void SqliteStatement::Reset() {
+  sqlite3_reset(m_statement);
+  sqlite3_clear_bindings(m_statement);
+}
+
+std::int64_t SqliteStatement::Int(int column) const { return sqlite3_column_int64(m_statement, column); }
+
+std::string SqliteStatement::Text(int column) const {
+  const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+  return text != nullptr ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(m_statement, column)))
+                         : std::string();
+}
+
+Result<SqliteDatabase> SqliteDatabase::Open(const std::string& path, bool create, int busyMs) {
+  sqlite3* db = nullptr;
+  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+    Error error = DbError(db, "The inventory cannot be opened");
+    sqlite3_close(db);
+    return error;
+  }
+  sqlite3_busy_timeout(db, busyMs);
+  sqlite3_extended_result_codes(db, 1);
+  return SqliteDatabase(db);
+}
+
+SqliteDatabase::~SqliteDatabase() { sqlite3_close(m_db); }
+
+SqliteDatabase::SqliteDatabase(SqliteDatabase&& other) noexcept : m_db(std::exchange(other.m_db, nullptr)) {}
+
+SqliteDatabase& SqliteDatabase::operator=(SqliteDatabase&& other) noexcept {
+  if (this != &other) {
+    sqlite3_close(m_db);
+    m_db = std::exchange(other.m_db, nullptr);
+  }
+  return *this;
+}
+
+Status SqliteDatabase::Exec(const char* sql) {
+  if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    return DbError(m_db, "The inventory cannot be read or written");
+  }
+  return {};
+}
+
+Result<SqliteStatement> SqliteDatabase::Prepare(std::string_view sql) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+    return DbError(m_db, "The inventory cannot be read");
+  }
+  return SqliteStatement(m_db, statement);
+}
+
+Result<std::int64_t> SqliteDatabase::QueryInt(const char* sql) {
+  Result<SqliteStatement> statement = Prepare(sql);
+  if (!statement) return statement.GetError();
+  const Result<bool> row = statement->Step();
+  if (!row) return row.GetError();
+  return *row ? statement->Int(0) : 0;
+}
+
+Result<std::string> SqliteDatabase::QueryText(const char* sql) {
+  Result<SqliteStatement> statement = Prepare(sql);
+  if (!statement) return statement.GetError();
+  const Result<bool> row = statement->Step();
+  if (!row) return row.GetError();
+  return *row ? statement->Text(0) : std::string();
+}
+
+std::string SqliteDatabase::LastError() const { return m_db != nullptr ? sqlite3_errmsg(m_db) : ""; }
+
+SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : m_db(db), m_begun(db.Exec("BEGIN IMMEDIATE")) {
+  m_open = m_begun.Ok();
+}
+
+SqliteTransaction::~SqliteTransaction() {
+  if (m_open) (void)m_db.Exec("ROLLBACK");
+}
+
+Status SqliteTransaction::Commit() {
+  if (!m_open) return m_begun;
+  Status committed = m_db.Exec("COMMIT");
+  if (committed) m_open = false;
+  return committed;
+}
+
+}  // namespace norvane

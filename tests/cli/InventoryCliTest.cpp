@@ -1,0 +1,127 @@
+// norvane-cli's memory, against simulated fleets in a private namespace: two
+// scans with a camera gone, one moved, one changed and one new between them,
+// as diff tells them; a camera's history after an IP change and a firmware
+// update; an inventory file that cannot be used leaves the tool working and
+// the file as it was.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "CamsimProcess.h"
+#include "PrivateNetwork.h"
+#include "RunProgram.h"
+
+namespace norvane::testing {
+namespace {
+
+class InventoryCliTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NORVANE_REQUIRE_PRIVATE_NETWORK();
+    char dir[] = "/tmp/norvane-inventory-cli-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    folder = dir;
+    inventory = folder + "/inventory.sqlite";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  ProgramResult Cli(std::vector<std::string> args) const {
+    args.insert(args.end(), {"--inventory", inventory, "--timeout", "3"});
+    return RunProgram(NORVANE_CLI_PATH, args);
+  }
+  ProgramResult Scan() const { return Cli({"scan", "--seconds", "3"}); }
+
+  std::string folder, inventory;
+};
+
+TEST_F(InventoryCliTest, DiffTellsNewGoneMovedAndChangedCamerasAndFailsWhenAnythingDiffers) {
+  CamsimProcess fleet({"--cameras", "3", "--write-ms", "100", "--restart-ms", "300"});
+  ASSERT_EQ(fleet.Error(), "");
+  auto other = std::make_unique<CamsimProcess>(
+      std::vector<std::string>{"--first-address", "127.11.0.1", "--first-mac", "02:4E:56:01:00:01", "--cameras", "1"});
+  ASSERT_EQ(other->Error(), "");
+  ASSERT_EQ(Scan().exitCode, 0);
+  EXPECT_EQ(Cli({"diff"}).exitCode, 1);  // one scan: nothing to compare with yet
+
+  other.reset();  // its one camera is gone
+  const std::string plan = folder + "/plan.csv";
+  std::ofstream(plan) << "mac,ip\n02:4E:56:00:00:03,127.10.0.33\n";
+  ASSERT_EQ(Cli({"apply", plan}).exitCode, 0);
+  const std::string image = folder + "/fw.bin";
+  std::ofstream(image, std::ios::binary) << std::string(1000, '\x01') << "FIRMWARE-VERSION=5.0.0" << '\0'
+                                         << std::string(8000, '\x02');
+  ASSERT_EQ(Cli({"update", "02:4E:56:00:00:02", "--file", image, "--return-timeout", "20"}).exitCode, 0);
+  CamsimProcess newcomer({"--first-address", "127.12.0.1", "--first-mac", "02:4E:56:02:00:01", "--cameras", "1"});
+  ASSERT_EQ(newcomer.Error(), "");
+  ASSERT_EQ(Scan().exitCode, 0);
+
+  const ProgramResult diff = Cli({"diff", "--format", "json"});
+  EXPECT_EQ(diff.exitCode, 1) << diff.err;
+  const nlohmann::json found = nlohmann::json::parse(diff.out);
+  ASSERT_EQ(found["new"].size(), 1u) << diff.out;
+  EXPECT_EQ(found["new"][0]["mac"], "02:4E:56:02:00:01");
+  ASSERT_EQ(found["gone"].size(), 1u) << diff.out;
+  EXPECT_EQ(found["gone"][0]["mac"], "02:4E:56:01:00:01");
+  ASSERT_EQ(found["moved"].size(), 1u) << diff.out;
+  EXPECT_EQ(found["moved"][0]["after"][0], "127.10.0.33");
+  ASSERT_EQ(found["changed"].size(), 1u) << diff.out;
+  EXPECT_EQ(found["changed"][0]["mac"], "02:4E:56:00:00:02");
+  EXPECT_EQ(found["changed"][0]["field"], "firmware");
+  EXPECT_EQ(found["changed"][0]["after"], "5.0.0");
+
+  // A scan like the last: nothing differs, exit 0.
+  ASSERT_EQ(Scan().exitCode, 0);
+  const ProgramResult same = Cli({"diff"});
+  EXPECT_EQ(same.exitCode, 0) << same.out << same.err;
+  EXPECT_NE(same.out.find("0 difference(s)"), std::string::npos) << same.out;
+
+  // A saved scan list as the baseline: the camera gone since is told.
+  const std::string saved = folder + "/saved.json";
+  std::ofstream(saved) << R"([{"mac": "02:4E:56:01:00:01", "ip": "127.11.0.1", "firmware": "4352.0"}])";
+  const ProgramResult baseline = Cli({"diff", "--baseline", saved});
+  EXPECT_EQ(baseline.exitCode, 1);
+  EXPECT_NE(baseline.out.find("gone  02:4E:56:01:00:01  127.11.0.1"), std::string::npos) << baseline.out;
+
+  // The history: the plan, the update and the change each brought.
+  const ProgramResult history = Cli({"history", "02:4E:56:00:00:02", "--format", "json"});
+  ASSERT_EQ(history.exitCode, 0) << history.err;
+  const nlohmann::json camera = nlohmann::json::parse(history.out);
+  ASSERT_EQ(camera["commands"].size(), 1u) << history.out;
+  EXPECT_EQ(camera["commands"][0]["command"], "update");
+  EXPECT_EQ(camera["commands"][0]["outcome"], "updated");
+  ASSERT_EQ(camera["changes"].size(), 1u) << history.out;
+  EXPECT_EQ(camera["changes"][0]["before"], "4352.1");
+  const nlohmann::json moved = nlohmann::json::parse(Cli({"history", "02:4E:56:00:00:03", "--format", "json"}).out);
+  ASSERT_EQ(moved["commands"].size(), 1u);
+  EXPECT_EQ(moved["commands"][0]["command"], "apply");
+  EXPECT_NE(moved["commands"][0]["detail"].get<std::string>().find("127.10.0.3 -> 127.10.0.33"), std::string::npos);
+
+  const ProgramResult everyone = Cli({"inventory", "--format", "csv"});
+  EXPECT_EQ(everyone.exitCode, 0);
+  EXPECT_EQ(std::count(everyone.out.begin(), everyone.out.end(), '\n'), 1 + 6) << everyone.out;
+}
+
+TEST_F(InventoryCliTest, AnInventoryThatCannotBeUsedIsToldOnceAndTheToolGoesOn) {
+  CamsimProcess fleet({"--cameras", "2"});
+  ASSERT_EQ(fleet.Error(), "");
+  std::ofstream(inventory) << std::string(5000, 'x');
+  const ProgramResult scan = Scan();
+  EXPECT_EQ(scan.exitCode, 0) << scan.err;
+  EXPECT_NE(scan.out.find("2 camera(s)"), std::string::npos) << scan.out;
+  EXPECT_NE(scan.err.find("The inventory " + inventory + " cannot be used"), std::string::npos) << scan.err;
+  EXPECT_NE(scan.err.find("going on without it"), std::string::npos) << scan.err;
+  std::ifstream in(inventory);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), std::string(5000, 'x'));
+
+  const ProgramResult none = RunProgram(NORVANE_CLI_PATH, {"scan", "--seconds", "1", "--no-inventory"});
+  EXPECT_EQ(none.exitCode, 0);
+  EXPECT_EQ(none.err, "");
+  EXPECT_EQ(RunProgram(NORVANE_CLI_PATH, {"diff", "--no-inventory"}).exitCode, 2);
+}
+
+}  // namespace
+}  // namespace norvane::testing

@@ -1,0 +1,213 @@
+// The inventory file: what two scans tell apart (new, gone, moved, changed),
+// the history of a camera, and a file that cannot be used left exactly as it
+// was, also when its writer is killed in the middle of a scan.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "inventory/Inventory.h"
+#include "inventory/SqliteDatabase.h"
+
+namespace norvane::testing {
+namespace {
+
+SeenCamera Camera(int n, const std::string& source, const std::string& firmware = "2.0.1") {
+  return {"02:4E:56:00:00:0" + std::to_string(n),
+          source,
+          "eth0",
+          {{"ip", source}, {"firmware", firmware}, {"dhcp", "false"}, {"flags", ""}}};
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class InventoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/norvane-inventory-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    folder = dir;
+    path = folder + "/memory/inventory.sqlite";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  std::string folder, path;
+};
+
+TEST_F(InventoryTest, TwoScansTellNewGoneMovedAndChangedCameras) {
+  Result<Inventory> inventory = Inventory::Open(path);
+  ASSERT_TRUE(inventory) << inventory.GetError().Message();
+  ASSERT_TRUE(inventory->RecordScan(
+      {Camera(1, "10.0.0.1"), Camera(2, "10.0.0.2"), Camera(3, "10.0.0.3"), Camera(4, "10.0.0.4")}, 1000, 15000));
+  // Camera 2 stopped, 3 moved, 4 took new firmware, 5 is new.
+  ASSERT_TRUE(inventory->RecordScan(
+      {Camera(1, "10.0.0.1"), Camera(3, "10.0.0.33"), Camera(4, "10.0.0.4", "2.1.0"), Camera(5, "10.0.0.5")}, 2000,
+      15000));
+
+  const Result<ScanDiff> diff = inventory->DiffLatest();
+  ASSERT_TRUE(diff) << diff.GetError().Message();
+  EXPECT_EQ(diff->from, 1000);
+  EXPECT_EQ(diff->to, 2000);
+  ASSERT_EQ(diff->added.size(), 1u);
+  EXPECT_EQ(diff->added[0].mac, "02:4E:56:00:00:05");
+  ASSERT_EQ(diff->gone.size(), 1u);
+  EXPECT_EQ(diff->gone[0].mac, "02:4E:56:00:00:02");
+  EXPECT_EQ(diff->gone[0].lastSeen, 1000);
+  ASSERT_EQ(diff->moved.size(), 1u);
+  EXPECT_EQ(diff->moved[0].before, std::vector<std::string>{"10.0.0.3"});
+  EXPECT_EQ(diff->moved[0].after, std::vector<std::string>{"10.0.0.33"});
+  ASSERT_EQ(diff->changed.size(), 1u);
+  EXPECT_EQ(diff->changed[0].mac, "02:4E:56:00:00:04");
+  EXPECT_EQ(diff->changed[0].field, "firmware");
+  EXPECT_EQ(diff->changed[0].before, "2.0.1");
+  EXPECT_EQ(diff->changed[0].after, "2.1.0");
+
+  // A third scan like the second: nothing differs from it.
+  ASSERT_TRUE(inventory->RecordScan(
+      {Camera(1, "10.0.0.1"), Camera(3, "10.0.0.33"), Camera(4, "10.0.0.4", "2.1.0"), Camera(5, "10.0.0.5")}, 3000,
+      15000));
+  EXPECT_TRUE(inventory->DiffLatest()->Empty());
+  // Since the first scan: everything above again.
+  const Result<ScanDiff> sinceFirst = inventory->DiffLatest(1500);
+  ASSERT_TRUE(sinceFirst);
+  EXPECT_EQ(sinceFirst->from, 1000);
+  EXPECT_EQ(sinceFirst->changed.size(), 1u);
+  EXPECT_EQ(sinceFirst->added.size(), 1u);
+
+  const Result<std::vector<InventoryCamera>> everyone = inventory->Cameras();
+  ASSERT_TRUE(everyone);
+  EXPECT_EQ(everyone->size(), 6u);  // camera 3 at both of its addresses
+  EXPECT_EQ(everyone->front().firstSeen, 1000);
+  EXPECT_EQ(everyone->front().lastSeen, 3000);
+
+  const Result<std::vector<CameraChange>> history = inventory->Changes("02:4E:56:00:00:04");
+  ASSERT_TRUE(history);
+  ASSERT_EQ(history->size(), 1u);
+  EXPECT_EQ((*history)[0].at, 2000);
+  ASSERT_TRUE(inventory->RecordCommand({2500, "02:4E:56:00:00:04", "update", "fw.bin", "updated", ""}));
+  EXPECT_EQ(inventory->Commands("02:4E:56:00:00:04")->at(0).outcome, "updated");
+
+  // Cameras not seen since the second scan are forgotten, with their history.
+  EXPECT_EQ(*inventory->PruneBefore(2000), 2);  // camera 2, and camera 3 at its old address
+  EXPECT_EQ(inventory->Cameras()->size(), 4u);
+}
+
+TEST_F(InventoryTest, AFileThatCannotBeUsedIsRefusedAndLeftAsItWas) {
+  std::filesystem::create_directories(folder + "/memory");
+  const struct {
+    const char* name;
+    std::function<void()> make;
+    const char* says;
+  } cases[] = {
+      {"not a database", [&] { std::ofstream(path) << std::string(4096, 'x'); }, "not a database"},
+      {"a newer schema",
+       [&] {
+         Result<SqliteDatabase> db = SqliteDatabase::Open(path, true, 100);
+         ASSERT_TRUE(db->Exec("CREATE TABLE cameras(id); PRAGMA user_version = 99"));
+       },
+       "written by a newer Norvane (schema 99"},
+      {"another program's database",
+       [&] {
+         Result<SqliteDatabase> db = SqliteDatabase::Open(path, true, 100);
+         ASSERT_TRUE(db->Exec("CREATE TABLE recipes(name TEXT)"));
+       },
+       "another program's database"},
+      {"damaged",
+       [&] {
+         {
+           Result<SqliteDatabase> db = SqliteDatabase::Open(path, true, 100);
+           ASSERT_TRUE(
+               db->Exec("CREATE TABLE t(x); INSERT INTO t VALUES(zeroblob(20000)); "
+                        "CREATE INDEX ti ON t(x)"));
+         }
+         // Scribble over the second page onwards.
+         std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+         file.seekp(4096);
+         file << std::string(4096, '\x7f');
+       },
+       "damaged"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(path);
+    c.make();
+    const std::string before = ReadAll(path);
+    const Result<Inventory> inventory = Inventory::Open(path, 100);
+    ASSERT_FALSE(inventory) << c.name;
+    EXPECT_NE(inventory.GetError().Message().find(c.says), std::string::npos)
+        << c.name << ": " << inventory.GetError().Message();
+    EXPECT_NE(inventory.GetError().Message().find(path), std::string::npos) << c.name;
+    EXPECT_EQ(ReadAll(path), before) << c.name;
+  }
+}
+
+TEST_F(InventoryTest, AFileLockedByAnotherProgramIsWaitedForThenRefusedUntouched) {
+  Result<Inventory> inventory = Inventory::Open(path, 100);
+  ASSERT_TRUE(inventory);
+  ASSERT_TRUE(inventory->RecordScan({Camera(1, "10.0.0.1")}, 1000, 1));
+  Result<SqliteDatabase> other = SqliteDatabase::Open(path, false, 100);
+  ASSERT_TRUE(other->Exec("BEGIN EXCLUSIVE"));
+  const Result<std::int64_t> refused = inventory->RecordScan({Camera(2, "10.0.0.2")}, 2000, 1);
+  ASSERT_FALSE(refused);
+  EXPECT_NE(refused.GetError().Message().find("locked"), std::string::npos) << refused.GetError().Message();
+  ASSERT_TRUE(other->Exec("ROLLBACK"));
+  EXPECT_EQ(inventory->LatestScan()->size(), 1u);
+}
+
+TEST_F(InventoryTest, AWriterKilledInTheMiddleOfAScanLeavesTheScanBeforeIt) {
+  {
+    Result<Inventory> inventory = Inventory::Open(path);
+    ASSERT_TRUE(inventory);
+    ASSERT_TRUE(inventory->RecordScan({Camera(1, "10.0.0.1"), Camera(2, "10.0.0.2")}, 1000, 1));
+  }
+  std::vector<SeenCamera> huge;
+  for (int n = 0; n < 200000; ++n)
+    huge.push_back(Camera(3, "10.1." + std::to_string(n / 250) + "." + std::to_string(n % 250)));
+  const std::string started = folder + "/started";
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    Result<Inventory> inventory = Inventory::Open(path);
+    std::ofstream(started) << "1";
+    (void)inventory->RecordScan(huge, 2000, 1);
+    ::_exit(0);
+  }
+  while (!std::filesystem::exists(started)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ::kill(writer, SIGKILL);
+  int status = 0;
+  ::waitpid(writer, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended before it was killed: make its scan larger";
+
+  Result<Inventory> inventory = Inventory::Open(path);
+  ASSERT_TRUE(inventory) << inventory.GetError().Message();
+  const Result<std::vector<InventoryCamera>> latest = inventory->LatestScan();
+  ASSERT_TRUE(latest);
+  ASSERT_EQ(latest->size(), 2u);
+  EXPECT_EQ((*latest)[1].mac, "02:4E:56:00:00:02");
+  EXPECT_EQ(inventory->Cameras()->size(), 2u);
+}
+
+TEST(InventoryTime, ReadsItsOwnTextsDatesAndSpansBack) {
+  EXPECT_EQ(InventoryTimeText(0), "1970-01-01T00:00:00Z");
+  EXPECT_EQ(ParseInventoryTime("2026-12-18T01:40:00Z", 0), 1797558000);
+  EXPECT_EQ(ParseInventoryTime("2026-12-18", 0), 1797552000);
+  EXPECT_EQ(ParseInventoryTime("-2h", 10000), 10000 - 7200);
+  EXPECT_EQ(ParseInventoryTime("-7d", 1000000), 1000000 - 7 * 86400);
+  for (const char* bad : {"yesterday", "-2", "-h", "-2w", "2026-13-45", "-1hh", ""}) {
+    EXPECT_FALSE(ParseInventoryTime(bad, 0).has_value()) << bad;
+  }
+}
+
+}  // namespace
+}  // namespace norvane::testing
