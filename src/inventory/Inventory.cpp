@@ -3,10 +3,15 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <nlohmann/json.hpp>
 
 #include "discovery/CameraListing.h"
 #include "discovery/CameraText.h"
@@ -36,6 +41,30 @@ constexpr const char* kMigrations[] = {
     "CREATE TABLE commands(id INTEGER PRIMARY KEY, at INTEGER NOT NULL, mac TEXT NOT NULL, command TEXT NOT NULL,"
     " detail TEXT NOT NULL, outcome TEXT NOT NULL, reason TEXT NOT NULL);"
     "CREATE INDEX commands_by_mac ON commands(mac);",
+    // 2: a camera's settings as one JSON object in its row, and who a scan
+    // saw as runs of consecutive scans per camera (first_scan, last_scan; 0
+    // while the latest scan saw it), not a row per camera and scan: a scan of
+    // a fleet that changed nothing writes next to nothing. A camera's
+    // last_seen is kept for a closed run only; an open one was seen by the latest scan.
+    "ALTER TABLE cameras ADD COLUMN record TEXT NOT NULL DEFAULT '{}';"
+    "UPDATE cameras SET record = coalesce((SELECT json_group_object(field, value) FROM camera_values"
+    " WHERE camera_values.camera_id = cameras.id), '{}');"
+    "DROP TABLE camera_values;"
+    "CREATE TABLE presence(camera_id INTEGER NOT NULL REFERENCES cameras(id) ON DELETE CASCADE,"
+    " first_scan INTEGER NOT NULL, last_scan INTEGER NOT NULL);"
+    "CREATE INDEX presence_by_camera ON presence(camera_id, last_scan);"
+    "CREATE INDEX presence_by_last_scan ON presence(last_scan);"
+    "INSERT INTO presence(camera_id, first_scan, last_scan)"
+    " SELECT camera_id, min(scan_id), max(scan_id) FROM ("
+    "  SELECT sightings.camera_id, sightings.scan_id,"
+    "   ordered.n - row_number() OVER (PARTITION BY sightings.camera_id ORDER BY sightings.scan_id) AS run"
+    "  FROM sightings JOIN (SELECT id, row_number() OVER (ORDER BY id) AS n FROM scans) AS ordered"
+    "  ON ordered.id = sightings.scan_id)"
+    " GROUP BY camera_id, run;"
+    // A run the latest scan saw stays open (last_scan 0): a camera seen scan
+    // after scan costs no write at all.
+    "UPDATE presence SET last_scan = 0 WHERE last_scan = (SELECT max(id) FROM scans);"
+    "DROP TABLE sightings;",
 };
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
@@ -47,17 +76,67 @@ Error WithPath(const std::string& path, const Error& error) {
   return InventoryError(path, error.context.empty() ? error.text : error.context);
 }
 
-// The values of one camera, by field, from a statement's rows of (field, value).
-Status ReadValues(SqliteDatabase& db, std::int64_t camera, std::map<std::string, std::string>& values) {
-  Result<SqliteStatement> read = db.Prepare("SELECT field, value FROM camera_values WHERE camera_id = ?");
-  if (!read) return read.GetError();
-  read->Bind(1, camera);
-  for (;;) {
-    const Result<bool> row = read->Step();
-    if (!row) return row.GetError();
-    if (!*row) return {};
-    values[read->Text(0)] = read->Text(1);
+// A camera's values as the JSON object its row keeps, and back.
+// Written by hand: a scan encodes every camera's values, and a JSON library's
+// document would cost more than the rest of the write.
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
   }
+  out += '"';
+}
+
+std::string EncodeValues(const std::map<std::string, std::string>& values) {
+  std::string out = "{";
+  for (const auto& [field, value] : values) {
+    if (out.size() > 1) out += ',';
+    AppendJsonString(out, field);
+    out += ':';
+    AppendJsonString(out, value);
+  }
+  return out + "}";
+}
+
+std::map<std::string, std::string> DecodeValues(const std::string& text) {
+  std::map<std::string, std::string> values;
+  const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
+  if (!object.is_object()) return values;
+  for (const auto& [field, value] : object.items()) {
+    values[field] = value.is_string() ? value.get<std::string>() : value.dump();
+  }
+  return values;
+}
+
+// The columns every camera query reads, in this order.
+#define NORVANE_LAST_SEEN                                                                                     \
+  "CASE WHEN EXISTS(SELECT 1 FROM presence AS open WHERE open.camera_id = cameras.id AND open.last_scan = 0)" \
+  " THEN (SELECT at FROM scans ORDER BY id DESC LIMIT 1) ELSE cameras.last_seen END"
+constexpr const char* kInventoryColumns = "cameras.id, mac, source, interface, first_seen, " NORVANE_LAST_SEEN;
+// The same without the time last seen, which costs two lookups a camera.
+constexpr const char* kInventoryColumnsWithoutLastSeen = "cameras.id, mac, source, interface, first_seen, 0";
+// Whether a presence row covers scan ?1.
+constexpr const char* kCoversScan = "first_scan <= ?1 AND (last_scan >= ?1 OR last_scan = 0)";
+
+InventoryCamera CameraOf(const SqliteStatement& row, bool withValues) {
+  InventoryCamera camera;
+  camera.mac = row.Text(1);
+  camera.source = row.Text(2);
+  camera.interface = row.Text(3);
+  camera.firstSeen = row.Int(4);
+  camera.lastSeen = row.Int(5);
+  if (withValues) camera.values = DecodeValues(row.Text(6));  // a query with ", record" after the columns
+  return camera;
 }
 
 }  // namespace
@@ -157,54 +236,101 @@ Result<std::int64_t> Inventory::RecordScan(const std::vector<SeenCamera>& camera
   SqliteTransaction transaction(m_db);
   if (!transaction.Begun()) return WithPath(m_path, transaction.Begun().GetError());
   auto fail = [this](const Error& error) { return WithPath(m_path, error); };
+  const Result<std::int64_t> previous = m_db.QueryInt("SELECT coalesce(max(id), 0) FROM scans");
+  if (!previous) return fail(previous.GetError());
   Result<SqliteStatement> addScan = m_db.Prepare("INSERT INTO scans(at, cameras, duration_ms) VALUES(?, ?, ?)");
-  Result<SqliteStatement> find = m_db.Prepare("SELECT id FROM cameras WHERE mac = ? AND source = ?");
-  Result<SqliteStatement> addCamera = m_db.Prepare(
-      "INSERT INTO cameras(mac, source, interface, first_seen, last_seen) VALUES(?, ?, ?, ?, ?) RETURNING id");
-  Result<SqliteStatement> seen = m_db.Prepare("UPDATE cameras SET last_seen = ?, interface = ? WHERE id = ?");
-  Result<SqliteStatement> sighting = m_db.Prepare("INSERT OR IGNORE INTO sightings(scan_id, camera_id) VALUES(?, ?)");
-  Result<SqliteStatement> setValue = m_db.Prepare(
-      "INSERT OR REPLACE INTO camera_values(camera_id, field, value) VALUES(?, ?, ?)");
-  Result<SqliteStatement> addChange = m_db.Prepare(
-      "INSERT INTO changes(camera_id, scan_id, at, field, before, after) VALUES(?, ?, ?, ?, ?, ?)");
-  for (const auto* statement : {&addScan, &find, &addCamera, &seen, &sighting, &setValue, &addChange}) {
-    if (!*statement) return fail(statement->GetError());
-  }
+  if (!addScan) return fail(addScan.GetError());
   addScan->Bind(1, at).Bind(2, static_cast<std::int64_t>(cameras.size())).Bind(3, durationMs);
   if (const Status added = addScan->Run(); !added) return fail(added.GetError());
   const Result<std::int64_t> scan = m_db.QueryInt("SELECT last_insert_rowid()");
   if (!scan) return fail(scan.GetError());
 
+  // Every known camera at once, and whether the scan before saw it: most of a
+  // scan changes nothing, and is then only compared here.
+  struct Known {
+    std::int64_t id;
+    std::string interface, record;
+    bool inPrevious;
+  };
+  std::unordered_map<std::string, Known> known;
+  {
+    Result<SqliteStatement> read = m_db.Prepare(
+        "SELECT id, mac, source, interface, record,"
+        " EXISTS(SELECT 1 FROM presence WHERE camera_id = cameras.id AND last_scan = 0) FROM cameras");
+    if (!read) return fail(read.GetError());
+    for (;;) {
+      const Result<bool> row = read->Step();
+      if (!row) return fail(row.GetError());
+      if (!*row) break;
+      known.emplace(read->Text(1) + "|" + read->Text(2),
+                    Known{read->Int(0), read->Text(3), read->Text(4), read->Int(5) != 0});
+    }
+  }
+  Result<SqliteStatement> addCamera = m_db.Prepare(
+      "INSERT INTO cameras(mac, source, interface, first_seen, last_seen, record) VALUES(?, ?, ?, ?, ?, ?)"
+      " RETURNING id");
+  Result<SqliteStatement> update = m_db.Prepare("UPDATE cameras SET interface = ?, record = ? WHERE id = ?");
+  Result<SqliteStatement> addChange = m_db.Prepare(
+      "INSERT INTO changes(camera_id, scan_id, at, field, before, after) VALUES(?, ?, ?, ?, ?, ?)");
+  for (const auto* statement : {&addCamera, &update, &addChange}) {
+    if (!*statement) return fail(statement->GetError());
+  }
+  std::unordered_set<std::int64_t> seen;
+  std::vector<std::int64_t> arrived;  // seen now, not in the scan before
   for (const SeenCamera& camera : cameras) {
-    find->Bind(1, camera.mac).Bind(2, camera.source);
-    const Result<bool> known = find->Step();
-    if (!known) return fail(known.GetError());
-    std::int64_t id = *known ? find->Int(0) : 0;
-    find->Reset();
-    std::map<std::string, std::string> before;
-    if (*known) {
-      seen->Bind(1, at).Bind(2, camera.interface).Bind(3, id);
-      if (const Status updated = seen->Run(); !updated) return fail(updated.GetError());
-      if (const Status read = ReadValues(m_db, id, before); !read) return fail(read.GetError());
+    const std::string record = EncodeValues(camera.values);
+    std::int64_t id = 0;
+    bool inPrevious = false;
+    if (const auto found = known.find(camera.mac + "|" + camera.source); found != known.end()) {
+      id = found->second.id;
+      inPrevious = found->second.inPrevious;
+      if (found->second.record != record) {
+        // Each field it had that now reads otherwise; a field new to it is no change.
+        for (const auto& [field, before] : DecodeValues(found->second.record)) {
+          const auto now = camera.values.find(field);
+          if (now == camera.values.end() || now->second == before) continue;
+          addChange->Bind(1, id).Bind(2, *scan).Bind(3, at).Bind(4, field).Bind(5, before).Bind(6, now->second);
+          if (const Status added = addChange->Run(); !added) return fail(added.GetError());
+        }
+      }
+      if (found->second.record != record || found->second.interface != camera.interface) {
+        update->Bind(1, camera.interface).Bind(2, record).Bind(3, id);
+        if (const Status updated = update->Run(); !updated) return fail(updated.GetError());
+        found->second.record = record;
+        found->second.interface = camera.interface;
+      }
     } else {
       addCamera->Bind(1, camera.mac).Bind(2, camera.source).Bind(3, camera.interface).Bind(4, at).Bind(5, at);
+      addCamera->Bind(6, record);
       const Result<bool> made = addCamera->Step();
       if (!made || !*made) return fail(made ? Error{ErrorCode::kInventory, "no camera id", 0, {}} : made.GetError());
       id = addCamera->Int(0);
       addCamera->Reset();
+      known.emplace(camera.mac + "|" + camera.source, Known{id, camera.interface, record, false});
     }
-    sighting->Bind(1, *scan).Bind(2, id);
-    if (const Status added = sighting->Run(); !added) return fail(added.GetError());
-    for (const auto& [field, value] : camera.values) {
-      const auto old = before.find(field);
-      if (old != before.end() && old->second == value) continue;
-      if (old != before.end()) {
-        addChange->Bind(1, id).Bind(2, *scan).Bind(3, at).Bind(4, field).Bind(5, old->second).Bind(6, value);
-        if (const Status added = addChange->Run(); !added) return fail(added.GetError());
-      }
-      setValue->Bind(1, id).Bind(2, field).Bind(3, value);
-      if (const Status set = setValue->Run(); !set) return fail(set.GetError());
-    }
+    if (seen.insert(id).second && !inPrevious) arrived.push_back(id);
+  }
+  // The open runs of the cameras seen again go on untouched; those of the
+  // cameras this scan missed end with the scan before, when they were last
+  // seen; the cameras that arrived open a run.
+  Result<SqliteStatement> end = m_db.Prepare(
+      "UPDATE presence SET last_scan = ?1 WHERE camera_id = ?2 AND last_scan = 0");
+  Result<SqliteStatement> lastSeen = m_db.Prepare(
+      "UPDATE cameras SET last_seen = (SELECT at FROM scans WHERE id = ?1) WHERE id = ?2");
+  Result<SqliteStatement> open = m_db.Prepare("INSERT INTO presence(camera_id, first_scan, last_scan) VALUES(?, ?, 0)");
+  for (const auto* statement : {&end, &lastSeen, &open}) {
+    if (!*statement) return fail(statement->GetError());
+  }
+  for (const auto& [key, camera] : known) {
+    if (!camera.inPrevious || seen.contains(camera.id)) continue;
+    end->Bind(1, *previous).Bind(2, camera.id);
+    if (const Status done = end->Run(); !done) return fail(done.GetError());
+    lastSeen->Bind(1, *previous).Bind(2, camera.id);
+    if (const Status done = lastSeen->Run(); !done) return fail(done.GetError());
+  }
+  for (const std::int64_t id : arrived) {
+    open->Bind(1, id).Bind(2, *scan);
+    if (const Status done = open->Run(); !done) return fail(done.GetError());
   }
   if (const Status committed = transaction.Commit(); !committed) return fail(committed.GetError());
   return *scan;
@@ -221,25 +347,16 @@ Status Inventory::RecordCommand(const CommandEntry& entry) {
 }
 
 Result<std::vector<InventoryCamera>> Inventory::Cameras() {
-  Result<SqliteStatement> read = m_db.Prepare(
-      "SELECT id, mac, source, interface, first_seen, last_seen FROM cameras ORDER BY mac, source");
+  Result<SqliteStatement> read = m_db.Prepare(std::string("SELECT ") + kInventoryColumns +
+                                              " FROM cameras ORDER BY mac, source");
   if (!read) return WithPath(m_path, read.GetError());
   std::vector<InventoryCamera> cameras;
   for (;;) {
     const Result<bool> row = read->Step();
     if (!row) return WithPath(m_path, row.GetError());
-    if (!*row) break;
-    InventoryCamera& camera = cameras.emplace_back();
-    camera.mac = read->Text(1);
-    camera.source = read->Text(2);
-    camera.interface = read->Text(3);
-    camera.firstSeen = read->Int(4);
-    camera.lastSeen = read->Int(5);
-    if (const Status values = ReadValues(m_db, read->Int(0), camera.values); !values) {
-      return WithPath(m_path, values.GetError());
-    }
+    if (!*row) return cameras;
+    cameras.push_back(CameraOf(*read, true));
   }
-  return cameras;
 }
 
 Result<std::vector<CameraChange>> Inventory::Changes(const std::string& mac) {
@@ -271,10 +388,12 @@ Result<std::vector<CommandEntry>> Inventory::Commands(const std::string& mac) {
   }
 }
 
-Result<std::vector<InventoryCamera>> Inventory::CamerasOfScan(std::int64_t scan) {
+Result<std::vector<InventoryCamera>> Inventory::CamerasOfScan(std::int64_t scan, bool withValues) {
   Result<SqliteStatement> read = m_db.Prepare(
-      "SELECT cameras.id, mac, source, interface, first_seen, last_seen FROM sightings"
-      " JOIN cameras ON cameras.id = sightings.camera_id WHERE sightings.scan_id = ? ORDER BY mac, source");
+      // A camera's runs never overlap: it is in a scan's list once.
+      std::string("SELECT ") +
+      (withValues ? std::string(kInventoryColumns) + ", record" : std::string(kInventoryColumnsWithoutLastSeen)) +
+      " FROM presence JOIN cameras ON cameras.id = presence.camera_id WHERE " + kCoversScan + " ORDER BY mac, source");
   if (!read) return WithPath(m_path, read.GetError());
   read->Bind(1, scan);
   std::vector<InventoryCamera> cameras;
@@ -282,15 +401,7 @@ Result<std::vector<InventoryCamera>> Inventory::CamerasOfScan(std::int64_t scan)
     const Result<bool> row = read->Step();
     if (!row) return WithPath(m_path, row.GetError());
     if (!*row) return cameras;
-    InventoryCamera& camera = cameras.emplace_back();
-    camera.mac = read->Text(1);
-    camera.source = read->Text(2);
-    camera.interface = read->Text(3);
-    camera.firstSeen = read->Int(4);
-    camera.lastSeen = read->Int(5);
-    if (const Status values = ReadValues(m_db, read->Int(0), camera.values); !values) {
-      return WithPath(m_path, values.GetError());
-    }
+    cameras.push_back(CameraOf(*read, withValues));
   }
 }
 
@@ -298,7 +409,7 @@ Result<std::vector<InventoryCamera>> Inventory::LatestScan() {
   const Result<std::int64_t> latest = m_db.QueryInt("SELECT coalesce(max(id), 0) FROM scans");
   if (!latest) return WithPath(m_path, latest.GetError());
   if (*latest == 0) return InventoryError(m_path, "it holds no scan yet");
-  return CamerasOfScan(*latest);
+  return CamerasOfScan(*latest, true);
 }
 
 Result<ScanDiff> Inventory::DiffLatest(std::optional<InventoryTime> since) {
@@ -321,22 +432,42 @@ Result<ScanDiff> Inventory::DiffLatest(std::optional<InventoryTime> since) {
   }
   const auto [later, laterAt] = found[0];
   const auto [earlier, earlierAt] = found[1];
-  const Result<std::vector<InventoryCamera>> before = CamerasOfScan(earlier);
+  // Without their values: only the cameras new or gone are shown with them.
+  const Result<std::vector<InventoryCamera>> before = CamerasOfScan(earlier, false);
   if (!before) return before.GetError();
-  const Result<std::vector<InventoryCamera>> after = CamerasOfScan(later);
+  const Result<std::vector<InventoryCamera>> after = CamerasOfScan(later, false);
   if (!after) return after.GetError();
   ScanDiff diff = CompareCameraLists(*before, *after);
+  Result<SqliteStatement> values = m_db.Prepare("SELECT record, " NORVANE_LAST_SEEN
+                                                " FROM cameras WHERE mac = ? AND source = ?");
+  if (!values) return WithPath(m_path, values.GetError());
+  for (std::vector<InventoryCamera>* list : {&diff.added, &diff.gone}) {
+    for (InventoryCamera& camera : *list) {
+      values->Bind(1, camera.mac).Bind(2, camera.source);
+      const Result<bool> row = values->Step();
+      if (!row) return WithPath(m_path, row.GetError());
+      if (*row) {
+        camera.values = DecodeValues(values->Text(0));
+        camera.lastSeen = values->Int(1);
+      }
+      values->Reset();
+    }
+  }
   diff.from = earlierAt;
   diff.to = laterAt;
   diff.changed.clear();  // both lists carry the current values: the history tells what changed
   // Per camera both scans saw at one address, and per field: the value
   // before the first change after the earlier scan, and after the last one.
   Result<SqliteStatement> read = m_db.Prepare(
+      // The changes between the two scans first (CROSS JOIN and the unary +
+      // keep SQLite from walking every camera's whole history instead).
       "SELECT changes.at, cameras.mac, cameras.source, field, before, after FROM changes"
-      " JOIN cameras ON cameras.id = changes.camera_id"
+      " CROSS JOIN cameras ON cameras.id = changes.camera_id"
       " WHERE changes.scan_id > ? AND changes.scan_id <= ?"
-      " AND changes.camera_id IN (SELECT camera_id FROM sightings WHERE scan_id = ?)"
-      " AND changes.camera_id IN (SELECT camera_id FROM sightings WHERE scan_id = ?)"
+      " AND +changes.camera_id IN (SELECT camera_id FROM presence WHERE first_scan <= ?3"
+      "  AND (last_scan >= ?3 OR last_scan = 0))"
+      " AND +changes.camera_id IN (SELECT camera_id FROM presence WHERE first_scan <= ?4"
+      "  AND (last_scan >= ?4 OR last_scan = 0))"
       " ORDER BY cameras.mac, cameras.source, field, changes.id");
   if (!read) return WithPath(m_path, read.GetError());
   read->Bind(1, earlier).Bind(2, later).Bind(3, earlier).Bind(4, later);
@@ -362,13 +493,19 @@ Result<ScanDiff> Inventory::DiffLatest(std::optional<InventoryTime> since) {
 Result<int> Inventory::PruneBefore(InventoryTime before) {
   SqliteTransaction transaction(m_db);
   if (!transaction.Begun()) return WithPath(m_path, transaction.Begun().GetError());
-  Result<SqliteStatement> prune = m_db.Prepare("DELETE FROM cameras WHERE last_seen < ?");
+  // Last seen: by the latest scan while its run is open, else as kept.
+  Result<SqliteStatement> prune = m_db.Prepare(
+      "DELETE FROM cameras WHERE CASE WHEN EXISTS(SELECT 1 FROM presence WHERE camera_id = cameras.id"
+      " AND last_scan = 0) THEN (SELECT at FROM scans ORDER BY id DESC LIMIT 1) ELSE last_seen END < ?");
   if (!prune) return WithPath(m_path, prune.GetError());
   prune->Bind(1, before);
   if (const Status pruned = prune->Run(); !pruned) return WithPath(m_path, pruned.GetError());
   const Result<std::int64_t> count = m_db.QueryInt("SELECT changes()");
   if (!count) return WithPath(m_path, count.GetError());
-  if (const Status empty = m_db.Exec("DELETE FROM scans WHERE id NOT IN (SELECT scan_id FROM sightings)"); !empty) {
+  if (const Status empty = m_db.Exec("DELETE FROM scans WHERE NOT EXISTS (SELECT 1 FROM presence"
+                                     " WHERE presence.first_scan <= scans.id"
+                                     " AND (presence.last_scan >= scans.id OR presence.last_scan = 0))");
+      !empty) {
     return WithPath(m_path, empty.GetError());
   }
   if (const Status committed = transaction.Commit(); !committed) return WithPath(m_path, committed.GetError());

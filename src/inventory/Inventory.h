@@ -105,7 +105,9 @@ class Inventory {
 
  private:
   Inventory(SqliteDatabase db, std::string path) : m_db(std::move(db)), m_path(std::move(path)) {}
-  Result<std::vector<InventoryCamera>> CamerasOfScan(std::int64_t scan);
+  // `withValues`: with each camera's settings and the time it was last seen,
+  // which cost a parse and two lookups each.
+  Result<std::vector<InventoryCamera>> CamerasOfScan(std::int64_t scan, bool withValues);
 
   SqliteDatabase m_db;
   std::string m_path;

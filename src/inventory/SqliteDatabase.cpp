@@ -127,6 +127,8 @@ Result<std::string> SqliteDatabase::QueryText(const char* sql) {
   return *row ? statement->Text(0) : std::string();
 }
 
+int SqliteDatabase::RowsChanged() const { return sqlite3_changes(m_db); }
+
 std::string SqliteDatabase::LastError() const { return m_db != nullptr ? sqlite3_errmsg(m_db) : ""; }
 
 SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : m_db(db), m_begun(db.Exec("BEGIN IMMEDIATE")) {

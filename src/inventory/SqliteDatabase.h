@@ -59,6 +59,8 @@ class SqliteDatabase {
   // The single integer or text a statement without parameters returns.
   Result<std::int64_t> QueryInt(const char* sql);
   Result<std::string> QueryText(const char* sql);
+  // Rows the last INSERT, UPDATE or DELETE changed.
+  int RowsChanged() const;
   // The last error as the library words it.
   std::string LastError() const;
 

@@ -103,6 +103,51 @@ TEST_F(InventoryTest, TwoScansTellNewGoneMovedAndChangedCameras) {
   EXPECT_EQ(inventory->Cameras()->size(), 4u);
 }
 
+TEST_F(InventoryTest, AFileOfTheFirstSchemaIsBroughtUpToDateWithItsScans) {
+  std::filesystem::create_directories(folder + "/memory");
+  {
+    // As the first version wrote it: a row per camera and scan. Camera 1 in
+    // scans 1 to 3, camera 2 in scans 1 and 3 (away in scan 2).
+    Result<SqliteDatabase> db = SqliteDatabase::Open(path, true, 100);
+    ASSERT_TRUE(db->Exec(
+        "CREATE TABLE cameras(id INTEGER PRIMARY KEY, mac TEXT NOT NULL, source TEXT NOT NULL, interface TEXT NOT "
+        "NULL, first_seen INTEGER NOT NULL, last_seen INTEGER NOT NULL, UNIQUE(mac, source));"
+        "CREATE TABLE camera_values(camera_id INTEGER NOT NULL, field TEXT NOT NULL, value TEXT NOT NULL, PRIMARY "
+        "KEY(camera_id, field)) WITHOUT ROWID;"
+        "CREATE TABLE scans(id INTEGER PRIMARY KEY, at INTEGER NOT NULL, cameras INTEGER NOT NULL, duration_ms "
+        "INTEGER NOT NULL);"
+        "CREATE TABLE sightings(scan_id INTEGER NOT NULL, camera_id INTEGER NOT NULL, PRIMARY KEY(scan_id, "
+        "camera_id)) WITHOUT ROWID;"
+        "CREATE INDEX sightings_by_camera ON sightings(camera_id);"
+        "CREATE TABLE changes(id INTEGER PRIMARY KEY, camera_id INTEGER NOT NULL, scan_id INTEGER NOT NULL, at "
+        "INTEGER NOT NULL, field TEXT NOT NULL, before TEXT NOT NULL, after TEXT NOT NULL);"
+        "CREATE TABLE commands(id INTEGER PRIMARY KEY, at INTEGER NOT NULL, mac TEXT NOT NULL, command TEXT NOT "
+        "NULL, detail TEXT NOT NULL, outcome TEXT NOT NULL, reason TEXT NOT NULL);"
+        "INSERT INTO cameras VALUES(1, '02:4E:56:00:00:01', '10.0.0.1', 'eth0', 100, 300),"
+        " (2, '02:4E:56:00:00:02', '10.0.0.2', 'eth0', 100, 300);"
+        "INSERT INTO scans VALUES(1, 100, 2, 1), (2, 200, 1, 1), (3, 300, 2, 1);"
+        "INSERT INTO sightings VALUES(1, 1), (1, 2), (2, 1), (3, 1), (3, 2);"
+        "PRAGMA user_version = 1;"));
+  }
+  Result<Inventory> inventory = Inventory::Open(path);
+  ASSERT_TRUE(inventory) << inventory.GetError().Message();
+  EXPECT_EQ(inventory->LatestScan()->size(), 2u);
+  const Result<ScanDiff> back = inventory->DiffLatest();  // scan 3 against scan 2: camera 2 came back
+  ASSERT_TRUE(back) << back.GetError().Message();
+  ASSERT_EQ(back->added.size(), 1u);
+  EXPECT_EQ(back->added[0].mac, "02:4E:56:00:00:02");
+  const Result<ScanDiff> away = inventory->DiffLatest(100);  // against scan 1: the same two cameras
+  ASSERT_TRUE(away);
+  EXPECT_TRUE(away->Empty());
+  // Scans go on from there: camera 2 stays, camera 1 leaves.
+  ASSERT_TRUE(inventory->RecordScan({Camera(2, "10.0.0.2")}, 400, 1));
+  const Result<ScanDiff> left = inventory->DiffLatest();
+  ASSERT_TRUE(left);
+  ASSERT_EQ(left->gone.size(), 1u);
+  EXPECT_EQ(left->gone[0].mac, "02:4E:56:00:00:01");
+  EXPECT_TRUE(left->added.empty());
+}
+
 TEST_F(InventoryTest, AFileThatCannotBeUsedIsRefusedAndLeftAsItWas) {
   std::filesystem::create_directories(folder + "/memory");
   const struct {
