@@ -183,6 +183,25 @@ PlannedChange PlanChange(const CameraPacket& now, const PlanLine& line) {
   return change;
 }
 
+std::vector<SettingChange> ChangedSettings(const PlannedChange& change) {
+  const std::pair<const char*, Ipv4Field> addresses[] = {{"IP Address", fields::ipAddr},
+                                                         {"Net Mask", fields::netMask},
+                                                         {"Gateway", fields::gateway},
+                                                         {"DNS1", fields::dns1},
+                                                         {"DNS2", fields::dns2}};
+  std::vector<SettingChange> changes;
+  for (const auto& [name, field] : addresses) {
+    const Ipv4Octets now = change.now.Get(field), next = change.next.Get(field);
+    if (now != next) changes.push_back({name, FormatIpAddr(now), FormatIpAddr(next)});
+  }
+  const std::pair<const char*, std::uint32_t> flags[] = {{"DHCP", FLAG_DHCP}, {"Auto-IP", FLAG_AUTO_IP}};
+  for (const auto& [name, flag] : flags) {
+    const bool now = change.now.HasFlag(flag), next = change.next.HasFlag(flag);
+    if (now != next) changes.push_back({name, now ? "on" : "off", next ? "on" : "off"});
+  }
+  return changes;
+}
+
 std::vector<CameraPacket> PlanCommands(const PlannedChange& change) {
   std::vector<CameraPacket> commands;
   if (change.setsAddress) {

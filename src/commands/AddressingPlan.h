@@ -45,6 +45,15 @@ struct PlannedChange {
 };
 PlannedChange PlanChange(const CameraPacket& now, const PlanLine& line);
 
+// One setting a plan changes, named as the window names it, with its value
+// now and as planned ("on"/"off" for DHCP and Auto-IP).
+struct SettingChange {
+  std::string name, now, next;
+};
+// The settings that differ, in the order IP Address, Net Mask, Gateway, DNS1,
+// DNS2, DHCP, Auto-IP.
+std::vector<SettingChange> ChangedSettings(const PlannedChange& change);
+
 // The command datagrams that give a camera its planned settings, in the order
 // they go out: the new IP settings, then the DHCP and Auto-IP switches; none
 // when the camera has them already.

@@ -59,20 +59,9 @@ std::string MacChangeConfirmText(const std::vector<std::string>& findings) {
 }
 
 std::vector<std::string> PlanChangeTexts(const PlannedChange& change) {
-  const std::pair<const char*, Ipv4Field> addresses[] = {{"IP Address", fields::ipAddr},
-                                                         {"Net Mask", fields::netMask},
-                                                         {"Gateway", fields::gateway},
-                                                         {"DNS1", fields::dns1},
-                                                         {"DNS2", fields::dns2}};
   std::vector<std::string> texts;
-  for (const auto& [name, field] : addresses) {
-    const Ipv4Octets now = change.now.Get(field), next = change.next.Get(field);
-    if (now != next) texts.push_back(std::string(name) + " " + FormatIpAddr(now) + " -> " + FormatIpAddr(next));
-  }
-  const std::pair<const char*, std::uint32_t> flags[] = {{"Auto-IP", FLAG_AUTO_IP}, {"DHCP", FLAG_DHCP}};
-  for (const auto& [name, flag] : flags) {
-    const bool now = change.now.HasFlag(flag), next = change.next.HasFlag(flag);
-    if (now != next) texts.push_back(std::string(name) + (now ? " on" : " off") + " -> " + (next ? "on" : "off"));
+  for (const SettingChange& setting : ChangedSettings(change)) {
+    texts.push_back(setting.name + " " + setting.now + " -> " + setting.next);
   }
   return texts;
 }

@@ -21,24 +21,9 @@ namespace {
 
 // The settings a dry run shows of one line: those the plan changes.
 void AddChanges(std::vector<PlannedLine>& lines, const PlannedLine& camera, const PlannedChange& change) {
-  const std::pair<const char*, Ipv4Field> addresses[] = {{"IP Address", fields::ipAddr},
-                                                         {"Net Mask", fields::netMask},
-                                                         {"Gateway", fields::gateway},
-                                                         {"DNS1", fields::dns1},
-                                                         {"DNS2", fields::dns2}};
-  bool any = false;
-  for (const auto& [name, field] : addresses) {
-    if (change.now.Get(field) == change.next.Get(field)) continue;
-    AddSetting(lines, camera, name, FormatIpAddr(change.now.Get(field)), FormatIpAddr(change.next.Get(field)));
-    any = true;
-  }
-  const std::pair<const char*, std::uint32_t> flags[] = {{"DHCP", FLAG_DHCP}, {"Auto-IP", FLAG_AUTO_IP}};
-  for (const auto& [name, flag] : flags) {
-    if (change.now.HasFlag(flag) == change.next.HasFlag(flag)) continue;
-    AddSetting(lines, camera, name, change.now.HasFlag(flag) ? "on" : "off", change.next.HasFlag(flag) ? "on" : "off");
-    any = true;
-  }
-  if (!any) AddSetting(lines, camera, "(nothing to change)", "", "");
+  const std::vector<SettingChange> settings = ChangedSettings(change);
+  for (const SettingChange& setting : settings) AddSetting(lines, camera, setting.name, setting.now, setting.next);
+  if (settings.empty()) AddSetting(lines, camera, "(nothing to change)", "", "");
 }
 
 // The result of a line that was not sent.
