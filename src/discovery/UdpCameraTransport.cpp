@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "net/LocalAddresses.h"
+#include "net/SendingSocket.h"
 #include "net/SocketAddress.h"
 #include "res/ControlIds.h"
 
@@ -32,7 +33,7 @@ UdpCameraTransport::~UdpCameraTransport() {
 }
 
 Status UdpCameraTransport::OpenSendSocket() {
-  m_sendSocket.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  m_sendSocket = OpenSendingSocket({m_settings.replyPort, m_settings.progressPort});
   if (!m_sendSocket) return SystemError(ErrorCode::kSendSocket, "Send Socket Create Failed!", errno);
   const int ttl = m_settings.multicastTtl;
   if (::setsockopt(m_sendSocket.Get(), IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0) {

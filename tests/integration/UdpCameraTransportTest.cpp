@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +18,7 @@
 #include "net/PollEventLoop.h"
 #include "net/SocketAddress.h"
 #include "net/UniqueFd.h"
+#include "update/ProgressListener.h"
 
 namespace norvane {
 namespace {
@@ -213,6 +215,27 @@ TEST_F(UdpCameraTransportTest, ReplyPortInUseIsReportedAndNothingStarts) {
   EXPECT_EQ(opened.GetError().text, "Recv Socket Binding Failed!");
   EXPECT_EQ(opened.GetError().Message(), "Recv Socket Binding Failed! (port 59164: Address already in use)")
       << "the operator's words, then the system's reason";
+}
+
+// The system gives a socket that sends without a port of its own one from its
+// local range. Narrowed here to the reply port, the progress port and one
+// more, a searching socket left to the system would mostly take one of the
+// two this host must listen on, and the update or the next scan could not.
+TEST_F(UdpCameraTransportTest, TheSearchSocketLeavesTheReplyAndProgressPortsFree) {
+  const NetworkSettings ports;
+  ASSERT_EQ(ports.progressPort, ports.replyPort + 1) << "the narrowed range below assumes neighbours";
+  const std::string range = std::to_string(ports.replyPort) + " " + std::to_string(ports.progressPort + 1);
+  ASSERT_TRUE(std::ofstream("/proc/sys/net/ipv4/ip_local_reserved_ports") << "\n");
+  ASSERT_TRUE(std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << range << "\n");
+
+  for (std::uint32_t round = 1; round <= 12; ++round) {
+    UdpCameraTransport searcher(loop);
+    ASSERT_TRUE(searcher.OpenSendSocket()) << "round " << round;
+    EXPECT_TRUE(searcher.SendPacket(BuildSearchRequest(round)));
+    ProgressListener progress;
+    EXPECT_TRUE(progress.Start(ports.progressPort)) << "round " << round;
+    EXPECT_TRUE(searcher.OpenReceiveSocket()) << "round " << round;
+  }
 }
 
 TEST_F(UdpCameraTransportTest, OneDatagramLeavesThroughEveryLocalInterface) {

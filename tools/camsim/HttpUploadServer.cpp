@@ -19,7 +19,7 @@ HttpUploadServer::HttpUploadServer(PollEventLoop& loop, CameraFleet& fleet, Uplo
       m_fleet(fleet),
       m_settings(std::move(settings)),
       m_log(log),
-      m_progress(loop, fleet, m_settings.progressPort, m_settings.writeTime),
+      m_progress(loop, fleet, m_settings.progressPort, m_settings.replyPort, m_settings.writeTime),
       m_listeners(fleet.Size()),
       m_uploadsSeen(fleet.Size(), 0) {
   m_progress.SetOnReportSent([this](std::size_t camera, std::uint8_t percent) {

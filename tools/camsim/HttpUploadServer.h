@@ -26,6 +26,8 @@ namespace norvane::camsim {
 
 struct UploadSettings {
   std::uint16_t progressPort = NetworkSettings{}.progressPort;
+  // The host's reply port: the progress reports' socket must not take it.
+  std::uint16_t replyPort = NetworkSettings{}.replyPort;
   std::chrono::milliseconds writeTime{2000};
   bool lenient = false;  // also take a standard form post
   FaultPlan faults;

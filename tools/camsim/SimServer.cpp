@@ -11,6 +11,7 @@
 
 #include "SourcedDatagram.h"
 #include "net/LocalAddresses.h"
+#include "net/SendingSocket.h"
 #include "net/SocketAddress.h"
 
 namespace norvane::camsim {
@@ -52,7 +53,7 @@ std::string SimServer::Start() {
     }
   }
 
-  m_send.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  m_send = OpenSendingSocket({m_settings.replyPort, m_settings.progressPort});
   if (!m_send) return ErrnoText("reply socket");
   ::setsockopt(m_send.Get(), SOL_SOCKET, SO_SNDBUFFORCE, &bytes, sizeof bytes);
 

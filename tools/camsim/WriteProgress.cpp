@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "SourcedDatagram.h"
+#include "net/SendingSocket.h"
 #include "net/SocketAddress.h"
 
 namespace norvane::camsim {
@@ -32,13 +33,14 @@ Ipv4Octets WrongSourceAddress(const Ipv4Octets& camera) {
 }
 
 WriteProgress::WriteProgress(PollEventLoop& loop, CameraFleet& fleet, std::uint16_t progressPort,
-                             std::chrono::milliseconds writeTime)
-    : m_loop(loop), m_fleet(fleet), m_progressPort(progressPort), m_writeTime(writeTime) {}
+                             std::uint16_t replyPort, std::chrono::milliseconds writeTime)
+    : m_loop(loop), m_fleet(fleet), m_progressPort(progressPort), m_replyPort(replyPort), m_writeTime(writeTime) {}
 
 WriteProgress::~WriteProgress() { m_loop.KillTimer(kTimerId); }
 
 std::string WriteProgress::Start() {
-  m_send.Reset(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  // Beside the program under test, the reports' socket must leave its ports free.
+  m_send = OpenSendingSocket({m_progressPort, m_replyPort}, SOCK_NONBLOCK);
   if (!m_send) return std::string("progress socket: ") + std::strerror(errno);
   return {};
 }

@@ -36,7 +36,7 @@ class WriteProgress {
  public:
   static constexpr int kTimerId = 0x4E56'5750;
 
-  WriteProgress(PollEventLoop& loop, CameraFleet& fleet, std::uint16_t progressPort,
+  WriteProgress(PollEventLoop& loop, CameraFleet& fleet, std::uint16_t progressPort, std::uint16_t replyPort,
                 std::chrono::milliseconds writeTime);
   ~WriteProgress();
   WriteProgress(const WriteProgress&) = delete;
@@ -79,6 +79,7 @@ class WriteProgress {
   PollEventLoop& m_loop;
   CameraFleet& m_fleet;
   std::uint16_t m_progressPort;
+  std::uint16_t m_replyPort;
   std::chrono::milliseconds m_writeTime;
   UniqueFd m_send;
   ReportSent m_onReportSent;

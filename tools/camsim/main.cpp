@@ -241,6 +241,7 @@ int Run(int argc, char** argv) {
 
   UploadSettings upload;
   upload.progressPort = network.progressPort;
+  upload.replyPort = network.replyPort;
   upload.writeTime = std::chrono::milliseconds(writeMs);
   upload.lenient = lenientUpload;
   upload.faults = FaultPlan(fleetOptions.cameras);
