@@ -29,7 +29,7 @@ offered() {
 
 sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
 
-commands="scan set-ip dhcp auto-ip reboot factory set-mac update apply inventory history diff"
+commands="scan set-ip dhcp auto-ip reboot factory set-mac update apply inventory history diff watch"
 common="--interface --timeout --format --search-port --reply-port --progress-port --inventory --no-inventory --verbose --quiet --help --version"
 choosing="--all --ip --from --dry-run"
 update="--file --parallel --canary --max-failures --retry --force --expect-version --return-timeout --write-limit --report $choosing"
@@ -39,6 +39,7 @@ cases=(
   "the commands|''|$commands"
   "commands by prefix|s|scan set-ip set-mac"
   "diff's options|diff --|--since --baseline $common"
+  "watch's options|watch --|--every --seconds --gone-after --events --metrics $common"
   "apply's options after its plan|apply plan.csv --|--force --dry-run --parallel --report $common"
   "the common options|--|$common"
   "update's options and the common ones|update --|$update $common"

@@ -25,6 +25,7 @@ expected_files() {
   echo bin/norvane-camsim
   echo bin/norvane-cli
   echo share/bash-completion/completions/norvane-cli
+  echo lib/systemd/system/norvane-watch.service
   echo share/man/man1/norvane-camsim.1
   echo share/man/man1/norvane-cli.1
   if [ "$gui" = gui ]; then
@@ -73,6 +74,20 @@ for program in $(programs); do
   left=$(find "$runtime" "$temp" -mindepth 1)
   [ -z "$left" ] || fail "$program --version left files: $left"
 done
+
+echo "--- the watch service"
+unit=$prefix/lib/systemd/system/norvane-watch.service
+grep -q "^ExecStart=$prefix/bin/norvane-cli .* watch " "$unit" || fail "the service does not start the installed norvane-cli watch"
+grep -qx "DynamicUser=yes" "$unit" || fail "the service does not run as a user of its own"
+grep -qx "CapabilityBoundingSet=" "$unit" || fail "the service keeps capabilities"
+if have systemd-analyze; then
+  # Its Documentation= names the installed manual page, which man finds there.
+  if ! verified=$(MANPATH=$prefix/share/man systemd-analyze verify "$unit" 2>&1) || [ -n "$verified" ]; then
+    fail "systemd-analyze verify rejects the service: $verified"
+  fi
+else
+  echo "systemd-analyze is not installed: the service is not verified"
+fi
 
 echo "--- manual pages"
 for page in "$prefix"/share/man/man1/*.1; do
@@ -127,6 +142,8 @@ if have dpkg-deb && have dpkg-shlibdeps && have cpack; then
       grep -qx "usr/$file" "$work/contents" || echo "usr/$file"
     done >"$work/missing"
     [ ! -s "$work/missing" ] || fail "the package lacks: $(tr '\n' ' ' <"$work/missing")"
+    dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/lib/systemd/system/norvane-watch.service |
+      grep -q "^ExecStart=/usr/bin/norvane-cli " || fail "the package's service does not start /usr/bin/norvane-cli"
     field() { dpkg-deb -f "$deb" "$1"; }
     [ "$(field Package)" = norvane ] || fail "Package is '$(field Package)'"
     [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"

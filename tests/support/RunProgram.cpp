@@ -18,7 +18,7 @@ ProgramResult RunProgram(const std::string& path, const std::vector<std::string>
 namespace {
 
 ProgramResult Run(const std::string& path, const std::vector<std::string>& args, const std::string& input,
-                  const std::vector<std::function<bool()>>& moments);
+                  const std::vector<SignalMoment>& moments);
 
 }  // namespace
 
@@ -28,13 +28,22 @@ ProgramResult RunProgram(const std::string& path, const std::vector<std::string>
 
 ProgramResult RunProgramInterrupted(const std::string& path, const std::vector<std::string>& args,
                                     const std::vector<std::function<bool()>>& moments) {
+  std::vector<SignalMoment> interrupts;
+  for (const std::function<bool()>& moment : moments) {
+    interrupts.push_back({[moment](const std::string&) { return moment(); }, SIGINT});
+  }
+  return Run(path, args, std::string(), interrupts);
+}
+
+ProgramResult RunProgramSignalled(const std::string& path, const std::vector<std::string>& args,
+                                  const std::vector<SignalMoment>& moments) {
   return Run(path, args, std::string(), moments);
 }
 
 namespace {
 
 ProgramResult Run(const std::string& path, const std::vector<std::string>& args, const std::string& input,
-                  const std::vector<std::function<bool()>>& moments) {
+                  const std::vector<SignalMoment>& moments) {
   // A program that ends without reading all its input must not end the test.
   static const bool kPipeSignalIgnored = ::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
   (void)kPipeSignalIgnored;
@@ -71,10 +80,10 @@ ProgramResult Run(const std::string& path, const std::vector<std::string>& args,
     int open = 2;
     std::size_t nextMoment = 0;
     while (open > 0) {
-      // While a Ctrl+C is still to come, the moments are asked every 20 ms.
+      // While a moment is still to come, the moments are asked every 20 ms.
       if (::poll(fds, 3, nextMoment < moments.size() ? 20 : -1) < 0) break;
-      if (nextMoment < moments.size() && moments[nextMoment]()) {
-        ::kill(pid, SIGINT);
+      if (nextMoment < moments.size() && moments[nextMoment].when(result.out)) {
+        if (moments[nextMoment].signal != 0) ::kill(pid, moments[nextMoment].signal);
         ++nextMoment;
       }
       if (fds[2].fd >= 0 && fds[2].revents != 0) {

@@ -22,4 +22,15 @@ ProgramResult RunProgram(const std::string& path, const std::vector<std::string>
 ProgramResult RunProgramInterrupted(const std::string& path, const std::vector<std::string>& args,
                                     const std::vector<std::function<bool()>>& moments);
 
+// A moment to send the program a signal: `when` is asked, with what the
+// program has printed on standard output so far, until it holds (it may act
+// on the world then, e.g. stop a camera); `signal` 0 sends nothing.
+struct SignalMoment {
+  std::function<bool(const std::string& out)> when;
+  int signal = 0;
+};
+// Runs the program to its end, going through the moments in turn.
+ProgramResult RunProgramSignalled(const std::string& path, const std::vector<std::string>& args,
+                                  const std::vector<SignalMoment>& moments);
+
 }  // namespace norvane::testing

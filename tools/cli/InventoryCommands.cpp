@@ -138,11 +138,16 @@ void InventoryUse::Tell(const Error& error) {
 }
 
 void RecordScan(InventoryUse& use, const CameraTable& table, const std::vector<int>& rows, std::int64_t durationMs) {
-  Inventory* inventory = use.Get();
-  if (inventory == nullptr) return;
+  if (use.Path().empty()) return;
   std::vector<SeenCamera> cameras;
   cameras.reserve(rows.size());
   for (int row : rows) cameras.push_back(SeenOf(table.Row(row)));
+  RecordSeen(use, cameras, durationMs);
+}
+
+void RecordSeen(InventoryUse& use, const std::vector<SeenCamera>& cameras, std::int64_t durationMs) {
+  Inventory* inventory = use.Get();
+  if (inventory == nullptr) return;
   if (const Result<std::int64_t> written = inventory->RecordScan(cameras, InventoryNow(), durationMs); !written) {
     use.Tell(written.GetError());
   }

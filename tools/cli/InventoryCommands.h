@@ -36,6 +36,8 @@ class InventoryUse {
 
 // The rows of a scan, written as one scan of the inventory.
 void RecordScan(InventoryUse& use, const CameraTable& table, const std::vector<int>& rows, std::int64_t durationMs);
+// Cameras of a whole scan, written as one scan of the inventory.
+void RecordSeen(InventoryUse& use, const std::vector<SeenCamera>& cameras, std::int64_t durationMs);
 // What became of each camera of a command (`detail`: what it was sent).
 void RecordResults(InventoryUse& use, const std::string& command, const std::string& detail,
                    const std::vector<CameraResult>& results);

@@ -19,6 +19,7 @@
 #include "NorvaneVersion.h"
 #include "Session.h"
 #include "TerminalText.h"
+#include "WatchCommand.h"
 #include "base/DisplayText.h"
 #include "dialogs/SelectDlg.h"
 #include "discovery/CameraText.h"
@@ -279,6 +280,22 @@ int Run(int argc, char** argv) {
   diff->add_option("--since", sinceText, "Compare with the last scan at or before TIME (2026-12-01, -1d, ...)");
   diff->add_option("--baseline", baselinePath, "Compare with a list saved by scan --format json");
 
+  auto* watch = app.add_subcommand("watch",
+                                   "Scan again and again and write each change as one JSON line (appeared, gone, "
+                                   "moved, changed, flag-raised, flag-cleared) until SIGTERM or Ctrl+C");
+  WatchOptions watching;
+  double everySeconds = 60;
+  watch->add_option("--every", everySeconds,
+                    "Seconds from one scan's start to the next's (default 60; never less than a scan takes)");
+  watch->add_option("--seconds", scanSeconds, "How long each scan searches (default 15, a full cycle)");
+  const CLI::Option* goneAfterOption = watch->add_option(
+      "--gone-after", watching.goneAfter, "Scans a camera may miss in a row before it is gone (default 3)");
+  watch->add_option("--events", watching.eventsPath,
+                    "Append the event lines to this file instead of standard output; SIGHUP opens it anew");
+  watch->add_option("--metrics", watching.metricsPath,
+                    "After every scan, write the figures to this file in the Prometheus text format (for the "
+                    "node exporter's textfile collector)");
+
   std::string planPath;
   auto* apply = app.add_subcommand("apply", "Give cameras the settings an addressing plan (CSV) lists for them");
   apply
@@ -348,6 +365,8 @@ int Run(int argc, char** argv) {
     plan.maxFailures = Count(maxFailuresOption, plan.maxFailures, 1, "failures before no further camera starts");
     retries = Count(retryOption, retries, 0, "further tries");
     expect = Count(expectOption, expect, 0, "cameras");
+    watching.goneAfter = Count(goneAfterOption, watching.goneAfter, 1, "scans missed");
+    watching.every = Seconds(everySeconds, "--every");
     request.timeout = Seconds(timeout, "--timeout");
     request.verifyTime = request.timeout;
     request.scanTime = Seconds(scanSeconds, "--seconds");
@@ -356,6 +375,12 @@ int Run(int argc, char** argv) {
                                        : ListingFormat::Table;
     request.cameras = ParseMacs(macs);
     for (const CLI::App* command : app.get_subcommands()) request.command = command->get_name();
+    if (*watch && format != "table") throw UsageError{"watch writes JSON lines, one an event: --format is not for it"};
+    if (*watch && !watching.metricsPath.empty()) {
+      if (const Status writable = CheckFileWritable(watching.metricsPath); !writable) {
+        throw UsageError{"--metrics: " + writable.GetError().Message()};
+      }
+    }
     if (format == "csv" && !*scan && !reading)
       throw UsageError{"--format csv is for scan; " + request.command + " writes table or json"};
     if (*apply) {
@@ -368,7 +393,7 @@ int Run(int argc, char** argv) {
       request.planLines = std::move(lines.Value());
       request.planPath = planPath;
     }
-    if (!*scan && !*apply && !reading) {
+    if (!*scan && !*apply && !*watch && !reading) {
       const int ways = (!macs.empty() ? 1 : 0) + (all ? 1 : 0) + (!atText.empty() ? 1 : 0) +
                        (!fromPath.empty() ? 1 : 0);
       if (ways == 0) {
@@ -494,6 +519,7 @@ int Run(int argc, char** argv) {
   if (!session.Start()) return kExitFailed;
   CameraSession& cameras = session.Cameras();
   if (*scan) return RunScan(cameras, request);
+  if (*watch) return RunWatch(cameras, session.Loop(), request, watching);
   if (*setIp) return RunSetIp(cameras, request);
   if (*dhcp) return RunMode(cameras, request, SelectMode::kDhcp);
   if (*autoIp) return RunMode(cameras, request, SelectMode::kAutoIp);

@@ -1,0 +1,163 @@
+#include "WatchCommand.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <vector>
+
+#include "CommandSteps.h"
+#include "InventoryCommands.h"
+#include "TerminalText.h"
+#include "WatchSignals.h"
+#include "inventory/CameraWatch.h"
+#include "inventory/WatchMetrics.h"
+#include "net/AtomicFile.h"
+
+namespace norvane::cli {
+
+namespace {
+
+// A camera's settings as scan's JSON gives them: ports as numbers, DHCP and
+// Auto-IP as truth values, the flags as a list of names.
+nlohmann::ordered_json CameraJson(const std::map<std::string, std::string>& values) {
+  nlohmann::ordered_json camera = nlohmann::ordered_json::object();
+  for (const auto& [field, text] : values) {
+    if (field == "http_port" || field == "rtsp_port") {
+      camera[field] = std::strtol(text.c_str(), nullptr, 10);
+    } else if (field == "auto_ip" || field == "dhcp") {
+      camera[field] = text == "true";
+    } else if (field == "flags") {
+      camera[field] = nlohmann::ordered_json::array();
+      for (std::size_t start = 0; start < text.size();) {
+        const std::size_t comma = std::min(text.find(", ", start), text.size());
+        camera[field].push_back(text.substr(start, comma - start));
+        start = comma + 2;
+      }
+    } else {
+      camera[field] = text;
+    }
+  }
+  return camera;
+}
+
+nlohmann::ordered_json EventJson(const WatchEvent& event, InventoryTime at) {
+  nlohmann::ordered_json line{
+      {"time", InventoryTimeText(at)}, {"event", ToString(event.kind)}, {"mac", event.mac}, {"ip", event.ip}};
+  switch (event.kind) {
+    case WatchEventKind::kAppeared:
+      line["interface"] = event.interface;
+      line["camera"] = CameraJson(event.values);
+      break;
+    case WatchEventKind::kGone: line["last_seen"] = InventoryTimeText(event.lastSeen); break;
+    case WatchEventKind::kMoved:
+      line["from"] = event.from;
+      line["interface"] = event.interface;
+      break;
+    case WatchEventKind::kChanged:
+      line["field"] = event.field;
+      line["old"] = event.before;
+      line["new"] = event.after;
+      break;
+    case WatchEventKind::kFlagRaised:
+    case WatchEventKind::kFlagCleared: line["flag"] = event.field; break;
+  }
+  return line;
+}
+
+// Where the event lines go: standard output, or a file appended to and opened
+// anew on SIGHUP (a rotated log's new file).
+class EventOutput {
+ public:
+  explicit EventOutput(std::string path) : m_path(std::move(path)) {}
+  ~EventOutput() {
+    if (m_file != nullptr) std::fclose(m_file);
+  }
+  EventOutput(const EventOutput&) = delete;
+  EventOutput& operator=(const EventOutput&) = delete;
+
+  bool Open() {
+    if (m_path.empty()) return true;
+    std::FILE* file = std::fopen(m_path.c_str(), "ae");
+    if (file == nullptr) {
+      std::cerr << "norvane-cli: " << ForStderr(m_path) << " cannot be opened: " << std::strerror(errno) << "\n";
+      return m_file != nullptr;  // the old file goes on serving
+    }
+    if (m_file != nullptr) std::fclose(m_file);
+    m_file = file;
+    return true;
+  }
+
+  void Write(const std::string& line) {
+    std::FILE* to = m_file != nullptr ? m_file : stdout;
+    std::fputs(line.c_str(), to);
+    std::fputc('\n', to);
+  }
+  // Each scan's lines reach a reader (a pipe, a log shipper) at the scan's end.
+  void Flush() { std::fflush(m_file != nullptr ? m_file : stdout); }
+
+ private:
+  std::string m_path;
+  std::FILE* m_file = nullptr;
+};
+
+}  // namespace
+
+int RunWatch(CameraSession& session, PollEventLoop& loop, const Request& request, const WatchOptions& options) {
+  CameraOperations& operations = session.Operations();
+  WatchSignals signals(loop);
+  EventOutput output(options.eventsPath);
+  if (!output.Open()) return kExitFailed;
+
+  CameraWatch watch(options.goneAfter);
+  // A restarted watch goes on from what the inventory last saw.
+  if (Inventory* inventory = request.inventory != nullptr ? request.inventory->Get() : nullptr) {
+    if (const auto known = inventory->LatestScan()) watch.Remember(*known);
+  }
+
+  bool metricsTold = false;
+  std::uint64_t scans = 0;
+  while (!signals.StopAsked()) {
+    const auto started = std::chrono::steady_clock::now();
+    const Status searched = operations.Search(request.scanTime, [&] { return signals.StopAsked(); });
+    if (!searched) {
+      Explain(DiagnoseScan(false, searched, request.network));
+      return kExitFailed;
+    }
+    // A scan ended by the stop would tell of cameras gone that only had not answered yet.
+    if (signals.StopAsked()) break;
+    const auto ended = std::chrono::steady_clock::now();
+    const InventoryTime at = InventoryNow();
+    ++scans;
+
+    const CameraTable& table = operations.Table();
+    std::vector<SeenCamera> seen;
+    for (int row = 0; row < table.RowCount(); ++row) {
+      if (table.Row(row).answered) seen.push_back(SeenOf(table.Row(row)));
+    }
+    if (signals.TakeReopen()) output.Open();
+    for (const WatchEvent& event : watch.Scan(seen, at)) output.Write(EventJson(event, at).dump());
+    output.Flush();
+
+    const auto durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(ended - started).count();
+    if (request.inventory != nullptr) RecordSeen(*request.inventory, seen, durationMs);
+    if (!options.metricsPath.empty()) {
+      const WatchFigures figures{&seen, static_cast<double>(durationMs) / 1000.0, at, watch.GoneCount(), scans};
+      if (const Status written = WriteFileAtomically(options.metricsPath, PrometheusMetrics(figures));
+          !written && !metricsTold) {
+        metricsTold = true;  // said once; the next scan tries again
+        std::cerr << "norvane-cli: " << ForStderr(written.GetError().Message()) << "\n";
+      }
+    }
+    // The next scan starts `every` after this one started, never before this one ended.
+    loop.RunUntil([&] { return signals.StopAsked(); }, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                           started + options.every - std::chrono::steady_clock::now()));
+  }
+  return kExitDone;
+}
+
+}  // namespace norvane::cli
