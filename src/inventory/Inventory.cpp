@@ -73,7 +73,9 @@ Error InventoryError(const std::string& path, const std::string& reason) {
 }
 
 Error WithPath(const std::string& path, const Error& error) {
-  return InventoryError(path, error.context.empty() ? error.text : error.context);
+  Error named = InventoryError(path, error.context.empty() ? error.text : error.context);
+  named.systemError = error.systemError;  // "disk I/O error" alone would not say that the disk is full
+  return named;
 }
 
 // A camera's values as the JSON object its row keeps, and back.

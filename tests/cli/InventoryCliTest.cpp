@@ -123,5 +123,41 @@ TEST_F(InventoryCliTest, AnInventoryThatCannotBeUsedIsToldOnceAndTheToolGoesOn) 
   EXPECT_EQ(RunProgram(NORVANE_CLI_PATH, {"diff", "--no-inventory"}).exitCode, 2);
 }
 
+// A disk of its own (a small tmpfs in a mount namespace of the test's own,
+// which its user namespace may make) filled to the last byte after a first scan.
+TEST_F(InventoryCliTest, AFullDiskIsToldOnceTheScanStillListsAndTheFileKeepsTheScanBefore) {
+  CamsimProcess fleet({"--cameras", "2"});
+  ASSERT_EQ(fleet.Error(), "");
+  const std::string script = R"sh(
+    set -u
+    disk=$1/disk cli=$2
+    mkdir -p "$disk" && mount -t tmpfs -o size=1m tmpfs "$disk" || { echo "NO-TMPFS"; exit 0; }
+    db=$disk/inventory.sqlite
+    "$cli" --inventory "$db" scan --seconds 2 >/dev/null 2>&1 || echo "FIRST-SCAN-FAILED"
+    before=$(sha256sum <"$db")
+    head -c 8M /dev/zero >"$disk/fill" 2>/dev/null
+    "$cli" --inventory "$db" scan --seconds 2 >"$1/out" 2>"$1/err"
+    echo "rc=$?"
+    [ "$before" = "$(sha256sum <"$db")" ] && echo "UNTOUCHED"
+    rm "$disk/fill"
+    echo "remembered=$("$cli" --inventory "$db" inventory --format csv | tail -n +2 | wc -l)"
+  )sh";
+  const ProgramResult run = RunProgram("/usr/bin/unshare",
+                                       {"--mount", "bash", "-c", script, "disk", folder, NORVANE_CLI_PATH});
+  if (run.out.find("NO-TMPFS") != std::string::npos) GTEST_SKIP() << "no tmpfs can be mounted here: " << run.err;
+  EXPECT_EQ(run.out.find("FIRST-SCAN-FAILED"), std::string::npos) << run.out << run.err;
+  EXPECT_NE(run.out.find("rc=0"), std::string::npos) << "the scan itself succeeds\n" << run.out;
+  std::ifstream out(folder + "/out"), err(folder + "/err");
+  const std::string listed(std::istreambuf_iterator<char>(out), {}), told(std::istreambuf_iterator<char>(err), {});
+  EXPECT_NE(listed.find("2 camera(s)"), std::string::npos) << listed;
+  const std::string name = folder + "/disk/inventory.sqlite";
+  ASSERT_NE(told.find(name), std::string::npos) << told;
+  EXPECT_EQ(told.find(name), told.rfind(name)) << "said once\n" << told;
+  EXPECT_NE(told.find("No space left on device"), std::string::npos) << "the system's reason\n" << told;
+  EXPECT_NE(told.find("going on without it"), std::string::npos) << told;
+  EXPECT_NE(run.out.find("UNTOUCHED"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("remembered=2"), std::string::npos) << "the first scan's cameras\n" << run.out;
+}
+
 }  // namespace
 }  // namespace norvane::testing
