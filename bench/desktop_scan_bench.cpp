@@ -3,7 +3,10 @@
 // to the window, how many cameras get listed, how long the user-interface
 // thread spends on replies, the longest stall of its event loop, and memory;
 // then, over the full table, how long sorting by each column and each key
-// typed into the filter take until the window has drawn the result.
+// typed into the filter take until the window has drawn the result. With
+// --inventory FILE the window remembers the scan there (on its keeper's
+// thread) and the run also waits for the marks to come back; run it twice on
+// one file for a scan of cameras the inventory knows.
 #include <sys/resource.h>
 #include <time.h>
 #include <QApplication>
@@ -29,9 +32,11 @@ int main(int argc, char** argv) {
   QElapsedTimer sinceStart;
   sinceStart.start();
   int cameras = 1000;
-  bool flood = false;   // another host floods the reply port during the scan
-  bool untidy = false;  // 100 cameras answer with another's MAC address, 100 with another's IP address
+  bool flood = false;     // another host floods the reply port during the scan
+  bool untidy = false;    // 100 cameras answer with another's MAC address, 100 with another's IP address
+  std::string inventory;  // none unless given
   for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--inventory" && i + 1 < argc) inventory = argv[i + 1];
     if (std::string(argv[i]) == "--cameras" && i + 1 < argc) cameras = std::atoi(argv[i + 1]);
     if (std::string(argv[i]) == "--flood") flood = true;
     if (std::string(argv[i]) == "--untidy") untidy = true;
@@ -58,7 +63,7 @@ int main(int argc, char** argv) {
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Norvane"));
-  norvane::qt::DesktopProgram program;
+  norvane::qt::DesktopProgram program(inventory);
   norvane::qt::MainWindow& window = program.Window();
   window.show();
   if (!QTest::qWaitForWindowExposed(&window)) return 1;
@@ -115,7 +120,12 @@ int main(int argc, char** argv) {
   heartbeat.start(1);
 
   scan.start();
-  qint64 allListedMs = -1;
+  qint64 allListedMs = -1, scanEndedMs = -1, marksBackMs = -1;
+  const std::function<void()> showMarks = window.Dialog().onInventoryMarks;
+  window.Dialog().onInventoryMarks = [&] {
+    if (showMarks) showMarks();
+    if (scanEndedMs >= 0 && marksBackMs < 0) marksBackMs = scan.elapsed();
+  };
   QTimer watch;
   QObject::connect(&watch, &QTimer::timeout, [&] {
     int real = 0;  // made-up cameras of a flood do not count
@@ -123,7 +133,13 @@ int main(int argc, char** argv) {
       real += window.Dialog().Table().Row(r).texts[norvane::COL_USER_ID].rfind("camera-", 0) == 0;
     }
     if (allListedMs < 0 && real >= cameras) allListedMs = scan.elapsed();
-    if (!window.Dialog().IsScanning()) app.quit();
+    if (window.Dialog().IsScanning()) return;
+    if (scanEndedMs < 0) scanEndedMs = scan.elapsed();
+    // With an inventory the run goes on until the scan is written and its marks are shown.
+    if (inventory.empty() || marksBackMs >= 0 || !window.Dialog().InventoryStatus().empty() ||
+        scan.elapsed() - scanEndedMs > 60'000) {
+      app.quit();
+    }
   });
   watch.start(50);
   qobject_cast<QPushButton*>(window.Control(norvane::IDC_START_SCAN))->click();
@@ -181,7 +197,12 @@ int main(int argc, char** argv) {
   }
   std::printf("cameras listed after one full scan: %d (all listed %lld ms after START SCAN)\n", listed,
               static_cast<long long>(allListedMs));
-  std::printf("scan length: %lld ms\n", static_cast<long long>(scan.elapsed()));
+  std::printf("scan length: %lld ms\n", static_cast<long long>(scanEndedMs));
+  if (!inventory.empty()) {
+    std::printf("inventory: written and its marks shown %lld ms after the scan ended (%s)\n",
+                static_cast<long long>(marksBackMs < 0 ? -1 : marksBackMs - scanEndedMs),
+                window.Dialog().InventoryStatus().c_str());
+  }
   std::printf("UI thread time handling replies: %.1f ms in %ld hand-overs\n",
               static_cast<double>(replyTime.count()) / 1e6, handOvers);
   std::printf("longest single hand-over: %.1f ms\n", static_cast<double>(longestHandOver.count()) / 1e6);

@@ -62,6 +62,7 @@ bool CNorvaneDlg::RunListOp(ListOp op) {
   const CameraPacket* macCommand = m_session.Bursts().MacCommand() ? &*m_session.Bursts().MacCommand() : nullptr;
   if (op == ListOp::kAllClear) {
     m_session.ListOps().Run(op, m_session.Bursts().Choices(), macCommand);
+    if (!m_inventoryMarks.Empty()) SetInventoryMarks({});  // the gone rows go with the others
     RequestStatusLine();
     return true;
   }

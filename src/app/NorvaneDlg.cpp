@@ -1,5 +1,6 @@
 #include "app/NorvaneDlg.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "NorvaneVersion.h"
@@ -29,12 +30,20 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
 
 void CNorvaneDlg::Present() {
   CameraSession::Events& events = m_session.events;
-  m_connections += events.scanStarted.Connect([this] { SwitchCommandButtons(false); });
+  m_connections += events.scanStarted.Connect([this] {
+    SwitchCommandButtons(false);
+    OnScanStartedForInventory();
+  });
   m_connections += events.scanPhase.Connect([this](ScanPhase phase) { ShowScanPhase(phase); });
-  m_connections += events.scanProgress.Connect([this](int searches) { m_view.SetProgress(searches, SCAN_TICKS); });
+  m_connections += events.scanProgress.Connect([this](int searches) {
+    m_view.SetProgress(searches, SCAN_TICKS);
+    // Back to 0 when the searches stop: the most sent tells a whole scan.
+    m_scanSearches = std::max(m_scanSearches, searches);
+  });
   // An update keeps the command group off until its last camera has ended.
   m_connections += events.scanEnded.Connect([this](bool replySeen) {
     if (replySeen && !IsUpdating()) SwitchCommandButtons(true);
+    RecordWholeScan();
   });
   m_connections += events.failed.Connect([this](const Error& error) { ShowError(error); });
   m_connections += events.replyReceived.Connect([this](const CameraReply& reply) {
@@ -89,6 +98,7 @@ void CNorvaneDlg::OnDestroy() {
   if (m_destroyed) return;
   m_destroyed = true;
   m_session.Close();
+  m_inventory.reset();  // waits for a write under way
 }
 
 void CNorvaneDlg::SwitchCommandButtons(bool enable) {
@@ -124,7 +134,11 @@ void CNorvaneDlg::RequestStatusLine() {
 
 void CNorvaneDlg::ShowStatusLine() {
   if (m_destroyed) return;
-  StatusLine line = MakeStatusLine(m_table, m_session.LastScan(), m_session.Marks().Summary());
+  std::string lastCommand = m_session.Marks().Summary();
+  if (const std::string inventory = InventoryStatus(); !inventory.empty()) {
+    lastCommand += (lastCommand.empty() ? "" : "  |  ") + inventory;
+  }
+  StatusLine line = MakeStatusLine(m_table, m_session.LastScan(), lastCommand);
   // Asked for after every batch of replies; the view hears only of a change.
   if (line.text == m_statusLineShown.text && line.toolTip == m_statusLineShown.toolTip) return;
   m_view.SetControlText(IDC_STATUS_LINE, line.text);

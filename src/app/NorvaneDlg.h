@@ -7,6 +7,7 @@
 // MainView port and runs on the user-interface thread of an EventLoop.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,8 @@
 #include "discovery/ScanCycle.h"
 #include "discovery/ScanDiagnosis.h"
 #include "discovery/StatusLine.h"
+#include "inventory/InventoryKeeper.h"
+#include "inventory/ScanMarks.h"
 #include "ports/DesktopServices.h"
 #include "ports/EventLoop.h"
 #include "ports/MainView.h"
@@ -145,6 +148,17 @@ class CNorvaneDlg {
   // What the status line last showed of the scan.
   const ScanReport& LastScan() const { return m_session.LastScan(); }
 
+  // The inventory: each whole scan is written to the file at `path` (off
+  // this thread) and compared with what it remembers; empty `path`: none. A
+  // file that cannot be used is told once in the status line, without marks.
+  void UseInventory(const std::string& path);
+  // What the last whole scan showed against the scans before it; empty while a scan runs.
+  const ScanMarks& InventoryMarks() const { return m_inventoryMarks; }
+  // The inventory's words in the status line: the marks' counts, or why the file cannot be used.
+  std::string InventoryStatus() const;
+  // Told when those marks change: a scan started, or a whole scan was compared.
+  std::function<void()> onInventoryMarks;
+
   // The session the window presents, and its owners, for front ends and tests that look closer.
   CameraSession& Session() { return m_session; }
   CameraTable& Table() { return m_session.Table(); }
@@ -192,6 +206,12 @@ class CNorvaneDlg {
   // burst of new rows makes one new line, not one each.
   void RequestStatusLine();
   void ShowStatusLine();
+  void OnScanStartedForInventory();
+  // A scan has ended: a whole one that filled the table is written and compared.
+  void RecordWholeScan();
+  // Reads the next rows of the scan being copied; posts itself until the last, then hands the copy over.
+  void CopyScanRows();
+  void SetInventoryMarks(ScanMarks marks);
 
   EventLoop& m_loop;
   CameraTransport& m_transport;
@@ -211,6 +231,25 @@ class CNorvaneDlg {
   bool m_statusLinePending = false;
   StatusLine m_statusLineShown;  // what the view shows now
   Connections m_connections;
+  std::unique_ptr<InventoryKeeper> m_inventory;
+  ScanMarks m_inventoryMarks;
+  std::string m_inventoryProblem;  // why the file cannot be used, once known
+  std::chrono::steady_clock::time_point m_scanStart;
+  long m_scansStarted = 0;
+  int m_scanSearches = 0;  // the searches the scan has sent
+  // A whole scan's cameras, read from the table some hundred rows a turn (a
+  // row's texts take microseconds, 20,000 of them would hold the thread up),
+  // then handed to the keeper.
+  struct ScanCopy {
+    long scan = 0;            // m_scansStarted when it began: a scan started since ends it
+    std::uint64_t order = 0;  // the table's order version: a sort meanwhile starts the copy over
+    int nextRow = 0, rows = 0;
+    std::vector<SeenCamera> cameras;
+    std::vector<std::string> interfaces;
+    InventoryTime at = 0;
+    std::int64_t durationMs = 0;
+  };
+  std::unique_ptr<ScanCopy> m_scanCopy;
   // Queued status-line work finds the window gone through this.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

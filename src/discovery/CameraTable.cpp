@@ -220,6 +220,7 @@ void CameraTable::ReindexFrom(int first) {
 }
 
 void CameraTable::DeleteRow(int index) {
+  ++m_orderVersion;
   if (index < 0 || index >= RowCount()) return;
   if (m_observer) m_observer->BeginRemoveRows(index, index);
   const auto at = m_rows.begin() + index;
@@ -238,6 +239,7 @@ void CameraTable::DeleteRow(int index) {
 }
 
 void CameraTable::DeleteAll() {
+  ++m_orderVersion;
   if (m_observer) m_observer->BeginReset();
   m_rows.clear();
   m_byIdentity.clear();
@@ -297,6 +299,7 @@ void CameraTable::SetMove(int index, std::optional<CameraMove> move) {
 }
 
 void CameraTable::Sort(const std::function<bool(const CameraRow&, const CameraRow&)>& less) {
+  ++m_orderVersion;
   if (m_observer) m_observer->BeginReset();
   std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) { return less(*a, *b); });
   m_byIdentity.clear();

@@ -138,6 +138,10 @@ class CameraTable {
     ReplaceRow(index, packet, std::move(texts), Row(index).origin);
   }
 
+  // Changes whenever rows move to other indexes (a sort, a row deleted), for
+  // work that walks the rows a few at a time.
+  std::uint64_t OrderVersion() const { return m_orderVersion; }
+
   // Reorders the rows by `less`; rows that compare equal keep their order.
   void Sort(const std::function<bool(const CameraRow&, const CameraRow&)>& less);
 
@@ -211,6 +215,7 @@ class CameraTable {
   std::string m_filter;
   int m_shownCount = 0;
   int m_answeredCount = 0;
+  std::uint64_t m_orderVersion = 0;
 };
 
 }  // namespace norvane

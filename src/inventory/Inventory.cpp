@@ -350,7 +350,7 @@ Status Inventory::RecordCommand(const CommandEntry& entry) {
 
 Result<std::vector<InventoryCamera>> Inventory::Cameras() {
   Result<SqliteStatement> read = m_db.Prepare(std::string("SELECT ") + kInventoryColumns +
-                                              " FROM cameras ORDER BY mac, source");
+                                              ", record FROM cameras ORDER BY mac, source");
   if (!read) return WithPath(m_path, read.GetError());
   std::vector<InventoryCamera> cameras;
   for (;;) {
@@ -490,6 +490,23 @@ Result<ScanDiff> Inventory::DiffLatest(std::optional<InventoryTime> since) {
   }
   std::erase_if(diff.changed, [](const CameraChange& change) { return change.before == change.after; });
   return diff;
+}
+
+Result<InventoryMemory> Inventory::Memory() {
+  // A camera the latest scan saw has an open run.
+  Result<SqliteStatement> read = m_db.Prepare(
+      std::string("SELECT ") + kInventoryColumns +
+      ", record, EXISTS(SELECT 1 FROM presence WHERE camera_id = cameras.id AND last_scan = 0)"
+      " FROM cameras ORDER BY mac, source");
+  if (!read) return WithPath(m_path, read.GetError());
+  InventoryMemory memory;
+  for (;;) {
+    const Result<bool> row = read->Step();
+    if (!row) return WithPath(m_path, row.GetError());
+    if (!*row) return memory;
+    memory.known.push_back(CameraOf(*read, true));
+    if (read->Int(7) != 0) memory.latest.push_back(memory.known.size() - 1);
+  }
 }
 
 Result<int> Inventory::PruneBefore(InventoryTime before) {

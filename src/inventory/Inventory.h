@@ -72,6 +72,14 @@ struct ScanDiff {
   bool Empty() const { return added.empty() && gone.empty() && moved.empty() && changed.empty(); }
 };
 
+// The inventory as it is before a scan is written to it.
+struct InventoryMemory {
+  std::vector<InventoryCamera> known;  // every camera, with its values when last seen
+  // Those the latest scan saw (none before the first scan), as indexes into
+  // `known`: copies would double the memory a scan of 20,000 cameras takes.
+  std::vector<std::size_t> latest;
+};
+
 // "~/.local/share/norvane/inventory.sqlite", under $XDG_DATA_HOME when set.
 std::string DefaultInventoryPath();
 
@@ -98,6 +106,8 @@ class Inventory {
   Result<ScanDiff> DiffLatest(std::optional<InventoryTime> since = std::nullopt);
   // What the latest scan saw, for a comparison with a saved list.
   Result<std::vector<InventoryCamera>> LatestScan();
+  // Every camera with its values and last seen time, and which of them the latest scan saw.
+  Result<InventoryMemory> Memory();
   // Forgets the cameras not seen since `before`, with their history; how many.
   Result<int> PruneBefore(InventoryTime before);
 

@@ -1,10 +1,34 @@
 #include "qt/CameraTableModel.h"
 
+#include <QApplication>
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+
 #include "discovery/CameraText.h"
+#include "discovery/ListingFields.h"
 #include "qt/QtText.h"
 #include "res/Strings.h"
 
 namespace norvane::qt {
+
+namespace {
+
+std::string IdentityKey(const std::string& mac, const std::string& source) { return mac + "|" + source; }
+
+// The column that shows a field of the camera list, or -1.
+int ColumnOfField(const std::string& field) {
+  for (const ListingField& listed : kListingFields) {
+    if (field == listed.key) return listed.column == kFirmwareTextField ? COL_FW_VERSION : listed.column;
+  }
+  return -1;
+}
+
+// A changed cell: a light amber ground with dark text, in any palette.
+const QColor kChangedGround(0xFF, 0xE0, 0x82);
+const QColor kChangedText(0x20, 0x20, 0x20);
+
+}  // namespace
 
 CameraTableModel::CameraTableModel(CameraTable& table, QObject* parent) : QAbstractTableModel(parent), m_table(table) {
   for (const ColumnSpec& column : kCameraColumns) {
@@ -15,22 +39,95 @@ CameraTableModel::CameraTableModel(CameraTable& table, QObject* parent) : QAbstr
 
 CameraTableModel::~CameraTableModel() { m_table.SetObserver(nullptr); }
 
-int CameraTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_table.RowCount(); }
+int CameraTableModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : m_table.RowCount() + static_cast<int>(m_gone.size());
+}
 
 int CameraTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
 QVariant CameraTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= m_table.RowCount()) return {};
-  if (role == Qt::DisplayRole) {
-    return QString::fromStdString(m_table.Row(index.row()).texts[static_cast<std::size_t>(index.column())]);
+  if (!index.isValid() || index.row() >= rowCount()) return {};
+  if (IsGoneRow(index.row())) {
+    return GoneData(m_gone[static_cast<std::size_t>(index.row() - m_table.RowCount())], index.column(), role);
   }
+  const CameraRow& row = m_table.Row(index.row());
+  if (role == Qt::DisplayRole) return QString::fromStdString(row.texts[static_cast<std::size_t>(index.column())]);
   if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
-  // The FW Ver. column shows the firmware's leading number; its tip the
-  // whole text the camera reports, the one an update speaks of.
-  if (role == Qt::ToolTipRole && index.column() == COL_FW_VERSION) {
-    return ToQString(FirmwareText(m_table.Row(index.row()).packet));
+  const RowMarks* marks = m_marks.empty() ? nullptr : MarksOf(row);
+  const auto was = marks != nullptr ? marks->was.find(index.column()) : std::map<int, QString>::const_iterator{};
+  const bool changed = marks != nullptr && was != marks->was.end();
+  if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
+    if (changed) return tr("Was: %1").arg(was->second);
+    // The FW Ver. column shows the firmware's leading number; its tip the
+    // whole text the camera reports, the one an update speaks of.
+    if (role == Qt::ToolTipRole && index.column() == COL_FW_VERSION) return ToQString(FirmwareText(row.packet));
+    if (marks != nullptr && marks->added) return tr("New: never seen before");
+    return {};
   }
+  if (role == Qt::FontRole && marks != nullptr && marks->added) {
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return font;
+  }
+  if (role == Qt::BackgroundRole && changed) return kChangedGround;
+  if (role == Qt::ForegroundRole && changed) return kChangedText;
   return {};
+}
+
+QVariant CameraTableModel::GoneData(const Gone& gone, int column, int role) const {
+  switch (role) {
+    case Qt::DisplayRole: return QString::fromStdString(gone.row.texts[static_cast<std::size_t>(column)]);
+    case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole: return gone.tip;
+    case Qt::ForegroundRole: return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
+    case Qt::FontRole: {
+      QFont font = QApplication::font();
+      font.setItalic(true);
+      return font;
+    }
+    default: return {};
+  }
+}
+
+Qt::ItemFlags CameraTableModel::flags(const QModelIndex& index) const {
+  // A gone camera's row is shown, never selected: no command may reach it.
+  if (index.isValid() && IsGoneRow(index.row())) return Qt::NoItemFlags;
+  return QAbstractTableModel::flags(index);
+}
+
+const CameraTableModel::RowMarks* CameraTableModel::MarksOf(const CameraRow& row) const {
+  const auto found = m_marks.find(
+      IdentityKey(FormatMacUpper(row.packet.Get(fields::macAddr)), FormatIpAddr(CurrentOrigin(row).source)));
+  return found == m_marks.end() ? nullptr : &found->second;
+}
+
+void CameraTableModel::SetScanMarks(const ScanMarks& marks) {
+  beginResetModel();
+  m_marks.clear();
+  m_gone.clear();
+  for (const auto& [mac, source] : marks.added) m_marks[IdentityKey(mac, source)].added = true;
+  for (const auto& [camera, change] : marks.changed) {
+    if (const int column = ColumnOfField(change.field); column >= 0) {
+      m_marks[IdentityKey(camera.first, camera.second)].was[column] = QString::fromStdString(change.before);
+    }
+  }
+  for (const InventoryCamera& camera : marks.gone) {
+    Gone& gone = m_gone.emplace_back();
+    gone.row.answered = false;
+    gone.row.texts[COL_NUMBER] = tr("gone").toStdString();
+    gone.row.texts[COL_MAC] = camera.mac;
+    gone.row.texts[COL_SEEN_VIA] = camera.interface;
+    const std::string lastSeen = InventoryTimeText(camera.lastSeen);
+    gone.row.texts[COL_LAST_COMMAND] = tr("last seen %1").arg(QString::fromStdString(lastSeen)).toStdString();
+    for (const auto& [field, value] : camera.values) {
+      const int column = ColumnOfField(field);
+      if (column >= 0 && column != COL_FLAGS) gone.row.texts[static_cast<std::size_t>(column)] = value;
+    }
+    gone.tip = tr("Gone: not seen since %1").arg(QString::fromStdString(lastSeen));
+  }
+  endResetModel();
+  emit selectionToRestore();
 }
 
 QVariant CameraTableModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -1,11 +1,20 @@
 // Shows the core's camera table in a Qt view; the core stays the owner of the
 // rows and of their order. Column titles live here, as the core sets them.
+// After a whole scan it also shows what changed since the scan before: rows
+// of new cameras in bold, changed cells with their old value as a tip, and,
+// after the table's rows, one greyed row for each camera gone, which is no row
+// of the core's table and so never selected for a command.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "discovery/CameraTable.h"
+#include "inventory/ScanMarks.h"
 
 namespace norvane::qt {
 
@@ -19,8 +28,15 @@ class CameraTableModel final : public QAbstractTableModel, public TableObserver 
   int columnCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   void SetTitle(int column, const QString& title);
+
+  // The marks of the last whole scan (none: an empty ScanMarks).
+  void SetScanMarks(const ScanMarks& marks);
+  // The rows after the table's own: the cameras gone.
+  bool IsGoneRow(int row) const { return row >= m_table.RowCount(); }
+  const CameraRow& GoneRow(int row) const { return m_gone[static_cast<std::size_t>(row - m_table.RowCount())].row; }
 
   void BeginInsertRows(int first, int last) override { beginInsertRows({}, first, last); }
   void EndInsertRows() override { endInsertRows(); }
@@ -38,8 +54,21 @@ class CameraTableModel final : public QAbstractTableModel, public TableObserver 
   void selectionToRestore();
 
  private:
+  struct RowMarks {
+    bool added = false;
+    std::map<int, QString> was;  // column -> the value it had when the camera was last seen
+  };
+  struct Gone {
+    CameraRow row;
+    QString tip;
+  };
+  const RowMarks* MarksOf(const CameraRow& row) const;
+  QVariant GoneData(const Gone& gone, int column, int role) const;
+
   CameraTable& m_table;
   QStringList m_titles;
+  std::unordered_map<std::string, RowMarks> m_marks;  // by MAC address and source, as ScanMarks names them
+  std::vector<Gone> m_gone;
 };
 
 }  // namespace norvane::qt

@@ -1,9 +1,12 @@
 // The desktop program's parts, made once: Qt's event loop for the core, the
 // camera link over UDP, the firmware uploads over TCP, and the main window
 // they are handed to. Tests that run the window over fakes make it themselves.
+// The window remembers its whole scans in the inventory at the path given
+// (the program gives the default one); none without a path.
 #pragma once
 
 #include <QObject>
+#include <string>
 
 #include "discovery/ScanDiagnosis.h"
 #include "discovery/StatusLine.h"
@@ -19,7 +22,7 @@ namespace norvane::qt {
 
 class DesktopProgram {
  public:
-  DesktopProgram() {
+  explicit DesktopProgram(const std::string& inventoryPath = {}) {
     // The status line tells where the scan searched and why it found nobody.
     CNorvaneDlg& dlg = m_window.Dialog();
     dlg.searchedInterfaces = [this] {
@@ -35,6 +38,7 @@ class DesktopProgram {
       m_transport.SetOnlyInterface(chooser->Chosen());
       m_window.Dialog().InterfaceChosen();
     });
+    dlg.UseInventory(inventoryPath);
   }
   DesktopProgram(const DesktopProgram&) = delete;
   DesktopProgram& operator=(const DesktopProgram&) = delete;

@@ -1,6 +1,7 @@
 #include "qt/MainWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -51,6 +52,8 @@ MainWindow::MainWindow(EventLoop& loop, CameraTransport& transport, UpdateBacken
   setFont(font);
   BuildControls();
   BuildFilterBar();
+  // The marks of a whole scan against the inventory, as the core hands them on.
+  m_dlg->onInventoryMarks = [this] { m_model->SetScanMarks(m_dlg->InventoryMarks()); };
   ApplyAccessibleTexts(*this, MainWindowAccessibleTexts(), [this](int id) { return Control(id); });
   ChainFocus();
   const DialogUnits du(font);
@@ -77,6 +80,7 @@ MainWindow::MainWindow(EventLoop& loop, CameraTransport& transport, UpdateBacken
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
+  m_dlg->onInventoryMarks = nullptr;  // the model goes first
   m_dlg->OnDestroy();
   m_table->setModel(nullptr);
 }
@@ -178,8 +182,17 @@ void MainWindow::BuildFilterBar() {
   m_filterCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_filterCount->setAccessibleName(tr("Rows shown"));
   m_filterCount->setAccessibleDescription(tr("How many of the listed rows the filter shows"));
+  m_hideGone = new QCheckBox(tr("Hide gone cameras"), this);
+  m_hideGone->setObjectName(QStringLiteral("hideGone"));
+  m_hideGone->setAccessibleDescription(
+      tr("Hides the greyed rows of the cameras the last scan did not find again, which no command reaches"));
+  connect(m_hideGone, &QCheckBox::toggled, this, [this](bool hide) {
+    m_shown->SetHideGone(hide);
+    ShowFilterCount();
+  });
   m_filterField->hide();
   m_filterCount->hide();
+  m_hideGone->hide();
   connect(m_filterField, &QLineEdit::textChanged, this, [this](const QString& text) {
     m_dlg->Table().SetFilter(text.toStdString());
     ShowFilterCount();
@@ -194,7 +207,7 @@ QRect MainWindow::FilterFieldPlace() const {
 
 void MainWindow::ChainFocus() {
   // The filter field sits above the table, so it comes first when shown.
-  std::vector<PlacedControl> controls = {{m_filterField, FilterFieldPlace()}};
+  std::vector<PlacedControl> controls = {{m_hideGone, FilterFieldPlace()}, {m_filterField, FilterFieldPlace()}};
   for (const Placed& placed : m_placed) controls.push_back({placed.widget, placed.classic});
   ChainInReadingOrder(std::move(controls));
 }
@@ -202,6 +215,7 @@ void MainWindow::ChainFocus() {
 void MainWindow::ShowFilter() {
   m_filterField->show();
   m_filterCount->show();
+  m_hideGone->show();
   PlaceControls();
   ShowFilterCount();
   m_filterField->setFocus(Qt::ShortcutFocusReason);
@@ -210,8 +224,10 @@ void MainWindow::ShowFilter() {
 
 void MainWindow::HideFilter() {
   m_filterField->clear();
+  m_hideGone->setChecked(false);
   m_filterField->hide();
   m_filterCount->hide();
+  m_hideGone->hide();
   m_table->setFocus(Qt::OtherFocusReason);
 }
 
@@ -262,6 +278,9 @@ void MainWindow::PlaceControls() {
   const QRect field = FilterFieldPlace();
   m_filterField->setGeometry(field);
   m_filterCount->setGeometry(field.left() - du.X(104), field.top(), du.X(100), field.height());
+  const int optionWidth = m_hideGone->sizeHint().width();
+  m_hideGone->setGeometry(m_filterCount->geometry().left() - du.X(4) - optionWidth, field.top(), optionWidth,
+                          field.height());
   if (!m_statusText.isEmpty()) ShowStatusLine();  // elided anew to its new width
 }
 

@@ -14,6 +14,7 @@
 #include "qt/MainWindowLayout.h"
 #include "qt/QtModalDialogs.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QTableView;
@@ -41,6 +42,8 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   // The filter field above the table (Ctrl+F shows it) and its count of shown rows.
   QLineEdit* FilterField() const { return m_filterField; }
   QLabel* FilterCount() const { return m_filterCount; }
+  // "Hide gone cameras", beside the filter field: hides the rows of the cameras gone since the last scan.
+  QCheckBox* HideGoneOption() const { return m_hideGone; }
   InterfaceChooser* Interfaces() const;
   // Shows the window, un-minimised, in front of the others.
   void BringToFront();
@@ -99,6 +102,7 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   QTableView* m_table = nullptr;
   QLineEdit* m_filterField = nullptr;
   QLabel* m_filterCount = nullptr;
+  QCheckBox* m_hideGone = nullptr;
   // Every control with its place in the classic window and how it follows resizing.
   struct Placed {
     QWidget* widget;

@@ -17,12 +17,17 @@ class ShownRowsModel final : public QSortFilterProxyModel {
   // The table's row behind a row of this model, and back; -1 for none.
   int TableRow(int shownRow) const;
   int ShownRow(int tableRow) const;
+  // Whether the rows of cameras gone since the last scan are hidden.
+  void SetHideGone(bool hide);
+  bool HidesGone() const { return m_hideGone; }
 
  protected:
   bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
  private:
   const CameraTable& m_table;
+  const CameraTableModel& m_rows;
+  bool m_hideGone = false;
 };
 
 }  // namespace norvane::qt

@@ -6,8 +6,10 @@
 #include <QMessageBox>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "NorvaneVersion.h"
+#include "inventory/Inventory.h"
 #include "qt/DesktopProgram.h"
 #include "qt/InstanceGuard.h"
 #include "qt/QtText.h"
@@ -35,21 +37,38 @@ bool AnsweredInformationOption(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::printf(
-          "Usage: norvane [--version] [--help] [Qt options]\n"
+          "Usage: norvane [--version] [--help] [--inventory FILE | --no-inventory] [Qt options]\n"
           "Find and manage the IP cameras on the local network.\n"
-          "  --version  print the version and exit\n"
-          "  --help     print this text and exit\n"
-          "See norvane(1) for the window's keys and commands.\n");
+          "  --version         print the version and exit\n"
+          "  --help            print this text and exit\n"
+          "  --inventory FILE  remember each whole scan in FILE (default: %s)\n"
+          "  --no-inventory    remember nothing, mark nothing\n"
+          "See norvane(1) for the window's keys and commands.\n",
+          norvane::DefaultInventoryPath().c_str());
       return true;
     }
   }
   return false;
 }
 
+// The inventory the window remembers its scans in: the default one, the one
+// of --inventory FILE (or --inventory=FILE), none with --no-inventory.
+std::string InventoryPathOption(int argc, char** argv) {
+  std::string path = norvane::DefaultInventoryPath();
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--no-inventory") return {};
+    if (option == "--inventory" && i + 1 < argc) path = argv[++i];
+    if (option.starts_with("--inventory=")) path = option.substr(std::strlen("--inventory="));
+  }
+  return path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (AnsweredInformationOption(argc, argv)) return 0;
+  const std::string inventoryPath = InventoryPathOption(argc, argv);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Norvane"));
   QApplication::setApplicationVersion(QStringLiteral(NORVANE_VERSION));
@@ -68,7 +87,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  norvane::qt::DesktopProgram program;
+  norvane::qt::DesktopProgram program(inventoryPath);
 
   norvane::qt::MainWindow& window = program.Window();
   QObject::connect(&guard, &norvane::qt::InstanceGuard::raiseRequested, &window,

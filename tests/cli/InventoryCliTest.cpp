@@ -103,6 +103,8 @@ TEST_F(InventoryCliTest, DiffTellsNewGoneMovedAndChangedCamerasAndFailsWhenAnyth
   const ProgramResult everyone = Cli({"inventory", "--format", "csv"});
   EXPECT_EQ(everyone.exitCode, 0);
   EXPECT_EQ(std::count(everyone.out.begin(), everyone.out.end(), '\n'), 1 + 6) << everyone.out;
+  EXPECT_NE(everyone.out.find(",127.10.0.1,4352.0\n"), std::string::npos) << "each camera's address and firmware\n"
+                                                                          << everyone.out;
 }
 
 TEST_F(InventoryCliTest, AnInventoryThatCannotBeUsedIsToldOnceAndTheToolGoesOn) {

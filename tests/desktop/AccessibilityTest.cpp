@@ -3,6 +3,7 @@
 // order, and every control and window tells its name and what it does (as a
 // screen reader asks for them, through QAccessible).
 #include <QAccessible>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QtTest>
 #include <functional>
@@ -103,13 +104,14 @@ class AccessibilityTest : public QObject {
       std::vector<int> expected;
     };
     const int kFilter = -1;
+    const int kHideGone = -2;  // beside the filter field
     const std::vector<Case> cases = {
         {"at start", false, {IDC_CAMERA_LIST, IDC_BROWSE, IDC_UPDATE_PATH, IDC_START_SCAN, IDC_INTERFACE_CHOICE}},
         {"every command on",
          true,
-         {kFilter, IDC_CAMERA_LIST, IDC_BROWSE, IDC_UPDATE, IDC_UPDATE_PATH, IDC_START_SCAN, IDC_IP_CHANGE, IDC_REBOOT,
-          IDC_WEB_VIEWER, IDC_FACTORY, IDC_INTERFACE_CHOICE, IDC_DHCP, IDC_DELETE, IDC_AUTO_IP, IDC_ALL_CLEAR,
-          IDC_MAC}},
+         {kHideGone, kFilter, IDC_CAMERA_LIST, IDC_BROWSE, IDC_UPDATE, IDC_UPDATE_PATH, IDC_START_SCAN, IDC_IP_CHANGE,
+          IDC_REBOOT, IDC_WEB_VIEWER, IDC_FACTORY, IDC_INTERFACE_CHOICE, IDC_DHCP, IDC_DELETE, IDC_AUTO_IP,
+          IDC_ALL_CLEAR, IDC_MAC}},
     };
     for (const Case& c : cases) {
       DesktopProgram program;
@@ -122,7 +124,10 @@ class AccessibilityTest : public QObject {
       QVERIFY(QTest::qWaitForWindowActive(&window));
       if (c.commandsOn) QTest::keySequence(&window, QKeySequence::Find);
       std::vector<QWidget*> expected;
-      for (int id : c.expected) expected.push_back(id == kFilter ? window.FilterField() : window.Control(id));
+      for (int id : c.expected) {
+        QWidget* control = id == kFilter ? window.FilterField() : window.Control(id);
+        expected.push_back(id == kHideGone ? window.HideGoneOption() : control);
+      }
       const std::vector<QWidget*> reached = TabWalk(window, expected.front());
       QCOMPARE(Labels(reached), Labels(expected));
       for (QWidget* control : reached) CheckTold(control);

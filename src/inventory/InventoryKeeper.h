@@ -1,0 +1,67 @@
+// The window's use of the inventory, away from its user-interface thread: a
+// worker thread opens the file, and for each whole scan reads what the
+// inventory remembers, compares the scan with it and writes the scan. Each
+// outcome is posted back to the loop's thread. A file that cannot be used is
+// reported once; the keeper then does nothing more.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/Result.h"
+#include "inventory/Inventory.h"
+#include "inventory/ScanMarks.h"
+#include "ports/EventLoop.h"
+
+namespace norvane {
+
+class InventoryKeeper {
+ public:
+  using Done = std::function<void(const Result<ScanMarks>&)>;
+
+  // Opens `path` on the worker at once, so that a file that cannot be used is
+  // known before the first scan; `failed` (on the loop's thread) is told why.
+  InventoryKeeper(EventLoop& loop, std::string path, std::function<void(const Error&)> failed);
+  // Waits for the write under way (an SQLite transaction is not cut short) and joins the worker.
+  ~InventoryKeeper();
+  InventoryKeeper(const InventoryKeeper&) = delete;
+  InventoryKeeper& operator=(const InventoryKeeper&) = delete;
+
+  // Compares the scan (`interfaces`: the names of those it searched on) with
+  // what the inventory remembers, then writes it; `done` runs on the loop's
+  // thread with the marks. Nothing runs when the file could not be used.
+  void RecordScan(std::vector<SeenCamera> cameras, std::vector<std::string> interfaces, InventoryTime at,
+                  std::int64_t durationMs, Done done);
+
+  const std::string& Path() const { return m_path; }
+
+ private:
+  using Job = std::function<void()>;
+  void Run(const std::stop_token& stop);
+  void Enqueue(Job job);
+  // On the worker: false (after `failed` was told, once) when the file cannot be used.
+  bool Opened();
+  void Fail(const Error& error);
+
+  EventLoop& m_loop;
+  std::string m_path;
+  std::function<void(const Error&)> m_failed;
+  // The worker's own.
+  std::optional<Inventory> m_inventory;
+  bool m_broken = false;
+
+  std::mutex m_mutex;
+  std::condition_variable_any m_wake;
+  std::deque<Job> m_jobs;  // guarded by m_mutex
+  std::jthread m_worker;   // last: it starts once everything above is made, and is joined first
+};
+
+}  // namespace norvane

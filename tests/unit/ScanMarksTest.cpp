@@ -1,0 +1,173 @@
+// What the window marks after a whole scan: the cameras new to the inventory,
+// those the scan before saw on a searched interface and this one did not, and
+// the fields that read otherwise than when a camera was last seen; and the
+// keeper that compares and writes on its own thread.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "inventory/InventoryKeeper.h"
+#include "inventory/ScanMarks.h"
+#include "net/PollEventLoop.h"
+
+namespace norvane::testing {
+namespace {
+
+SeenCamera Camera(const std::string& mac, const std::string& source, const std::string& firmware = "2.0.1",
+                  const std::string& interface = "eth0") {
+  return {mac, source, interface, {{"ip", source}, {"firmware", firmware}, {"dhcp", "false"}}};
+}
+
+InventoryCamera Known(const SeenCamera& seen, InventoryTime lastSeen) {
+  return {seen.mac, seen.source, seen.interface, lastSeen, lastSeen, seen.values};
+}
+
+using Identity = ScanMarks::Identity;
+
+TEST(ScanMarksTest, MarksNewGoneAndChangedCameras) {
+  const SeenCamera a = Camera("02:4E:56:00:00:01", "10.0.0.1");
+  const SeenCamera b = Camera("02:4E:56:00:00:02", "10.0.0.2");
+  const SeenCamera c = Camera("02:4E:56:00:00:03", "10.0.0.3");
+  const SeenCamera onWlan = Camera("02:4E:56:00:00:04", "10.9.0.4", "2.0.1", "wlan0");
+  // c was seen once, long ago, and not by the latest scan.
+  const InventoryMemory memory{{Known(a, 200), Known(b, 200), Known(c, 100), Known(onWlan, 200)},
+                               {0, 1, 3}};  // a, b and onWlan
+  struct Case {
+    const char* name;
+    std::vector<SeenCamera> now;
+    std::vector<std::string> interfaces;
+    std::set<Identity> added;
+    std::vector<std::string> gone;                             // MAC addresses
+    std::vector<std::pair<std::string, std::string>> changed;  // MAC address, field
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"the same cameras: nothing", {a, b}, {"eth0"}, {}, {}, {}, ""},
+      {"a silent camera is gone", {a}, {"eth0"}, {}, {b.mac}, {}, "1 gone"},
+      {"a silent camera of an interface not searched is not gone", {a, b}, {"eth0"}, {}, {}, {}, ""},
+      {"every interface searched", {a, b}, {"eth0", "wlan0"}, {}, {onWlan.mac}, {}, "1 gone"},
+      {"searched interfaces unknown: those the cameras answered on", {a}, {}, {}, {b.mac}, {}, "1 gone"},
+      {"a camera seen before, not by the latest scan, is neither new nor gone", {a, b, c}, {"eth0"}, {}, {}, {}, ""},
+      {"a new MAC address is new",
+       {a, b, Camera("02:4E:56:00:00:09", "10.0.0.9")},
+       {"eth0"},
+       {{"02:4E:56:00:00:09", "10.0.0.9"}},
+       {},
+       {},
+       "1 new"},
+      {"a camera at another address is new there and gone from the old one",
+       {a, Camera(b.mac, "10.0.0.22")},
+       {"eth0"},
+       {{b.mac, "10.0.0.22"}},
+       {b.mac},
+       {},
+       "1 new, 1 gone"},
+      {"a changed field is marked, against the values when last seen",
+       {Camera(a.mac, a.source, "2.1.0"), b, Camera(c.mac, c.source, "3.0.0")},
+       {"eth0"},
+       {},
+       {},
+       {{a.mac, "firmware"}, {c.mac, "firmware"}},
+       "2 changed"},
+      {"a field the camera did not report before is no change",
+       {[&] {
+          SeenCamera more = a;
+          more.values["user_id"] = "7";
+          return more;
+        }(),
+        b},
+       {"eth0"},
+       {},
+       {},
+       {},
+       ""},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    const ScanMarks marks = MarkScan(memory, test.now, test.interfaces);
+    EXPECT_EQ(marks.added, test.added);
+    std::vector<std::string> gone;
+    for (const InventoryCamera& camera : marks.gone) gone.push_back(camera.mac);
+    EXPECT_EQ(gone, test.gone);
+    std::vector<std::pair<std::string, std::string>> changed;
+    for (const auto& [camera, change] : marks.changed) changed.emplace_back(camera.first, change.field);
+    EXPECT_EQ(changed, test.changed);
+    EXPECT_EQ(marks.Summary(), test.summary);
+  }
+}
+
+class InventoryKeeperTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/norvane-keeper-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    folder = dir;
+    path = folder + "/inventory.sqlite";
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  // Records `cameras` through `keeper` and waits for its marks on the loop's thread.
+  std::optional<ScanMarks> Record(InventoryKeeper& keeper, std::vector<SeenCamera> cameras, InventoryTime at) {
+    std::optional<ScanMarks> marks;
+    const std::thread::id loopThread = std::this_thread::get_id();
+    keeper.RecordScan(std::move(cameras), {"eth0"}, at, 15000, [&](const Result<ScanMarks>& result) {
+      EXPECT_EQ(std::this_thread::get_id(), loopThread);
+      if (result) marks = *result;
+    });
+    loop.RunUntil([&] { return marks.has_value() || error.has_value(); }, std::chrono::seconds(20));
+    return marks;
+  }
+
+  PollEventLoop loop;
+  std::string folder, path;
+  std::optional<Error> error;
+};
+
+TEST_F(InventoryKeeperTest, ComparesEachScanWithTheOneBeforeAndWritesIt) {
+  InventoryKeeper keeper(loop, path, [this](const Error& e) { error = e; });
+  const SeenCamera a = Camera("02:4E:56:00:00:01", "10.0.0.1");
+  const SeenCamera b = Camera("02:4E:56:00:00:02", "10.0.0.2");
+  std::optional<ScanMarks> first = Record(keeper, {a, b}, 1000);
+  ASSERT_TRUE(first) << (error ? error->Message() : "no marks");
+  EXPECT_EQ(first->Summary(), "2 new");
+
+  std::optional<ScanMarks> second = Record(keeper, {Camera(a.mac, a.source, "2.1.0")}, 2000);
+  ASSERT_TRUE(second) << (error ? error->Message() : "no marks");
+  EXPECT_EQ(second->Summary(), "1 gone, 1 changed");
+  ASSERT_EQ(second->gone.size(), 1u);
+  EXPECT_EQ(second->gone[0].mac, b.mac);
+  EXPECT_EQ(second->gone[0].lastSeen, 1000);
+  EXPECT_EQ(second->gone[0].values.at("firmware"), "2.0.1");
+  ASSERT_EQ(second->changed.size(), 1u);
+  EXPECT_EQ(second->changed[0].second.before, "2.0.1");
+  EXPECT_FALSE(error);
+}
+
+TEST_F(InventoryKeeperTest, AFileThatCannotBeUsedIsToldOnceAndLeftAlone) {
+  const std::string junk = "not an inventory, and no SQLite file either\n";
+  std::ofstream(path) << junk;
+  int told = 0;
+  {
+    InventoryKeeper keeper(loop, path, [&](const Error& e) {
+      ++told;
+      error = e;
+    });
+    EXPECT_FALSE(Record(keeper, {Camera("02:4E:56:00:00:01", "10.0.0.1")}, 1000));
+    ASSERT_TRUE(error);
+    EXPECT_NE(error->Message().find(path), std::string::npos) << error->Message();
+    // A second scan is not written either, and not told again.
+    keeper.RecordScan({Camera("02:4E:56:00:00:01", "10.0.0.1")}, {"eth0"}, 2000, 15000,
+                      [](const Result<ScanMarks>&) { ADD_FAILURE() << "a scan was written"; });
+  }  // joins the worker
+  loop.RunFor(std::chrono::milliseconds(50));
+  EXPECT_EQ(told, 1);
+  std::ifstream in(path);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), junk);
+}
+
+}  // namespace
+}  // namespace norvane::testing
