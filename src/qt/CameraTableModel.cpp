@@ -120,9 +120,15 @@ void CameraTableModel::SetScanMarks(const ScanMarks& marks) {
     gone.row.texts[COL_SEEN_VIA] = camera.interface;
     const std::string lastSeen = InventoryTimeText(camera.lastSeen);
     gone.row.texts[COL_LAST_COMMAND] = tr("last seen %1").arg(QString::fromStdString(lastSeen)).toStdString();
+    // Where its run time would be, in sight without scrolling.
+    gone.row.texts[COL_RUN_TIME] = gone.row.texts[COL_LAST_COMMAND];
     for (const auto& [field, value] : camera.values) {
       const int column = ColumnOfField(field);
-      if (column >= 0 && column != COL_FLAGS) gone.row.texts[static_cast<std::size_t>(column)] = value;
+      // The FW Ver. cell shows a number the inventory does not keep: the
+      // firmware text would read as another kind of value there.
+      if (column < 0 || column == COL_FLAGS || field == "firmware") continue;
+      const bool onOff = field == "auto_ip" || field == "dhcp";  // as the live rows show them
+      gone.row.texts[static_cast<std::size_t>(column)] = onOff ? (value == "true" ? "ON" : "OFF") : value;
     }
     gone.tip = tr("Gone: not seen since %1").arg(QString::fromStdString(lastSeen));
   }
