@@ -207,6 +207,45 @@ TEST_F(WatchCliTest, EachChangeBetweenScansIsOneEventLineAndTheMetricsFollowTheF
   EXPECT_NE(history.out.find("8080"), std::string::npos) << history.out << history.err;
 }
 
+// A clone of camera 1 comes and goes: both answering with one MAC address
+// raise the flag on camera 1, and it is cleared once the clone has gone.
+TEST_F(WatchCliTest, AFlagIsToldWhenRaisedAndWhenCleared) {
+  auto fleet = Fleet({"--cameras", "2"});
+  std::unique_ptr<CamsimProcess> clone;
+  const ProgramResult watch = Watch(
+      {"--every", "4", "--seconds", "1", "--gone-after", "1"},
+      {{[&](const std::string& out) {
+         if (Count(out, "appeared") < 2) return false;
+         clone = Fleet({"--cameras", "1", "--first-address", "127.10.0.9", "--first-mac", "02:4E:56:00:00:01"});
+         return true;
+       }},
+       {[&](const std::string& out) {
+         if (Count(out, "flag-raised") == 0) return false;
+         clone.reset();
+         return true;
+       }},
+       {[](const std::string& out) { return Count(out, "flag-cleared") > 0; }, SIGTERM}});
+  EXPECT_EQ(watch.exitCode, 0) << watch.err;
+  const std::vector<nlohmann::json> events = EventLines(watch.out);
+  const nlohmann::json* raised = Find(events, "flag-raised", "02:4E:56:00:00:01");
+  ASSERT_NE(raised, nullptr) << watch.out;
+  EXPECT_EQ((*raised)["flag"], "duplicate MAC");
+  EXPECT_EQ((*raised)["ip"], "127.10.0.1");
+  const nlohmann::json* cleared = Find(events, "flag-cleared", "02:4E:56:00:00:01");
+  ASSERT_NE(cleared, nullptr) << watch.out;
+  EXPECT_EQ((*cleared)["flag"], "duplicate MAC");
+  EXPECT_EQ((*cleared)["ip"], "127.10.0.1");
+  // The clone itself appeared with the flag in its settings, and went.
+  bool cloneAppearedFlagged = false;
+  for (const nlohmann::json& event : events) {
+    if (event.value("event", "") == "appeared" && event.value("ip", "") == "127.10.0.9") {
+      cloneAppearedFlagged = event["camera"]["flags"] == nlohmann::json::array({"duplicate MAC"});
+    }
+  }
+  EXPECT_TRUE(cloneAppearedFlagged) << watch.out;
+  EXPECT_EQ(Count(watch.out, "gone"), 1u) << watch.out;
+}
+
 std::size_t LineCount(const std::string& path) {
   std::ifstream in(path);
   std::size_t lines = 0;
