@@ -45,6 +45,16 @@ nlohmann::json JsonValue(const CameraRow& row, const ListingField& field) {
 
 }  // namespace
 
+std::vector<std::string> ListingFlagNames(const std::string& flagsText) {
+  std::vector<std::string> names;
+  for (std::size_t start = 0; start < flagsText.size();) {
+    const std::size_t end = std::min(flagsText.find(", ", start), flagsText.size());
+    if (end > start) names.push_back(flagsText.substr(start, end - start));
+    start = end + 2;
+  }
+  return names;
+}
+
 std::vector<std::pair<std::string, std::string>> ListingTexts(const CameraRow& row) {
   std::vector<std::pair<std::string, std::string>> texts;
   for (const ListingField& field : kListingFields) {

@@ -39,6 +39,8 @@ inline bool IsTerminal(ListingReader reader) { return reader != ListingReader::k
 // strings as they are (the user id unescaped), numbers and truth values as
 // JSON writes them, the flags joined by ", ".
 std::vector<std::pair<std::string, std::string>> ListingTexts(const CameraRow& row);
+// The flag names of that joined text, in their order; none for "".
+std::vector<std::string> ListingFlagNames(const std::string& flagsText);
 
 void WriteCameraList(const CameraTable& table, std::span<const int> rows, ListingFormat format, std::ostream& out,
                      ListingReader reader = ListingReader::kFileOrPipe, std::size_t tableWidth = 0);

@@ -2,24 +2,13 @@
 
 #include <algorithm>
 
+#include "discovery/CameraListing.h"
+
 namespace norvane {
 
 namespace {
 
 constexpr const char* kFlagsField = "flags";
-
-// The flags field holds the names joined by ", ".
-std::set<std::string> FlagNames(const std::string& text) {
-  std::set<std::string> names;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t comma = text.find(", ", start);
-    const std::size_t end = comma == std::string::npos ? text.size() : comma;
-    if (end > start) names.insert(text.substr(start, end - start));
-    start = end + 2;
-  }
-  return names;
-}
 
 WatchEvent EventOf(WatchEventKind kind, const std::pair<std::string, std::string>& camera) {
   WatchEvent event;
@@ -73,7 +62,8 @@ void CameraWatch::CompareValues(const Key& key, const std::map<std::string, std:
       continue;
     }
     // A flag is told by itself: an alert follows one flag, not the list.
-    const std::set<std::string> was = FlagNames(old), is = FlagNames(now);
+    const std::vector<std::string> wasList = ListingFlagNames(old), isList = ListingFlagNames(now);
+    const std::set<std::string> was(wasList.begin(), wasList.end()), is(isList.begin(), isList.end());
     for (const std::string& flag : is) {
       if (was.count(flag) == 0) {
         WatchEvent raised = EventOf(WatchEventKind::kFlagRaised, key);

@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 
+#include "discovery/CameraListing.h"
 #include "discovery/FleetHealth.h"
 
 namespace norvane {
@@ -14,9 +15,9 @@ void Family(std::ostringstream& out, const char* name, const char* type, const c
   out << "# HELP " << name << ' ' << help << "\n# TYPE " << name << ' ' << type << '\n';
 }
 
-std::string FlagsOf(const SeenCamera& camera) {
+std::vector<std::string> FlagsOf(const SeenCamera& camera) {
   const auto it = camera.values.find("flags");
-  return it == camera.values.end() ? std::string() : ", " + it->second + ", ";
+  return it == camera.values.end() ? std::vector<std::string>() : ListingFlagNames(it->second);
 }
 
 }  // namespace
@@ -49,11 +50,13 @@ std::string PrometheusMetrics(const WatchFigures& figures) {
 
   // Every flag is written, at 0 too, so an alert on one has a series to watch.
   Family(out, "norvane_cameras_flagged", "gauge", "Cameras of the latest scan carrying a health flag, by flag.");
+  std::map<std::string, std::size_t> flagged;
+  for (const SeenCamera& camera : seen) {
+    for (const std::string& name : FlagsOf(camera)) ++flagged[name];
+  }
   for (const HealthFlag flag : kHealthFlags) {
     const std::string name(ToString(flag));
-    std::size_t count = 0;
-    for (const SeenCamera& camera : seen) count += FlagsOf(camera).find(", " + name + ", ") != std::string::npos;
-    out << "norvane_cameras_flagged{flag=\"" << PrometheusLabelValue(name) << "\"} " << count << '\n';
+    out << "norvane_cameras_flagged{flag=\"" << PrometheusLabelValue(name) << "\"} " << flagged[name] << '\n';
   }
 
   Family(out, "norvane_cameras_by_firmware", "gauge", "Cameras of the latest scan, by the firmware text they report.");

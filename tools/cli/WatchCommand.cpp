@@ -14,6 +14,7 @@
 #include "InventoryCommands.h"
 #include "TerminalText.h"
 #include "WatchSignals.h"
+#include "discovery/CameraListing.h"
 #include "inventory/CameraWatch.h"
 #include "inventory/WatchMetrics.h"
 #include "net/AtomicFile.h"
@@ -32,12 +33,7 @@ nlohmann::ordered_json CameraJson(const std::map<std::string, std::string>& valu
     } else if (field == "auto_ip" || field == "dhcp") {
       camera[field] = text == "true";
     } else if (field == "flags") {
-      camera[field] = nlohmann::ordered_json::array();
-      for (std::size_t start = 0; start < text.size();) {
-        const std::size_t comma = std::min(text.find(", ", start), text.size());
-        camera[field].push_back(text.substr(start, comma - start));
-        start = comma + 2;
-      }
+      camera[field] = ListingFlagNames(text);
     } else {
       camera[field] = text;
     }
