@@ -3,7 +3,8 @@
 #   install-deps.sh           build and test dependencies
 # scdoc writes the manual pages; man-db with groff-base, desktop-file-utils and
 # appstream check the installed tree; dpkg-dev lets cpack find the Debian package's
-# dependencies (dpkg-shlibdeps).
+# dependencies (dpkg-shlibdeps). ansible-core runs the fleet playbooks' tests and
+# python3-jsonschema checks the JSON the tool writes against docs/schema.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n
   iproute2 util-linux
   scdoc man-db groff-base desktop-file-utils appstream dpkg-dev
+  ansible-core python3-jsonschema
 )
 
 missing=()

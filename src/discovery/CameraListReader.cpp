@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/CsvText.h"
+#include "base/MachineJson.h"
 #include "discovery/ListingFields.h"
 
 namespace norvane {
@@ -37,7 +38,13 @@ Result<ListedCamera> JsonCamera(const nlohmann::json& object, std::size_t index)
     if (!text) return NotACameraList(CameraName(index) + ", field " + field.key + ": " + text.GetError().context);
     camera[field.key] = std::move(text.Value());
   }
-  if (object.size() != kListingFields.size()) return NotACameraList(CameraName(index) + " has fields not listed");
+  // Lists written before the version was carried have none.
+  const auto version = object.find(kJsonSchemaKey);
+  if (version != object.end() && *version != kJsonSchemaVersion) {
+    return NotACameraList(CameraName(index) + " is of another version (" + version->dump() + ")");
+  }
+  const std::size_t fields = kListingFields.size() + (version != object.end() ? 1 : 0);
+  if (object.size() != fields) return NotACameraList(CameraName(index) + " has fields not listed");
   return camera;
 }
 

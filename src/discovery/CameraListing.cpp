@@ -10,6 +10,7 @@
 #include "base/CsvText.h"
 #include "base/DisplayText.h"
 #include "base/JsonText.h"
+#include "base/MachineJson.h"
 #include "base/SpreadsheetCell.h"
 #include "discovery/CameraText.h"
 #include "discovery/ListingFields.h"
@@ -92,6 +93,7 @@ void WriteJson(const std::vector<FieldValues>& cameras, std::ostream& out) {
   nlohmann::json list = nlohmann::json::array();
   for (const auto& values : cameras) {
     nlohmann::json camera;
+    camera[kJsonSchemaKey] = kJsonSchemaVersion;
     for (std::size_t f = 0; f < kListingFields.size(); ++f) camera[kListingFields[f].key] = values[f];
     list.push_back(std::move(camera));
   }

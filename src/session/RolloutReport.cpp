@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/JsonText.h"
+#include "base/MachineJson.h"
 #include "discovery/CameraText.h"
 
 namespace norvane {
@@ -145,6 +146,7 @@ std::vector<MacBytes> RolloutReport::FailedOrSkipped() const {
 
 void RolloutReport::WriteJson(std::ostream& out) const {
   nlohmann::ordered_json report;
+  report[kJsonSchemaKey] = kJsonSchemaVersion;
   report["image"] = {{"file", m_image.fileName}, {"size", m_image.size}, {"sha256", m_image.sha256Hex}};
   report["plan"] = {{"parallel", m_plan.parallel}, {"canary", m_plan.canary}, {"max_failures", m_plan.maxFailures}};
   nlohmann::ordered_json cameras = nlohmann::ordered_json::array();

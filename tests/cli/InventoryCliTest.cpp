@@ -86,6 +86,22 @@ TEST_F(InventoryCliTest, DiffTellsNewGoneMovedAndChangedCamerasAndFailsWhenAnyth
   EXPECT_EQ(baseline.exitCode, 1);
   EXPECT_NE(baseline.out.find("gone  02:4E:56:01:00:01  127.11.0.1"), std::string::npos) << baseline.out;
 
+  // The list a scan writes, as the baseline of the next scan: nothing differs
+  // (its version is no setting of a camera); a list of another version is refused.
+  const ProgramResult listed = Cli({"scan", "--seconds", "3", "--format", "json"});
+  ASSERT_EQ(listed.exitCode, 0) << listed.err;
+  std::ofstream(saved, std::ios::trunc) << listed.out;
+  ASSERT_EQ(Scan().exitCode, 0);
+  const ProgramResult itself = Cli({"diff", "--baseline", saved});
+  EXPECT_EQ(itself.exitCode, 0) << itself.out << itself.err;
+  EXPECT_NE(itself.out.find("0 difference(s)"), std::string::npos) << itself.out;
+  nlohmann::json later = nlohmann::json::parse(listed.out);
+  later[0]["schema"] = 2;
+  std::ofstream(saved, std::ios::trunc) << later.dump();
+  const ProgramResult newer = Cli({"diff", "--baseline", saved});
+  EXPECT_NE(newer.exitCode, 0);
+  EXPECT_NE(newer.err.find("version 2"), std::string::npos) << newer.err;
+
   // The history: the plan, the update and the change each brought.
   const ProgramResult history = Cli({"history", "02:4E:56:00:00:02", "--format", "json"});
   ASSERT_EQ(history.exitCode, 0) << history.err;

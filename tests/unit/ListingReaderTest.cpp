@@ -31,6 +31,13 @@ nlohmann::json JsonCamera() {
   return camera;
 }
 
+// `camera` changed by `change`, in a list of one, as text.
+std::string JsonListWith(void (*change)(nlohmann::json&)) {
+  nlohmann::json camera = JsonCamera();
+  change(camera);
+  return nlohmann::json::array({camera}).dump();
+}
+
 TEST(ListingReaderTest, ReadsWhatTheWriterAndASpreadsheetWrite) {
   const struct {
     const char* name;
@@ -44,6 +51,7 @@ TEST(ListingReaderTest, ReadsWhatTheWriterAndASpreadsheetWrite) {
       {"CSV, CRLF line ends", kHeader + "\r\n" + kRow + "\r\n", ListingFormat::Csv, 1},
       {"JSON, empty list", "[]\n", ListingFormat::Json, 0},
       {"JSON, two cameras", nlohmann::json::array({JsonCamera(), JsonCamera()}).dump(2), ListingFormat::Json, 2},
+      {"JSON, with its version", JsonListWith([](auto& c) { c["schema"] = 1; }), ListingFormat::Json, 1},
   };
   for (const auto& c : cases) {
     const auto read = ReadCameraList(c.text, c.format);
@@ -66,13 +74,6 @@ TEST(ListingReaderTest, CsvFieldsAndJsonValuesComeBackAsText) {
   EXPECT_EQ(json->at(0).at("dhcp"), "true");
   EXPECT_EQ(json->at(0).at("flags"), "duplicate MAC, duplicate IP");
   EXPECT_EQ(json->at(0).size(), kListingFields.size());
-}
-
-// `camera` changed by `change`, in a list of one, as text.
-std::string JsonListWith(void (*change)(nlohmann::json&)) {
-  nlohmann::json camera = JsonCamera();
-  change(camera);
-  return nlohmann::json::array({camera}).dump();
 }
 
 TEST(ListingReaderTest, RefusesWhatIsNotACameraListAndSaysWhy) {
@@ -103,6 +104,13 @@ TEST(ListingReaderTest, RefusesWhatIsNotACameraListAndSaysWhy) {
       {"JSON, a field missing", JsonListWith([](auto& c) { c.erase("dns2"); }), ListingFormat::Json,
        "camera 1 has no field dns2"},
       {"JSON, a field more", JsonListWith([](auto& c) { c["extra"] = 1; }), ListingFormat::Json, "not listed"},
+      {"JSON, a field more beside the version", JsonListWith([](auto& c) {
+         c["schema"] = 1;
+         c["extra"] = 1;
+       }),
+       ListingFormat::Json, "not listed"},
+      {"JSON, another version", JsonListWith([](auto& c) { c["schema"] = 2; }), ListingFormat::Json,
+       "another version (2)"},
       {"JSON, a null value", JsonListWith([](auto& c) { c["ip"] = nullptr; }), ListingFormat::Json, "field ip"},
       {"JSON, a fraction", JsonListWith([](auto& c) { c["http_port"] = 1.5; }), ListingFormat::Json, "field http_port"},
       {"JSON, an object value", JsonListWith([](auto& c) { c["mac"] = nlohmann::json::object(); }), ListingFormat::Json,

@@ -91,7 +91,7 @@ int RunApply(CameraSession& session, const Request& request) {
     for (const PlanLine* line : toSend) {
       AddChanges(lines, CameraLine(operations, line->mac), PlanChange(operations.Row(line->mac)->packet, *line));
     }
-    PrintPlan(lines, toSend.size());
+    PrintPlan(request, lines, toSend.size());
     if (findings.empty() || request.force) return kExitDone;
     std::cerr << "norvane-cli: " << findings.size() << (findings.size() == 1 ? " finding" : " findings")
               << " in the plan: mend it, or add --force to send it anyway\n";

@@ -11,6 +11,7 @@
 #include "TerminalText.h"
 #include "base/DisplayText.h"
 #include "base/JsonText.h"
+#include "base/MachineJson.h"
 #include "discovery/CameraText.h"
 #include "discovery/ScanDiagnosis.h"
 
@@ -88,11 +89,32 @@ std::string Padded(const std::string& text, std::size_t width) {
   return text + std::string(width > shown ? width - shown : 0, ' ');
 }
 
+// A dry run as JSON: the lines of one camera follow each other.
+void WritePlanJson(const std::string& command, const std::vector<PlannedLine>& lines) {
+  nlohmann::ordered_json document;
+  document[kJsonSchemaKey] = kJsonSchemaVersion;
+  document["command"] = command;
+  document["dry_run"] = true;
+  nlohmann::ordered_json cameras = nlohmann::ordered_json::array();
+  for (const PlannedLine& line : lines) {
+    if (cameras.empty() || cameras.back()["mac"] != line.mac) {
+      cameras.push_back({{"mac", line.mac}, {"address", line.address}, {"changes", nlohmann::ordered_json::array()}});
+    }
+    cameras.back()["changes"].push_back({{"setting", line.setting}, {"now", line.now}, {"new", line.next}});
+  }
+  document["cameras"] = std::move(cameras);
+  std::cout << DumpJson(document, 2) << "\n";
+}
+
 }  // namespace
 
 // The lines as an aligned table; a camera's MAC address and address only on
 // its first line. Every text is ours or escaped already.
-void PrintPlan(const std::vector<PlannedLine>& lines, std::size_t cameras) {
+void PrintPlan(const Request& request, const std::vector<PlannedLine>& lines, std::size_t cameras) {
+  if (request.format == ListingFormat::Json) {
+    WritePlanJson(request.command, lines);
+    return;
+  }
   const std::vector<std::string> titles = {"MAC Address", "Answers from", "Setting", "Now", "New"};
   std::vector<std::size_t> widths(titles.size());
   std::transform(titles.begin(), titles.end(), widths.begin(), [](const std::string& title) { return title.size(); });
@@ -209,6 +231,7 @@ bool TellResult(const CameraResult& result, bool textOnStdout) {
 void WriteResultsJson(std::ostream& out, const std::string& command, const std::vector<CameraResult>& results,
                       const std::string& planFile) {
   nlohmann::ordered_json document;
+  document[kJsonSchemaKey] = kJsonSchemaVersion;
   document["command"] = command;
   if (!planFile.empty()) document["plan"] = planFile;
   nlohmann::ordered_json cameras = nlohmann::ordered_json::array();

@@ -42,8 +42,9 @@ struct PlannedLine {
 };
 // The lines as an aligned table (by the width a terminal shows); a camera's
 // MAC address and address only on its first line. Every text is ours or
-// escaped already.
-void PrintPlan(const std::vector<PlannedLine>& lines, std::size_t cameras);
+// escaped already. With --format json, one document instead: each camera with
+// its settings' current and new values.
+void PrintPlan(const Request& request, const std::vector<PlannedLine>& lines, std::size_t cameras);
 // The MAC address and the address a listed camera answers from.
 PlannedLine CameraLine(const CameraOperations& operations, const MacBytes& mac);
 void AddSetting(std::vector<PlannedLine>& lines, const PlannedLine& camera, std::string setting, std::string now,

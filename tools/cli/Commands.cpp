@@ -104,7 +104,7 @@ int PlanSetIp(CameraOperations& operations, const Request& request, const IpSett
       AddSetting(lines, camera, name, FormatIpAddr(now.Get(field)), FormatIpAddr(record.Get(field)));
     }
   }
-  PrintPlan(lines, planned->size());
+  PrintPlan(request, lines, planned->size());
   return kExitDone;
 }
 
@@ -142,7 +142,7 @@ int RunMode(CameraSession& session, Request& request, SelectMode mode) {
       AddSetting(lines, CameraLine(operations, mac), mode == SelectMode::kDhcp ? "DHCP" : "Auto-IP", now ? "on" : "off",
                  request.on ? "on" : "off");
     }
-    PrintPlan(lines, request.cameras.size());
+    PrintPlan(request, lines, request.cameras.size());
     return kExitDone;
   }
   const auto before = AddressesOf(operations, request.cameras);
@@ -164,7 +164,7 @@ int RunRestart(CameraSession& session, Request& request, ListOp op) {
       AddSetting(lines, CameraLine(operations, mac), op == ListOp::kReboot ? "restart" : "factory settings", "",
                  op == ListOp::kReboot ? "restarted" : "reset");
     }
-    PrintPlan(lines, request.cameras.size());
+    PrintPlan(request, lines, request.cameras.size());
     return kExitDone;
   }
   const auto before = AddressesOf(operations, request.cameras);
@@ -187,7 +187,7 @@ int RunSetMac(CameraSession& session, const Request& request) {
     std::vector<PlannedLine> lines;
     AddSetting(lines, CameraLine(operations, request.cameras[0]), "MAC Address", FormatMacUpper(request.cameras[0]),
                FormatMacUpper(request.newMac));
-    PrintPlan(lines, 1);
+    PrintPlan(request, lines, 1);
     return kExitDone;
   }
   const auto before = AddressesOf(operations, request.cameras);
@@ -219,8 +219,10 @@ int PlanUpdate(CameraOperations& operations, const Request& request, const Firmw
     const CameraRow* row = operations.Row(mac);
     AddSetting(lines, CameraLine(operations, mac), "firmware", row ? FirmwareText(row->packet) : "", upload);
   }
-  std::cout << "In this order, " << DescribePlan(request.plan) << ":\n";
-  PrintPlan(lines, request.cameras.size());
+  // With --format json the plan is the document on standard output.
+  (request.format == ListingFormat::Json ? std::cerr : std::cout)
+      << "In this order, " << DescribePlan(request.plan) << ":\n";
+  PrintPlan(request, lines, request.cameras.size());
   return kExitDone;
 }
 

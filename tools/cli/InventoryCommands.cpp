@@ -10,6 +10,7 @@
 #include "base/CsvText.h"
 #include "base/DisplayText.h"
 #include "base/JsonText.h"
+#include "base/MachineJson.h"
 #include "discovery/CameraText.h"
 
 namespace norvane::cli {
@@ -97,8 +98,18 @@ Result<std::vector<InventoryCamera>> ReadBaseline(const std::string& text) {
     const auto mac = ParseMac(item["mac"].get<std::string>());
     if (!mac) return Error{ErrorCode::kMalformedFile, "not a MAC address: " + item["mac"].get<std::string>(), 0, {}};
     camera.mac = FormatMacUpper(*mac);
+    // Lists saved before the version was carried have none.
+    if (const auto version = item.find(kJsonSchemaKey); version != item.end() && *version != kJsonSchemaVersion) {
+      return Error{
+          ErrorCode::kMalformedFile,
+          "a list of version " + version->dump() + "; this tool reads version " + std::to_string(kJsonSchemaVersion),
+          0,
+          {}};
+    }
     for (const auto& [key, value] : item.items()) {
-      if (key == "mac" || key == "fw_ver" || key == "run_time_s" || key == "seen_via") continue;
+      if (key == "mac" || key == "fw_ver" || key == "run_time_s" || key == "seen_via" || key == kJsonSchemaKey) {
+        continue;
+      }
       std::string text;
       if (value.is_string()) {
         text = value.get<std::string>();
@@ -184,7 +195,11 @@ int RunInventory(InventoryUse& use, ListingFormat format, std::optional<Inventor
   if (!cameras) return Refused(cameras.GetError());
   if (format == ListingFormat::Json) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const InventoryCamera& camera : *cameras) list.push_back(CameraJson(camera));
+    for (const InventoryCamera& camera : *cameras) {
+      nlohmann::ordered_json entry{{kJsonSchemaKey, kJsonSchemaVersion}};
+      entry.update(CameraJson(camera));
+      list.push_back(std::move(entry));
+    }
     std::cout << DumpJson(list, 2) << "\n";
     return kExitDone;
   }
@@ -213,6 +228,7 @@ int RunHistory(InventoryUse& use, ListingFormat format, const MacBytes& mac) {
   if (!commands) return Refused(commands.GetError());
   if (format == ListingFormat::Json) {
     nlohmann::ordered_json history;
+    history[kJsonSchemaKey] = kJsonSchemaVersion;
     history["mac"] = name;
     history["changes"] = nlohmann::ordered_json::array();
     for (const CameraChange& change : *changes) history["changes"].push_back(ChangeJson(change));
@@ -281,6 +297,7 @@ int RunDiff(InventoryUse& use, ListingFormat format, std::optional<InventoryTime
   const std::size_t differences = diff.added.size() + diff.gone.size() + diff.moved.size() + diff.changed.size();
   if (format == ListingFormat::Json) {
     nlohmann::ordered_json json;
+    json[kJsonSchemaKey] = kJsonSchemaVersion;
     if (!baselineText) {
       json["from"] = InventoryTimeText(diff.from);
       json["to"] = InventoryTimeText(diff.to);

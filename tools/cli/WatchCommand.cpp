@@ -14,6 +14,7 @@
 #include "InventoryCommands.h"
 #include "TerminalText.h"
 #include "WatchSignals.h"
+#include "base/MachineJson.h"
 #include "discovery/CameraListing.h"
 #include "inventory/CameraWatch.h"
 #include "inventory/WatchMetrics.h"
@@ -42,8 +43,11 @@ nlohmann::ordered_json CameraJson(const std::map<std::string, std::string>& valu
 }
 
 nlohmann::ordered_json EventJson(const WatchEvent& event, InventoryTime at) {
-  nlohmann::ordered_json line{
-      {"time", InventoryTimeText(at)}, {"event", ToString(event.kind)}, {"mac", event.mac}, {"ip", event.ip}};
+  nlohmann::ordered_json line{{kJsonSchemaKey, kJsonSchemaVersion},
+                              {"time", InventoryTimeText(at)},
+                              {"event", ToString(event.kind)},
+                              {"mac", event.mac},
+                              {"ip", event.ip}};
   switch (event.kind) {
     case WatchEventKind::kAppeared:
       line["interface"] = event.interface;
