@@ -1,7 +1,9 @@
-// One running program per user. A lock file in the runtime folder decides which
-// start is the first: the start that takes it removes a socket file left behind
-// by a crashed instance and listens on a local socket named after the user and
-// the program. A start that cannot take the lock is a later one: it connects
+// One running program per user. A lock file in the user's runtime folder decides
+// which start is the first: the start that takes it removes a socket file left
+// behind by a crashed instance and listens on a local socket beside the lock.
+// Both live in a folder only this user may enter ($XDG_RUNTIME_DIR, or a private
+// folder Qt or this class makes in the temporary folder), so nobody else's file
+// can stand in for either. A start that cannot take the lock is a later one: it connects
 // there (the first may not be listening yet, so it keeps trying for a while),
 // asks the first to come to the front and ends. Two starts in the same moment
 // cannot both become first, because only one of them can take the lock; a lock
@@ -23,8 +25,10 @@ class InstanceGuard final : public QObject {
 
   // The marker name for this user and program.
   static QString DefaultName();
-  // The lock file for a marker name: in $XDG_RUNTIME_DIR, else in the temporary folder.
+  // The lock file and the socket for a marker name, in the private runtime
+  // folder; empty when there is no such folder.
   static QString LockFilePath(const QString& name);
+  static QString SocketPath(const QString& name);
 
   // True when another instance was found at start.
   bool IsAlreadyRunning() const { return m_alreadyRunning; }
@@ -36,7 +40,7 @@ class InstanceGuard final : public QObject {
   void raiseRequested();
 
  private:
-  void BecomeFirst(const QString& name);
+  void BecomeFirst(const QString& socketPath);
   void OnNewConnection();
 
   // Declared before the server, so it is released after the server has closed:

@@ -1,6 +1,6 @@
-// A private temporary folder (where the instance socket lives) and runtime
-// folder (where the instance lock lives), so the instances a test starts never
-// meet a real one, nor those of another test.
+// A temporary folder and a runtime folder (where the instance lock and socket
+// live) of the test's own, so the instances a test starts never meet a real
+// one, nor those of another test.
 #pragma once
 
 #include <QByteArray>
@@ -32,7 +32,11 @@ class InstanceFolders {
 
   bool IsValid() const { return m_tmp.isValid() && m_runtime.isValid(); }
   QString TempPath() const { return m_tmp.path(); }
-  QString SocketPath() const { return m_tmp.path() + QLatin1Char('/') + qt::InstanceGuard::DefaultName(); }
+  QString SocketPath() const {
+    return m_runtime.path() + QLatin1Char('/') + qt::InstanceGuard::DefaultName() + QStringLiteral(".socket");
+  }
+  // Where a local socket of the bare name would be: the shared temporary folder.
+  QString TempSocketPath() const { return m_tmp.path() + QLatin1Char('/') + qt::InstanceGuard::DefaultName(); }
   QString LockPath() const {
     return m_runtime.path() + QLatin1Char('/') + qt::InstanceGuard::DefaultName() + QStringLiteral(".lock");
   }

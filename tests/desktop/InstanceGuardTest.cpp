@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QtTest>
@@ -47,6 +48,31 @@ class InstanceGuardTest : public QObject {
     QCOMPARE(second.exitStatus(), QProcess::NormalExit);
     QCOMPARE(second.exitCode(), 0);
     QVERIFY(window.isVisible());
+  }
+
+  void aSocketOfAnotherProgramInTheTemporaryFolderIsNeverTakenForTheFirst() {
+    InstanceFolders folders;
+    QVERIFY(folders.IsValid());
+    folders.UseInThisProcess();
+    QCOMPARE(InstanceGuard::SocketPath(InstanceGuard::DefaultName()), folders.SocketPath());
+    InstanceGuard first(InstanceGuard::DefaultName());
+    QVERIFY(!first.IsAlreadyRunning());
+    QSignalSpy raised(&first, &InstanceGuard::raiseRequested);
+    // Another program (another user's, in a shared /tmp) listens under the
+    // instance's bare name in the temporary folder.
+    QLocalServer impostor;
+    QLocalServer::removeServer(folders.TempSocketPath());
+    QVERIFY(impostor.listen(folders.TempSocketPath()));
+    QSignalSpy deceived(&impostor, &QLocalServer::newConnection);
+
+    QProcess second;
+    second.setProcessEnvironment(folders.ProgramEnvironment());
+    second.start(QStringLiteral(NORVANE_PROGRAM_PATH), {});
+    QVERIFY(second.waitForStarted());
+    QTRY_COMPARE_WITH_TIMEOUT(raised.count(), 1, 10000);
+    QVERIFY(second.state() == QProcess::NotRunning || second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 0);
+    QCOMPARE(deceived.count(), 0);
   }
 
   void aStartAfterTheFirstEndedWorks() {
