@@ -5,22 +5,44 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QValidator>
+#include <algorithm>
+#include <utility>
 
 namespace norvane::qt {
 
 namespace {
 
+// Up to three ASCII digits worth 0 to 255.
+bool IsOctet(QStringView text) {
+  if (text.isEmpty() || text.size() > 3) return false;
+  for (QChar c : text) {
+    if (c < u'0' || c > u'9') return false;
+  }
+  return text.toInt() <= 255;
+}
+
+// A whole dotted address, as pasted: four parts of 0 to 255.
+bool IsDottedAddress(QStringView text) {
+  const QList<QStringView> parts = text.split(u'.');
+  return parts.size() == IpAddressEdit::kParts && std::all_of(parts.begin(), parts.end(), IsOctet);
+}
+
 // One part of the address: empty, or up to three ASCII digits worth 0 to 255.
+// A whole address pasted into a part is let through (without the blanks
+// around it) for the field to spread over its four parts.
 class OctetValidator final : public QValidator {
  public:
   using QValidator::QValidator;
 
-  State validate(QString& input, int& /*position*/) const override {
-    if (input.size() > 3) return Invalid;
-    for (QChar c : input) {
-      if (c < u'0' || c > u'9') return Invalid;
+  State validate(QString& input, int& position) const override {
+    if (input.contains(u'.')) {
+      const QString trimmed = input.trimmed();
+      if (!IsDottedAddress(trimmed)) return Invalid;
+      input = trimmed;
+      position = static_cast<int>(input.size());
+      return Acceptable;
     }
-    return input.isEmpty() || input.toInt() <= 255 ? Acceptable : Invalid;
+    return input.isEmpty() || IsOctet(input) ? Acceptable : Invalid;
   }
 };
 
@@ -43,7 +65,6 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QFrame(parent) {
     auto* part = new QLineEdit(this);
     part->setFrame(false);
     part->setAlignment(Qt::AlignCenter);
-    part->setMaxLength(3);
     part->setValidator(validator);
     part->installEventFilter(this);
     connect(part, &QLineEdit::textEdited, this, [this, i](const QString& text) { OnPartEdited(i, text); });
@@ -73,9 +94,15 @@ void IpAddressEdit::SetText(const QString& text) {
 }
 
 void IpAddressEdit::OnPartEdited(int index, const QString& text) {
+  if (text.contains(u'.')) {  // a whole address, pasted or dropped
+    SetText(text);
+    EnterPart(kParts - 1, Landing::AtEnd);
+    return;
+  }
   QLineEdit* part = Part(index);
   if (text.size() == 3 && part->cursorPosition() == 3 && index + 1 < kParts) {
     EnterPart(index + 1, Landing::SelectAll);
+    m_enteredByThirdDigit = index + 1;
   }
 }
 
@@ -88,11 +115,13 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
   const bool atEnd = part->cursorPosition() == part->text().size() && !part->hasSelectedText();
   const bool hasNext = index + 1 < kParts;
   const bool hasPrevious = index > 0;
+  // The dot typed after a third digit belongs to the move that digit made.
+  const bool enteredByThirdDigit = std::exchange(m_enteredByThirdDigit, -1) == index;
   switch (key->key()) {
     case Qt::Key_Period:
-      // A dot in an empty part is dropped, so that "192." typed right after
-      // the third digit moved on does not skip a part.
-      if (hasNext && !part->text().isEmpty()) EnterPart(index + 1, Landing::SelectAll);
+      // Dropped right after a third digit moved on (the part may hold the old
+      // address's text) and in an empty part, so that "192." never skips a part.
+      if (hasNext && !enteredByThirdDigit && !part->text().isEmpty()) EnterPart(index + 1, Landing::SelectAll);
       return true;
     case Qt::Key_Right:
       if (!(atEnd && hasNext)) break;

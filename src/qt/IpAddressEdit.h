@@ -1,6 +1,8 @@
 // An IPv4 address field: four parts of up to three digits (0 to 255) between
-// fixed dots. Typing "." or a part's third digit moves on to the next part;
-// Backspace and the arrow keys cross back over the dots.
+// fixed dots. Typing "." or a part's third digit moves on to the next part (a
+// "." right after a third digit moved on is dropped); Backspace and the arrow
+// keys cross back over the dots. A whole address pasted into any part fills
+// all four.
 #pragma once
 
 #include <QFrame>
@@ -36,6 +38,8 @@ class IpAddressEdit final : public QFrame {
   int IndexOf(const QObject* part) const;
 
   std::array<QLineEdit*, kParts> m_parts{};
+  // The part a third digit has just moved the typing to; -1 after any other key.
+  int m_enteredByThirdDigit = -1;
 };
 
 }  // namespace norvane::qt

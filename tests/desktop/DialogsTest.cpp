@@ -1,6 +1,7 @@
 // The small modal dialogs over their core logic, opened and driven as an
 // operator would, offscreen.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -480,6 +481,8 @@ class DialogsTest : public QObject {
   }
 
   void addressTypingMovesThroughTheParts_data() {
+    QTest::addColumn<QString>("before");     // the field's text, its first part selected
+    QTest::addColumn<QString>("clipboard");  // what Ctrl+V pastes
     QTest::addColumn<QTestEventList>("keys");
     QTest::addColumn<QString>("text");
     auto typed = [](const QString& text) {
@@ -487,27 +490,59 @@ class DialogsTest : public QObject {
       keys.addKeyClicks(text);
       return keys;
     };
-    QTest::newRow("a third digit moves on") << typed("1921680") << "192.168.0.";
-    QTest::newRow("a dot right after is dropped") << typed("192.168.0.1") << "192.168.0.1";
-    QTest::newRow("parts not reached stay blank") << typed("10.1") << "10.1..";
-    QTest::newRow("a dot in an empty part is dropped") << typed("1..2") << "1.2..";
-    QTest::newRow("above 255 refused") << typed("256") << "25...";
-    QTest::newRow("only digits") << typed("1a-+2") << "12...";
+    QTestEventList paste;
+    paste.addKeyClick(Qt::Key_V, Qt::ControlModifier);
+    QTest::newRow("a third digit moves on") << ""
+                                            << "" << typed("1921680") << "192.168.0.";
+    QTest::newRow("a dot right after is dropped") << ""
+                                                  << "" << typed("192.168.0.1") << "192.168.0.1";
+    QTest::newRow("a whole address over the camera's") << "127.10.0.1"
+                                                       << "" << typed("127.10.0.20") << "127.10.0.20";
+    QTest::newRow("a dot after a third digit, the next part filled")
+        << "1.2.3.4"
+        << "" << typed("192.168.100.200") << "192.168.100.200";
+    QTest::newRow("parts not reached stay blank") << ""
+                                                  << "" << typed("10.1") << "10.1..";
+    QTest::newRow("a dot in an empty part is dropped") << ""
+                                                       << "" << typed("1..2") << "1.2..";
+    QTest::newRow("above 255 refused") << ""
+                                       << "" << typed("256") << "25...";
+    QTest::newRow("only digits") << ""
+                                 << "" << typed("1a-+2") << "12...";
     QTestEventList back = typed("1.2");
     back.addKeyClick(Qt::Key_Backspace);
     back.addKeyClick(Qt::Key_Backspace);
     back.addKeyClicks("3");
-    QTest::newRow("backspace crosses back over the dot") << back << "13...";
+    QTest::newRow("backspace crosses back over the dot") << ""
+                                                         << "" << back << "13...";
+    QTest::newRow("a pasted address fills the four parts") << ""
+                                                           << "127.10.0.20" << paste << "127.10.0.20";
+    QTest::newRow("pasted over the camera's address") << "10.0.0.1"
+                                                      << "192.168.1.64" << paste << "192.168.1.64";
+    QTest::newRow("pasted with blanks around") << ""
+                                               << " 10.0.0.5\n"
+                                               << paste << "10.0.0.5";
+    QTest::newRow("a pasted part over 255 is refused") << ""
+                                                       << "10.0.0.256" << paste << "...";
+    QTest::newRow("a pasted address of three parts is refused") << ""
+                                                                << "10.0.5" << paste << "...";
+    QTest::newRow("a pasted number is a part") << ""
+                                               << "42" << paste << "42...";
   }
   void addressTypingMovesThroughTheParts() {
+    QFETCH(QString, before);
+    QFETCH(QString, clipboard);
     QFETCH(QTestEventList, keys);
     QFETCH(QString, text);
     QWidget window;
     auto* edit = new IpAddressEdit(&window);
+    edit->SetText(before);
     window.show();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     edit->setFocus();
     QCOMPARE(QApplication::focusWidget(), edit->Part(0));
+    edit->Part(0)->selectAll();
+    QGuiApplication::clipboard()->setText(clipboard);
     keys.simulate(nullptr);  // each key to the part holding the focus
     QCOMPARE(edit->Text(), text);
   }
