@@ -391,7 +391,13 @@ void MainWindow::ShowMessage(std::string_view text) {
 
 void MainWindow::OpenUrl(const std::string& url) {
   // Handed to the desktop's URL handler as a URL, never through a shell.
-  QDesktopServices::openUrl(QUrl(QString::fromStdString(url)));
+  const QString address = QString::fromStdString(url);
+  if (QDesktopServices::openUrl(QUrl(address))) return;
+  // Without a browser (or xdg-open) nothing would happen at all: the operator
+  // is told, with the address to open by hand.
+  const QString told = tr("No web browser could be started for %1: open it in a browser by hand").arg(address);
+  m_statusToolTip = told;
+  SetStatusLine(told.toStdString());
 }
 
 int MainWindow::TrackPopupMenu(const std::vector<MenuItem>& items) {

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -71,6 +73,15 @@ std::string ReadFile(const QString& path) {
   QFile file(path);
   return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
 }
+
+// Stands in for the desktop's browser: takes the addresses it is asked to open.
+class BrowserStandIn : public QObject {
+  Q_OBJECT
+ public:
+  QList<QUrl> opened;
+ public slots:
+  void open(const QUrl& url) { opened << url; }
+};
 
 }  // namespace
 
@@ -167,6 +178,40 @@ class DailyWorkWindowTest : public QObject {
       expected << cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
     }
     QCOMPARE(QGuiApplication::clipboard()->text(), expected.join(QString()));
+  }
+
+  void theWebViewerOpensTheCamerasPageOrSaysWhyItCannot() {
+    testing::CamsimProcess sim({"--cameras", "1", "--http-port", "8080"});
+    QCOMPARE(QString::fromStdString(sim.Error()), QString());
+    DesktopProgram program;
+    MainWindow& window = program.Window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(ScanFor(window, 1));
+    window.Table()->selectRow(0);
+    const QUrl page(QStringLiteral("http://127.10.0.1:8080"));
+
+    BrowserStandIn browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
+    Button(window, IDC_WEB_VIEWER)->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    QCOMPARE(browser.opened, QList<QUrl>{page});
+    QVERIFY(!QString::fromStdString(window.GetControlText(IDC_STATUS_LINE)).contains(QStringLiteral("browser")));
+
+    // No browser at all: the test platform has none, and on a desktop nothing
+    // could be started without one on the PATH or in $BROWSER.
+    const QByteArray path = qgetenv("PATH");
+    const QByteArray chosen = qgetenv("BROWSER");
+    QTemporaryDir empty;
+    qputenv("PATH", empty.path().toUtf8());
+    qunsetenv("BROWSER");
+    Button(window, IDC_WEB_VIEWER)->click();
+    qputenv("PATH", path);
+    if (!chosen.isEmpty()) qputenv("BROWSER", chosen);
+    const QString told = QString::fromStdString(window.GetControlText(IDC_STATUS_LINE));
+    QVERIFY2(told.startsWith(QStringLiteral("No web browser could be started for ") + page.toString()),
+             qPrintable(told));
+    QCOMPARE(window.Control(IDC_STATUS_LINE)->toolTip(), told);
   }
 
   void anExportHoldsWhatTheCommandLineScanPrintsFieldForField() {
