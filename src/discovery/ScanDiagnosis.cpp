@@ -56,24 +56,29 @@ std::string ScanDiagnosis::Text() const {
 
 ScanDiagnosis ExplainScan(const ScanFacts& facts) {
   ScanDiagnosis diagnosis;
+  auto add = [&diagnosis](std::string reason, std::string brief) {
+    diagnosis.reasons.push_back(std::move(reason));
+    diagnosis.briefs.push_back(std::move(brief));
+  };
+  const std::string portTaken = "The reply port " + std::to_string(facts.replyPort) + " is taken.";
   if (facts.startError) {
     // A scan that could not start says so in its own words; a taken port is
     // the one cause worth looking further into.
     diagnosis.headline = facts.startError->Message();
     if (facts.startError->code == ErrorCode::kReceiveBind && facts.startError->systemError == EADDRINUSE) {
-      diagnosis.reasons.push_back(PortTaken(facts.replyPort, facts.replyPortUse));
+      add(PortTaken(facts.replyPort, facts.replyPortUse), portTaken);
     }
     return diagnosis;
   }
   if (facts.replySeen) return diagnosis;
   diagnosis.headline = kNoCameraAnswered;
   if (std::string reason = NoSearchWentOut(facts); !reason.empty()) {
-    diagnosis.reasons.push_back(std::move(reason));
+    add(std::move(reason), "No interface can multicast.");
     diagnosis.noSearchSent = true;
   }
   // The program's own reply socket is closed by now: whoever holds the port is someone else.
-  if (facts.replyPortUse.bound) diagnosis.reasons.push_back(PortTaken(facts.replyPort, facts.replyPortUse));
-  if (diagnosis.reasons.empty()) diagnosis.reasons.push_back(Firewall(facts.replyPort));
+  if (facts.replyPortUse.bound) add(PortTaken(facts.replyPort, facts.replyPortUse), portTaken);
+  if (diagnosis.reasons.empty()) add(Firewall(facts.replyPort), "A firewall may drop the answers.");
   return diagnosis;
 }
 

@@ -22,6 +22,9 @@ inline constexpr std::string_view kNoCameraAnswered = "No camera answered the se
 struct ScanDiagnosis {
   std::string headline;              // empty when there is nothing to explain
   std::vector<std::string> reasons;  // one line each, the likeliest first
+  // Each reason in a few words, for the window's status line (whose tip holds
+  // the whole text): "A firewall may drop the answers."
+  std::vector<std::string> briefs;
   // No interface could carry a search (none up with multicast on, the one
   // asked for is not, or they could not be read): the scan looked at nothing.
   bool noSearchSent = false;

@@ -46,16 +46,26 @@ StatusLine MakeStatusLine(const CameraTable& table, const ScanReport& scan, std:
 
   StatusLine line;
   std::vector<std::string> lineParts = parts;
+  // The line names each reason in a few words; the tip gives the whole advice.
   if (!scan.diagnosis.Empty()) {
     lineParts.push_back(scan.diagnosis.headline);
-    for (const std::string& reason : scan.diagnosis.reasons) lineParts.back() += " " + reason;
+    for (const std::string& brief : scan.diagnosis.briefs) lineParts.back() += " " + brief;
   }
   line.text = Join(lineParts, "  |  ");
+  const bool cut = line.text.size() > kStatusLineMaxChars;
+  // The advice is what the operator needs after a silent scan: the parts
+  // between the count and it give way first (the tip keeps them).
+  while (!scan.diagnosis.Empty() && lineParts.size() > 2 && line.text.size() > kStatusLineMaxChars) {
+    lineParts.erase(lineParts.end() - 2);
+    line.text = Join(lineParts, "  |  ");
+  }
   if (line.text.size() > kStatusLineMaxChars) {
-    std::size_t cut = kStatusLineMaxChars - 3;
-    while (cut > 0 && (static_cast<unsigned char>(line.text[cut]) & 0xC0) == 0x80) --cut;  // not inside a character
-    line.text.resize(cut);
+    std::size_t end = kStatusLineMaxChars - 3;
+    while (end > 0 && (static_cast<unsigned char>(line.text[end]) & 0xC0) == 0x80) --end;  // not inside a character
+    line.text.resize(end);
     line.text += "...";
+  }
+  if (cut || !scan.diagnosis.reasons.empty()) {
     if (!scan.diagnosis.Empty()) parts.push_back(scan.diagnosis.Text());
     line.toolTip = Join(parts, "\n");
   }

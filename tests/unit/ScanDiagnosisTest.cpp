@@ -172,6 +172,7 @@ TEST(ScanDiagnosis, NamesEachReasonThatAppliesOrCannotBeRuledOut) {
     const ScanDiagnosis diagnosis = ExplainScan(c.facts);
     EXPECT_EQ(diagnosis.headline, c.headline) << c.name;
     EXPECT_EQ(diagnosis.reasons, c.reasons) << c.name;
+    EXPECT_EQ(diagnosis.briefs.size(), diagnosis.reasons.size()) << c.name << ": each reason has its brief form";
     EXPECT_EQ(diagnosis.noSearchSent, c.noSearchSent) << c.name;
   }
   EXPECT_EQ(ExplainScan({false, {}, lanOnly, {}, 59164, free}).Text(), none + "\n- " + firewall);

@@ -8,6 +8,7 @@
 #include "CameraRecords.h"
 #include "DialogHarness.h"
 #include "discovery/RowTexts.h"
+#include "discovery/ScanDiagnosis.h"
 #include "discovery/StatusLine.h"
 
 namespace norvane::testing {
@@ -33,7 +34,9 @@ void Fill(CameraTable& table, const std::vector<Listed>& cameras) {
 }
 
 TEST(StatusLine, SaysWhatTheTableAndTheScanShow) {
-  const ScanDiagnosis silent{std::string(kNoCameraAnswered), {"No interface can multicast."}};
+  const ScanDiagnosis silent{std::string(kNoCameraAnswered),
+                             {"No interface is up with multicast on: check them with `ip -4 addr`."},
+                             {"No interface can multicast."}};
   const struct {
     const char* name;
     std::vector<Listed> cameras;
@@ -65,7 +68,7 @@ TEST(StatusLine, SaysWhatTheTableAndTheScanShow) {
        "multicast."},
       {"the scan could not start",
        {},
-       {{}, 0, {"Recv Socket Binding Failed!", {}}},
+       {{}, 0, {"Recv Socket Binding Failed!", {}, {}}},
        "No camera listed  |  Recv Socket Binding Failed!"},
   };
   for (const auto& c : cases) {
@@ -73,24 +76,66 @@ TEST(StatusLine, SaysWhatTheTableAndTheScanShow) {
     Fill(table, c.cameras);
     const StatusLine line = MakeStatusLine(table, c.scan);
     EXPECT_EQ(line.text, c.text) << c.name;
-    EXPECT_EQ(line.toolTip, "") << c.name << ": a short line needs no tip";
+    EXPECT_EQ(line.toolTip.empty(), c.scan.diagnosis.reasons.empty())
+        << c.name << ": a short line needs no tip, unless it gives advice in brief";
   }
+}
+
+TEST(StatusLine, TheAdviceAfterASilentScanIsBriefOnTheLineAndWholeInTheTip) {
+  CameraTable table;
+  ScanReport scan;
+  scan.interfaces = {{"eth0", {10, 0, 0, 200}}};
+  ScanFacts facts;
+  facts.multicastAddresses = std::vector<Ipv4Octets>{{10, 0, 0, 200}};
+  scan.diagnosis = ExplainScan(facts);
+  StatusLine line = MakeStatusLine(table, scan);
+  EXPECT_EQ(line.text,
+            "No camera listed  |  searched on eth0 10.0.0.200  |  No camera answered the search. A firewall may drop "
+            "the answers.");
+  EXPECT_NE(line.toolTip.find("check with `sudo nft list ruleset` and let UDP port 59164 in."), std::string::npos)
+      << line.toolTip;
+  // Too long with every interface: they give way to the advice (the tip keeps them).
+  scan.interfaces.push_back({"wlan0", {192, 168, 178, 23}});
+  scan.interfaces.push_back({"docker0", {172, 17, 0, 1}});
+  line = MakeStatusLine(table, scan);
+  EXPECT_EQ(line.text, "No camera listed  |  No camera answered the search. A firewall may drop the answers.");
+  EXPECT_NE(line.toolTip.find("searched on eth0 10.0.0.200, wlan0 192.168.178.23, docker0 172.17.0.1"),
+            std::string::npos)
+      << line.toolTip;
 }
 
 TEST(StatusLine, ALongLineIsCutAndTheWholeOfItIsTheTip) {
   CameraTable table;
   Fill(table, {{1, {10, 0, 0, 1}, 1}, {1, {10, 0, 0, 2}, 2}});
   ScanReport scan;
+  scan.interfaces = {{"eth0", {10, 0, 0, 200}},
+                     {"eth1", {192, 168, 1, 5}},
+                     {"wlan0", {192, 168, 178, 23}},
+                     {"docker0", {172, 17, 0, 1}}};
+  const StatusLine line = MakeStatusLine(table, scan, "Reboot: 1 restarted, 1 not back");
+  EXPECT_EQ(line.text.size(), kStatusLineMaxChars);
+  EXPECT_EQ(line.text.substr(line.text.size() - 3), "...");
+  EXPECT_EQ(line.text.substr(0, 40), "2 cameras listed  |  2 duplicate MAC  | ");
+  EXPECT_EQ(line.toolTip,
+            "2 cameras listed\n2 duplicate MAC\nReboot: 1 restarted, 1 not back\nsearched on eth0 10.0.0.200, eth1 "
+            "192.168.1.5, wlan0 192.168.178.23, docker0 172.17.0.1");
+}
+
+TEST(StatusLine, TwoReasonsInBriefStillFitTheLine) {
+  CameraTable table;
+  ScanReport scan;
   scan.interfaces = {{"eth0", {10, 0, 0, 200}}};
   scan.diagnosis = {std::string(kNoCameraAnswered),
                     {"The reply port 59164 is taken by other-tool (pid 42): stop it and search again.",
                      "A firewall may drop the cameras' answers: check with `sudo nft list ruleset` and let UDP port "
-                     "59164 in."}};
+                     "59164 in."},
+                    {"The reply port 59164 is taken.", "A firewall may drop the answers."}};
   const StatusLine line = MakeStatusLine(table, scan);
-  EXPECT_EQ(line.text.size(), kStatusLineMaxChars);
-  EXPECT_EQ(line.text.substr(line.text.size() - 3), "...");
-  EXPECT_EQ(line.text.substr(0, 40), "2 cameras listed  |  2 duplicate MAC  | ");
-  EXPECT_EQ(line.toolTip, "2 cameras listed\n2 duplicate MAC\nsearched on eth0 10.0.0.200\n" + scan.diagnosis.Text());
+  EXPECT_EQ(
+      line.text,
+      "No camera listed  |  No camera answered the search. The reply port 59164 is taken. A firewall may drop the "
+      "answers.");
+  EXPECT_EQ(line.toolTip, "No camera listed\nsearched on eth0 10.0.0.200\n" + scan.diagnosis.Text());
 }
 
 TEST(StatusLine, TheLastCommandsSummaryFollowsTheFlags) {
@@ -129,8 +174,11 @@ class WindowStatusLine : public DialogHarness {
     dlg.searchedInterfaces = [] { return std::vector<SearchedInterface>{{"eth0", {10, 0, 0, 200}}}; };
     dlg.diagnoseScan = [this](bool replySeen, const Status& started) {
       ++diagnosed;
-      if (!started) return ScanDiagnosis{started.GetError().Message(), {}};
-      return replySeen ? ScanDiagnosis{} : ScanDiagnosis{std::string(kNoCameraAnswered), {"Check the cable."}};
+      if (!started) return ScanDiagnosis{started.GetError().Message(), {}, {}};
+      return replySeen ? ScanDiagnosis{}
+                       : ScanDiagnosis{std::string(kNoCameraAnswered),
+                                       {"Check the cable between this computer and the switch."},
+                                       {"Check the cable."}};
     };
     DialogHarness::SetUp();
   }
