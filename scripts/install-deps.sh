@@ -3,7 +3,8 @@
 #   install-deps.sh           build and test dependencies
 # scdoc writes the manual pages; man-db with groff-base, desktop-file-utils and
 # appstream check the installed tree; dpkg-dev lets cpack find the Debian package's
-# dependencies (dpkg-shlibdeps). ansible-core runs the fleet playbooks' tests and
+# dependencies (dpkg-shlibdeps). ansible-core runs the fleet playbooks' tests (its
+# ssh connection, from openssh-client, stands for a site host out of reach) and
 # python3-jsonschema checks the JSON the tool writes against docs/schema.
 set -euo pipefail
 
@@ -15,7 +16,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n
   iproute2 util-linux
   scdoc man-db groff-base desktop-file-utils appstream dpkg-dev
-  ansible-core python3-jsonschema
+  ansible-core python3-jsonschema openssh-client
 )
 
 missing=()

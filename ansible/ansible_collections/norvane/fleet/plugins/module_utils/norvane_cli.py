@@ -1,0 +1,241 @@
+# -*- coding: utf-8 -*-
+# Copyright: Norvane developers
+# Apache License 2.0 (see https://www.apache.org/licenses/LICENSE-2.0)
+"""Runs norvane-cli on a site host for the modules of norvane.fleet.
+
+Every module speaks to the cameras only through norvane-cli with
+``--format json``: this file builds its command line (global options before
+the subcommand, as norvane-cli wants them), runs it without a shell, and turns
+what it printed into data, failing the task when the output cannot be trusted
+(a usage error, no output at all, text that is not JSON, or JSON of another
+schema version than the one this collection reads).
+"""
+
+from __future__ import absolute_import, division, print_function
+
+__metaclass__ = type
+
+import json
+import re
+
+# The JSON version this collection reads: norvane-cli raises it when a field
+# is removed, renamed or retyped, so any other value means the fields below
+# may not mean what these modules think.
+SCHEMA_VERSION = 1
+
+EXIT_DONE = 0
+EXIT_USAGE = 2
+
+# What norvane-cli's exit statuses other than 0 and 2 mean, for messages.
+EXIT_MEANINGS = {
+    1: "a camera or a check failed, a camera did not answer, or no search could be sent",
+    130: "interrupted",
+}
+
+# How many of norvane-cli's findings a failure message quotes: enough for the
+# cameras that failed; the whole standard error is returned beside it.
+MESSAGE_LINES = 15
+FINDING_PREFIX = "norvane-cli: "
+
+COMMON_ARGUMENT_SPEC = dict(
+    cli=dict(type="str", default="norvane-cli"),
+    command_prefix=dict(type="list", elements="str", default=[]),
+    interface=dict(type="str"),
+    timeout=dict(type="float"),
+    inventory_file=dict(type="path"),
+    no_inventory=dict(type="bool", default=False),
+)
+
+CAMERA_CHOICES = ("all", "ip", "macs", "from_file")
+
+# "02:4E:56:00:00:01" or "02-4e-56-00-00-01", as norvane-cli reads them.
+MAC_ADDRESS = re.compile(r"\A[0-9A-Fa-f]{2}([:-][0-9A-Fa-f]{2}){5}\Z")
+
+CAMERA_CHOICE_ARGUMENT_SPEC = dict(
+    # No default: a default would count as given and clash with the others.
+    all=dict(type="bool"),
+    ip=dict(type="str"),
+    macs=dict(type="list", elements="str"),
+    from_file=dict(type="path"),
+)
+
+CAMERA_CHOICE_RULES = dict(
+    mutually_exclusive=[CAMERA_CHOICES],
+    required_one_of=[CAMERA_CHOICES],
+)
+
+
+def argument_spec(*parts):
+    """One module's argument spec from the shared parts and its own, copied so
+    that no module changes what the others get."""
+    merged = {}
+    for part in parts:
+        merged.update((name, dict(option)) for name, option in part.items())
+    return merged
+
+
+def explanation(stderr):
+    """What norvane-cli said went wrong: its own lines of standard error
+    (those it starts with its name) and its closing line, without the
+    progress lines in between; the closing lines when it said nothing so."""
+    lines = stderr.strip().splitlines()
+    findings = [line for line in lines if line.startswith(FINDING_PREFIX)]
+    if not findings:
+        return "\n".join(lines[-MESSAGE_LINES:])
+    closing = lines[-1:] if lines[-1] not in findings else []
+    return "\n".join(findings[-MESSAGE_LINES:] + closing)
+
+
+def exit_text(rc):
+    """An exit status with what it means."""
+    meaning = EXIT_MEANINGS.get(rc)
+    return "exit status %d%s" % (rc, ": " + meaning if meaning else "")
+
+
+class CliRun:
+    """One finished norvane-cli run: its command, exit status, standard error
+    and the JSON document it printed."""
+
+    def __init__(self, cmd, rc, document, stderr):
+        self.cmd = cmd
+        self.rc = rc
+        self.document = document
+        self.stderr = stderr
+
+    @property
+    def cameras(self):
+        """The per-camera list of a command's result, dry run or report."""
+        return self.document.get("cameras", [])
+
+    def facts(self):
+        """What every module returns about the run itself."""
+        return dict(cmd=self.cmd, rc=self.rc, stderr=self.stderr)
+
+
+class NorvaneCli:
+    """norvane-cli as the module's parameters describe it: which program,
+    behind which prefix, with which global options."""
+
+    def __init__(self, module):
+        self.module = module
+        params = module.params
+        if params.get("inventory_file") and params.get("no_inventory"):
+            module.fail_json(msg="inventory_file and no_inventory exclude each other")
+
+    def global_options(self):
+        """The options norvane-cli reads before its subcommand."""
+        params = self.module.params
+        options = ["--format", "json"]
+        if params.get("interface"):
+            options += ["--interface", params["interface"]]
+        if params.get("timeout") is not None:
+            options += ["--timeout", repr(float(params["timeout"]))]
+        if params.get("inventory_file"):
+            options += ["--inventory", params["inventory_file"]]
+        elif params.get("no_inventory"):
+            options.append("--no-inventory")
+        return options
+
+    def command(self, subcommand):
+        """The whole command line: prefix, program, global options, subcommand."""
+        params = self.module.params
+        return list(params["command_prefix"]) + [params["cli"]] + self.global_options() + list(subcommand)
+
+    def camera_choice(self):
+        """The arguments naming the cameras: all, an address block, MACs or a file."""
+        params = self.module.params
+        if params.get("all") is not None:
+            if not params["all"]:
+                self.module.fail_json(msg="all: false chooses no camera; give ip, macs or from_file instead")
+            return ["--all"]
+        if params.get("ip"):
+            return ["--ip", params["ip"]]
+        if params.get("from_file"):
+            return ["--from", params["from_file"]]
+        # Each one must be a MAC address: anything else (say "--all") would be
+        # read as an option and change which cameras the command reaches.
+        bad = [mac for mac in params["macs"] if not MAC_ADDRESS.match(mac)]
+        if bad or not params["macs"]:
+            self.module.fail_json(msg="macs: not MAC addresses: %s" % ", ".join(repr(mac) for mac in bad)
+                                  if bad else "macs: the list is empty")
+        return list(params["macs"])
+
+    def run(self, subcommand):
+        """Runs norvane-cli and returns its parsed output; fails the task when
+        nothing trustworthy came back (usage error, no JSON, another schema)."""
+        cmd = self.command(subcommand)
+        rc, stdout, stderr = self.module.run_command(cmd, check_rc=False)
+        facts = dict(cmd=cmd, rc=rc, stderr=stderr)
+        if rc == EXIT_USAGE:
+            self.module.fail_json(msg="norvane-cli refused the command line, nothing was sent: %s"
+                                  % explanation(stderr), **facts)
+        document = self._parse(stdout, facts)
+        self._check_schema(document, facts)
+        return CliRun(cmd, rc, document, stderr)
+
+    def _parse(self, stdout, facts):
+        """The JSON on standard output. Without any, norvane-cli stopped before
+        a result and said why on standard error; with something else, the
+        program is not the norvane-cli these modules know."""
+        if not stdout.strip():
+            self.module.fail_json(msg="norvane-cli failed (%s): %s" % (exit_text(facts["rc"]),
+                                                                       explanation(facts["stderr"])), **facts)
+        try:
+            return json.loads(stdout)
+        except ValueError:
+            self.module.fail_json(msg="norvane-cli printed no JSON (%s); its output began with %r"
+                                  % (exit_text(facts["rc"]), stdout.strip().splitlines()[0]),
+                                  stdout=stdout, **facts)
+
+    def _check_schema(self, document, facts):
+        """Refuses JSON whose fields may mean something else than what the
+        modules read; a list (the scan) carries the version on each element."""
+        elements = document if isinstance(document, list) else [document]
+        for element in elements:
+            version = element.get("schema") if isinstance(element, dict) else None
+            if version != SCHEMA_VERSION:
+                self.module.fail_json(
+                    msg="norvane-cli wrote JSON of schema %r; this collection reads schema %d: "
+                        "use a norvane-cli and a norvane.fleet made for each other" % (version, SCHEMA_VERSION),
+                    **facts)
+
+    def dry_run(self, subcommand):
+        """The command's dry run: what would be sent to which camera, as
+        {mac, address, changes: [{setting, now, new}]} per camera."""
+        run = self.run(list(subcommand) + ["--dry-run"])
+        if not isinstance(run.document, dict) or run.document.get("dry_run") is not True:
+            self.module.fail_json(msg="norvane-cli's dry run did not say it was one (no \"dry_run\": true)",
+                                  **run.facts())
+        if run.rc != EXIT_DONE:
+            self.module.fail_json(msg="norvane-cli's dry run failed: %s" % explanation(run.stderr),
+                                  planned=run.cameras, **run.facts())
+        return run
+
+    def finish(self, run, changed, **result):
+        """Ends the task: failed with everything parsed when norvane-cli's exit
+        status says a camera or a check failed, otherwise done."""
+        result.update(run.facts())
+        if run.rc != EXIT_DONE:
+            self.module.fail_json(msg="norvane-cli failed (%s): %s" % (exit_text(run.rc), explanation(run.stderr)),
+                                  changed=changed, **result)
+        self.module.exit_json(changed=changed, **result)
+
+
+def differs(camera):
+    """Whether a camera of a dry run would really change: one of its settings
+    has a new value other than the one it has now."""
+    return any(change.get("now") != change.get("new") for change in camera.get("changes", []))
+
+
+def macs_of(cameras):
+    """The cameras' MAC addresses, each once, in their order."""
+    macs = []
+    for camera in cameras:
+        if camera["mac"] not in macs:
+            macs.append(camera["mac"])
+    return macs
+
+
+def any_outcome(cameras, outcome):
+    """Whether any camera ended with this outcome."""
+    return any(camera.get("outcome") == outcome for camera in cameras)

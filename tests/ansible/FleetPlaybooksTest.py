@@ -1,0 +1,594 @@
+"""The norvane.fleet collection with real Ansible against simulated sites.
+
+Three sites, each a network namespace of its own with its own simulated
+cameras, are Ansible hosts reached by the local connection; the collection's
+modules run norvane-cli inside each site's namespace. Runs inside
+scripts/in-private-netns (CTest wraps it); the programs come from NORVANE_CLI
+and NORVANE_CAMSIM, the collection from NORVANE_ANSIBLE_COLLECTIONS (each
+defaulting to this checkout).
+"""
+
+import collections
+import csv
+import importlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import jsonschema
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import fleet_sites  # noqa: E402  (beside this file)
+
+COLLECTION = os.path.join(fleet_sites.COLLECTIONS_PATH, "ansible_collections", "norvane", "fleet")
+PLAYBOOKS = ("inventory", "rollout", "site_host")
+MODULES = ("scan", "apply_plan", "network_mode", "reboot", "firmware_update", "fleet_inventory", "fleet_report")
+
+# The columns of norvane-cli scan --format csv, which the fleet CSV follows.
+SCAN_CSV_COLUMNS = ["mac", "ip", "gateway", "netmask", "dns1", "dns2", "http_port", "rtsp_port", "fw_ver", "firmware",
+                    "run_time_s", "auto_ip", "dhcp", "user_id", "seen_via", "flags"]
+
+FIRST_MAC = "02:4E:56:00:00:01"
+SECOND_MAC = "02:4E:56:00:00:02"
+THIRD_MAC = "02:4E:56:00:00:03"
+
+# Dumps what the tests compare the documentation with, run by the Python that
+# runs Ansible (the one the tests run on need not have Ansible).
+SPECS_SCRIPT = """
+import importlib, json, sys, yaml
+sys.path.insert(0, sys.argv[1])
+specs = {name: importlib.import_module("ansible_collections.norvane.fleet.plugins.modules." + name).ARGUMENT_SPEC
+         for name in sys.argv[3:]}
+with open(sys.argv[2]) as defaults:
+    json.dump({"modules": specs, "role_defaults": yaml.safe_load(defaults)}, sys.stdout)
+"""
+
+
+def schema(name):
+    with open(os.path.join(fleet_sites.SCHEMA_FOLDER, name + ".schema.json"), encoding="utf-8") as text:
+        return json.load(text)
+
+
+def ansible_python():
+    """The interpreter ansible-playbook runs on, as its first line names it."""
+    with open(shutil.which("ansible-playbook")) as script:
+        return script.readline()[2:].split()
+
+
+class ModuleFailed(Exception):
+    """What fail_json raises in FakeModule, carrying the failure's fields."""
+
+
+class FakeModule:
+    """Just enough of AnsibleModule for the runner: its parameters, a
+    recorded run_command answering as told, fail_json that raises."""
+
+    def __init__(self, answer=(0, "", ""), **params):
+        self.params = dict(cli="norvane-cli", command_prefix=[], interface=None, timeout=None, inventory_file=None,
+                           no_inventory=False, all=None, ip=None, macs=None, from_file=None)
+        self.params.update(params)
+        self.answer = answer
+        self.commands = []
+
+    def run_command(self, cmd, check_rc=False):
+        self.commands.append(cmd)
+        return self.answer
+
+    def fail_json(self, **fields):
+        raise ModuleFailed(fields)
+
+
+def module_utils(name):
+    """One of the collection's shared files, which need nothing of Ansible to load."""
+    sys.path.insert(0, fleet_sites.COLLECTIONS_PATH)
+    try:
+        return importlib.import_module("ansible_collections.norvane.fleet.plugins.module_utils." + name)
+    finally:
+        sys.path.remove(fleet_sites.COLLECTIONS_PATH)
+
+
+class CliRunnerTest(unittest.TestCase):
+    """How the modules call norvane-cli and what of its output they trust."""
+
+    runner = module_utils("norvane_cli")
+
+    def cli(self, answer=(0, "", ""), **params):
+        module = FakeModule(answer, **params)
+        return module, self.runner.NorvaneCli(module)
+
+    def failure(self, call, *arguments, **keywords):
+        """The fields of the failure the call ends in."""
+        with self.assertRaises(ModuleFailed) as failed:
+            call(*arguments, **keywords)
+        return failed.exception.args[0]
+
+    def test_global_options_go_before_the_subcommand(self):
+        _, cli = self.cli(command_prefix=["nsenter", "--net=/proc/7/ns/net", "--"], cli="/opt/norvane-cli",
+                          interface="127.0.0.1", timeout=2.5, inventory_file="/var/lib/n.sqlite")
+        self.assertEqual(cli.command(["scan", "--seconds", "3.0"]),
+                         ["nsenter", "--net=/proc/7/ns/net", "--", "/opt/norvane-cli", "--format", "json",
+                          "--interface", "127.0.0.1", "--timeout", "2.5", "--inventory", "/var/lib/n.sqlite",
+                          "scan", "--seconds", "3.0"])
+        _, cli = self.cli(no_inventory=True)
+        self.assertEqual(cli.command(["scan"]), ["norvane-cli", "--format", "json", "--no-inventory", "scan"])
+        failed = self.failure(self.cli, (0, "", ""), inventory_file="/x", no_inventory=True)
+        self.assertIn("exclude each other", failed["msg"])
+
+    def test_each_camera_choice_becomes_its_arguments(self):
+        self.assertEqual(self.cli(all=True)[1].camera_choice(), ["--all"])
+        self.assertEqual(self.cli(ip="127.10.0.0/24")[1].camera_choice(), ["--ip", "127.10.0.0/24"])
+        self.assertEqual(self.cli(from_file="/tmp/list.csv")[1].camera_choice(), ["--from", "/tmp/list.csv"])
+        self.assertEqual(self.cli(macs=[FIRST_MAC, SECOND_MAC])[1].camera_choice(), [FIRST_MAC, SECOND_MAC])
+        self.assertIn("chooses no camera", self.failure(self.cli(all=False)[1].camera_choice)["msg"])
+        # Anything but MAC addresses could be read as an option ("--all") and reach other cameras.
+        for macs in [[FIRST_MAC, "--all"], ["-v"], []]:
+            self.assertIn("macs:", self.failure(self.cli(macs=macs)[1].camera_choice)["msg"])
+
+    def test_only_json_of_schema_1_is_trusted(self):
+        result = json.dumps({"schema": 1, "command": "dhcp", "cameras": [{"mac": FIRST_MAC, "outcome": "verified"}]})
+        run = self.cli((1, result, "norvane-cli: 02:4E:56:00:00:02 did not answer\n"))[1].run(["dhcp", "on"])
+        self.assertEqual((run.rc, run.cameras), (1, [{"mac": FIRST_MAC, "outcome": "verified"}]))
+        scan = json.dumps([{"schema": 1, "mac": FIRST_MAC}, {"schema": 1, "mac": SECOND_MAC}])
+        self.assertEqual(len(self.cli((0, scan, ""))[1].run(["scan"]).document), 2)
+        for answer, words in [
+                ((2, "", "Error: --ip: not an address\n"), "refused the command line"),
+                ((1, "", "norvane-cli: no camera answered\n"), "no camera answered"),
+                ((0, "MAC Address  Answers from\n", ""), "printed no JSON"),
+                ((0, json.dumps({"schema": 2, "cameras": []}), ""), "schema 2"),
+                ((0, json.dumps([{"schema": 1}, {"mac": FIRST_MAC}]), ""), "schema None")]:
+            with self.subTest(answer=answer):
+                self.assertIn(words, self.failure(self.cli(answer)[1].run, ["scan"])["msg"])
+
+    def test_a_failure_quotes_the_findings_not_the_progress(self):
+        stderr = ("Image fw.bin: 200000 bytes\n02:4E:56:00:00:01  127.10.0.1  Uploading\n"
+                  "norvane-cli: 02:4E:56:00:00:01 was not updated (failed: the camera refused the upload)\n"
+                  "0 of 1 camera(s) updated in 0.01 s\n")
+        self.assertEqual(self.runner.explanation(stderr),
+                         "norvane-cli: 02:4E:56:00:00:01 was not updated (failed: the camera refused the upload)\n"
+                         "0 of 1 camera(s) updated in 0.01 s")
+
+    def test_a_camera_changes_only_when_a_setting_differs(self):
+        self.assertTrue(self.runner.differs({"changes": [{"setting": "DHCP", "now": "off", "new": "on"}]}))
+        self.assertFalse(self.runner.differs({"changes": [{"setting": "DHCP", "now": "on", "new": "on"},
+                                                          {"setting": "(nothing to change)", "now": "", "new": ""}]}))
+        self.assertEqual(self.runner.macs_of([{"mac": SECOND_MAC}, {"mac": FIRST_MAC}, {"mac": SECOND_MAC}]),
+                         [SECOND_MAC, FIRST_MAC])
+
+
+class FleetCsvTest(unittest.TestCase):
+    """The fleet CSV's cells: as norvane-cli's own CSV writes them, and never
+    a formula a spreadsheet would run, whatever a camera calls itself."""
+
+    fleet_csv = module_utils("fleet_csv")
+
+    def test_text_that_starts_like_a_formula_is_kept_as_text(self):
+        for name, shown in [("=HYPERLINK(\"x\")", "'=HYPERLINK(\"x\")"), ("+1", "'+1"), ("-1", "'-1"),
+                            ("@SUM(A1)", "'@SUM(A1)"), ("\uff1dcmd", "'\uff1dcmd"), (" \u200b=1", "' \u200b=1"),
+                            ("\tname", "'\tname"), ("lobby-2", "lobby-2"), ("", "")]:
+            with self.subTest(name=name):
+                self.assertEqual(self.fleet_csv.cell(name), shown)
+
+    def test_values_are_written_as_norvane_cli_writes_them(self):
+        self.assertEqual([self.fleet_csv.cell(value) for value in (True, False, -3, None, ["duplicate MAC", "x"])],
+                         ["true", "false", "-3", "", "duplicate MAC; x"])
+
+    def test_site_first_then_the_scan_columns_then_new_fields(self):
+        text = self.fleet_csv.csv_text([{"site": "a", "mac": FIRST_MAC, "ip": "127.10.0.1", "zoom": 2,
+                                         "user_id": "=1", "flags": []}])
+        rows = list(csv.reader(text.splitlines()))
+        self.assertEqual(rows[0], ["site"] + SCAN_CSV_COLUMNS + ["zoom"])
+        cells = dict(zip(rows[0], rows[1]))
+        self.assertEqual((cells["site"], cells["mac"], cells["user_id"], cells["zoom"], cells["flags"]),
+                         ("a", FIRST_MAC, "'=1", "2", ""))
+
+
+class FleetTestCase(unittest.TestCase):
+    """Sites made once for the class, and every process ended whatever
+    happens, a failing set-up too."""
+
+    @classmethod
+    def setUpClass(cls):
+        fleet_sites.require_private_namespace()
+        cls.folder = tempfile.mkdtemp(prefix="norvane-fleet-test-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
+        cls.fleet = fleet_sites.FleetSites(cls.folder)
+        cls.addClassCleanup(cls.fleet.close)
+
+    @classmethod
+    def playbook(cls, inventory, playbook, *arguments):
+        """Runs a playbook of the collection (or a file); returns its exit
+        status, each task's results by host, and what it printed."""
+        done, results = fleet_sites.run_playbook(cls.folder, ["-i", inventory, playbook, *arguments])
+        return done.returncode, results["tasks"], done.stdout + done.stderr
+
+
+class CollectionFilesTest(unittest.TestCase):
+    """The files of the collection as Ansible reads them, without a site."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="norvane-fleet-files-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
+
+    def ansible(self, *arguments):
+        return fleet_sites.run_ansible(self.folder, list(arguments))
+
+    def test_every_playbook_passes_the_syntax_check(self):
+        inventory = os.path.join(self.folder, "inventory.json")
+        with open(inventory, "w") as out:
+            json.dump({"all": {"children": {"norvane_sites": {"hosts": {"site-a": {}}}}}}, out)
+        done = self.ansible("ansible-playbook", "--syntax-check", "-i", inventory,
+                            *("norvane.fleet." + name for name in PLAYBOOKS))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        for name in PLAYBOOKS:
+            self.assertIn(os.path.join(COLLECTION, "playbooks", name + ".yml"), done.stdout)
+
+    def test_documentation_matches_what_modules_and_role_take(self):
+        done = self.ansible("ansible-doc", "-t", "module", "-j", *("norvane.fleet." + name for name in MODULES))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        docs = json.loads(done.stdout)
+        dump_specs = ansible_python() + ["-B", "-c", SPECS_SCRIPT, fleet_sites.COLLECTIONS_PATH,
+                                         os.path.join(COLLECTION, "roles", "site_host", "defaults", "main.yml"),
+                                         *MODULES]
+        specs = json.loads(subprocess.run(dump_specs, check=True, capture_output=True, text=True).stdout)
+        for name in MODULES:
+            with self.subTest(module=name):
+                doc = docs["norvane.fleet." + name]["doc"]
+                self.assertTrue(docs["norvane.fleet." + name]["examples"].strip())
+                self.assertTrue(docs["norvane.fleet." + name]["return"])
+                self.assert_documents(doc["options"], specs["modules"][name])
+        self.assert_role_documented(specs["role_defaults"])
+
+    def assert_documents(self, options, spec):
+        """Every option documented as the module takes it: name, type, default,
+        whether required, choices and element type."""
+        self.assertEqual(sorted(options), sorted(spec))
+        for option, taken in spec.items():
+            documented = options[option]
+            self.assertEqual(documented.get("type", "str"), taken.get("type", "str"), option)
+            self.assertEqual(documented.get("default"), taken.get("default"), option)
+            self.assertEqual(bool(documented.get("required")), bool(taken.get("required")), option)
+            self.assertEqual(documented.get("choices"), taken.get("choices"), option)
+            self.assertEqual(documented.get("elements"), taken.get("elements"), option)
+            self.assertTrue(documented.get("description"), option)
+
+    def assert_role_documented(self, defaults):
+        """The role's argument spec names every default with its value, and
+        the package as the one required variable."""
+        done = self.ansible("ansible-doc", "-t", "role", "-j", "norvane.fleet.site_host")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        options = json.loads(done.stdout)["norvane.fleet.site_host"]["entry_points"]["main"]["options"]
+        self.assertEqual(sorted(options), sorted(list(defaults) + ["norvane_package"]))
+        self.assertTrue(options["norvane_package"].get("required"))
+        for name, value in defaults.items():
+            self.assertEqual(options[name].get("default"), value, name)
+
+    def test_fleet_schemas_are_valid_json_schemas(self):
+        for name in ("fleet-inventory", "fleet-report"):
+            with self.subTest(schema=name):
+                jsonschema.Draft202012Validator.check_schema(schema(name))
+
+
+class FleetInventoryTest(FleetTestCase):
+    """inventory.yml over three sites: A has a pair of clones, B a camera of
+    a second simulator at other addresses, C the same MAC addresses and
+    addresses as A (which is no fault: they are separate networks)."""
+
+    # What each site holds: (MAC, address) per camera, a clone pair at A.
+    SITES = {
+        "site-a": [(FIRST_MAC, "127.10.0.1"), (SECOND_MAC, "127.10.0.2"), (SECOND_MAC, "127.10.0.3")],
+        "site-b": [(FIRST_MAC, "127.10.0.1"), (SECOND_MAC, "127.10.0.2"), ("02:4E:56:20:00:01", "127.20.0.1")],
+        "site-c": [(FIRST_MAC, "127.10.0.1"), (SECOND_MAC, "127.10.0.2"), (THIRD_MAC, "127.10.0.3")],
+    }
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.fleet.add_site("site-a").start_simulator("--cameras", "3", "--duplicate-mac", "3")
+        site_b = cls.fleet.add_site("site-b")
+        site_b.start_simulator("--cameras", "2")
+        site_b.start_simulator("--cameras", "1", "--first-address", "127.20.0.1", "--first-mac", "02:4E:56:20:00:01")
+        cls.fleet.add_site("site-c").start_simulator("--cameras", "3")
+        inventory = cls.fleet.write_inventory(os.path.join(cls.folder, "sites.json"), norvane_scan_seconds=2)
+        # A relative fleet folder: the files land where ansible-playbook runs.
+        cls.rc, cls.tasks, cls.printed = cls.playbook(inventory, "norvane.fleet.inventory",
+                                                      "-e", "norvane_fleet_dir=out/fleet")
+        cls.scans = cls.tasks["Search the site's networks for cameras"]
+        fleet_folder = os.path.join(cls.folder, "out", "fleet")
+        with open(os.path.join(fleet_folder, "fleet-inventory.json"), encoding="utf-8") as text:
+            cls.inventory = json.load(text)
+        with open(os.path.join(fleet_folder, "fleet-inventory.csv"), encoding="utf-8", newline="") as text:
+            cls.csv_rows = list(csv.reader(text))
+
+    def cameras_of(self, site):
+        return [camera for camera in self.inventory["cameras"] if camera["site"] == site]
+
+    def test_the_playbook_succeeds_on_every_site(self):
+        self.assertEqual(self.rc, 0, self.printed)
+        self.assertEqual(sorted(self.scans), sorted(self.SITES))
+        for site, result in self.scans.items():
+            self.assertFalse(result["changed"], site)
+            self.assertEqual(result["ansible_facts"]["norvane_cameras"], result["cameras"], site)
+
+    def test_every_camera_of_every_site_appears_once_with_its_site(self):
+        self.assertEqual(self.inventory["sites"], list(self.SITES))
+        listed = collections.Counter((camera["site"], camera["mac"], camera["ip"])
+                                     for camera in self.inventory["cameras"])
+        expected = collections.Counter((site, mac, ip) for site, cameras in self.SITES.items() for mac, ip in cameras)
+        self.assertEqual(listed, expected)
+
+    def test_each_camera_is_what_its_own_site_scan_listed(self):
+        for site, result in self.scans.items():
+            with self.subTest(site=site):
+                scanned = [{key: value for key, value in camera.items() if key != "schema"}
+                           for camera in result["cameras"]]
+                merged = [{key: value for key, value in camera.items() if key != "site"}
+                          for camera in self.cameras_of(site)]
+                self.assertEqual(merged, scanned)
+
+    def test_clones_are_flagged_within_their_site_and_not_across_sites(self):
+        clones = [camera for camera in self.cameras_of("site-a") if camera["mac"] == SECOND_MAC]
+        self.assertEqual(len(clones), 2)
+        for camera in clones:
+            self.assertIn("duplicate MAC", camera["flags"], camera)
+        for site in ("site-b", "site-c"):
+            for camera in self.cameras_of(site):
+                self.assertEqual(camera["flags"], [], camera)
+        at_a = [camera for camera in self.cameras_of("site-a") if camera["mac"] == FIRST_MAC]
+        self.assertEqual([camera["flags"] for camera in at_a], [[]])
+
+    def test_the_csv_lists_the_same_cameras_site_first(self):
+        header, rows = self.csv_rows[0], self.csv_rows[1:]
+        self.assertEqual(header, ["site"] + SCAN_CSV_COLUMNS)
+        self.assertEqual(len(rows), len(self.inventory["cameras"]))
+        for row, camera in zip(rows, self.inventory["cameras"]):
+            cells = dict(zip(header, row))
+            self.assertEqual(cells["site"], camera["site"])
+            self.assertEqual(cells["mac"], camera["mac"])
+            self.assertEqual(cells["ip"], camera["ip"])
+            self.assertEqual(cells["flags"], "; ".join(camera["flags"]))
+            self.assertEqual(cells["dhcp"], "true" if camera["dhcp"] else "false")
+            self.assertEqual(cells["run_time_s"], str(camera["run_time_s"]))
+
+    def test_the_json_follows_its_schema(self):
+        jsonschema.validate(self.inventory, schema("fleet-inventory"), cls=jsonschema.Draft202012Validator)
+        self.assertEqual(self.inventory["schema"], 1)
+
+
+class RolloutTest(FleetTestCase):
+    """rollout.yml over sites A, B and C, one site a wave: B's cameras refuse
+    the upload, so A is updated, B fails and C is never reached."""
+
+    SITES = ("site-a", "site-b", "site-c")
+    TIMING = ("--write-ms", "200", "--restart-ms", "300")
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.logs = {
+            "site-a": cls.fleet.add_site("site-a").start_simulator("--cameras", "3", *cls.TIMING),
+            "site-b": cls.fleet.add_site("site-b").start_simulator("--cameras", "2", "--fault-reject", "1,2",
+                                                                   *cls.TIMING),
+            "site-c": cls.fleet.add_site("site-c").start_simulator("--cameras", "3", *cls.TIMING),
+        }
+        cls.image = fleet_sites.firmware_image(os.path.join(cls.folder, "fw.bin"), "2.0.1")
+        inventory = cls.fleet.write_inventory(
+            os.path.join(cls.folder, "sites.json"), norvane_image=cls.image, norvane_expect_version="2.0.1",
+            norvane_parallel=2, norvane_max_failures=1, norvane_canary=True, norvane_return_timeout=30)
+        cls.report_path = os.path.join(cls.folder, "reports", "fleet-report.json")
+        cls.rc, cls.tasks, cls.printed = cls.playbook(inventory, "norvane.fleet.rollout",
+                                                      "-e", "norvane_fleet_dir=reports")
+        with open(cls.report_path, encoding="utf-8") as text:
+            cls.report = json.load(text)
+        cls.sites = {entry["site"]: entry for entry in cls.report["sites"]}
+
+    def test_the_playbook_fails_at_site_b_and_stops(self):
+        self.assertNotEqual(self.rc, 0)
+        updates = self.tasks["Upload the image to every camera of the site and check it runs it"]
+        self.assertEqual(sorted(updates), ["site-a", "site-b"])
+        self.assertTrue(updates["site-a"]["changed"])
+        self.assertFalse(updates["site-a"]["failed"])
+        self.assertTrue(updates["site-b"]["failed"])
+        self.assertFalse(updates["site-b"]["changed"])
+
+    def test_the_fleet_report_tells_every_site(self):
+        self.assertEqual(self.report["image"], self.image)
+        self.assertEqual([(entry["site"], entry["status"]) for entry in self.report["sites"]],
+                         [("site-a", "updated"), ("site-b", "failed"), ("site-c", "not started")])
+        updated = self.sites["site-a"]["report"]["cameras"]
+        self.assertEqual(sorted(camera["mac"] for camera in updated), [FIRST_MAC, SECOND_MAC, THIRD_MAC])
+        self.assertEqual({(camera["outcome"], camera["firmware_after"]) for camera in updated}, {("updated", "2.0.1")})
+        refused = self.sites["site-b"]["report"]["cameras"]
+        self.assertIn("failed", [camera["outcome"] for camera in refused])
+        self.assertNotIn("updated", [camera["outcome"] for camera in refused])
+        self.assertIsNone(self.sites["site-c"]["report"])
+
+    def test_each_site_ran_with_the_rollout_options(self):
+        for site in ("site-a", "site-b"):
+            self.assertEqual(self.sites[site]["report"]["plan"], {"parallel": 2, "canary": True, "max_failures": 1})
+
+    def test_the_reports_follow_their_schemas(self):
+        jsonschema.validate(self.report, schema("fleet-report"), cls=jsonschema.Draft202012Validator)
+        for site in ("site-a", "site-b"):
+            jsonschema.validate(self.sites[site]["report"], schema("rollout-report"),
+                                cls=jsonschema.Draft202012Validator)
+
+    def test_the_cameras_got_what_the_report_says(self):
+        uploads = [entry for entry in fleet_sites.log_entries(self.logs["site-a"]) if entry.get("event") == "upload"]
+        self.assertEqual(sorted(entry["camera"] for entry in uploads), [1, 2, 3])
+        self.assertEqual({entry["image_firmware"] for entry in uploads}, {"2.0.1"})
+        refused = [entry for entry in fleet_sites.log_entries(self.logs["site-b"]) if entry.get("event")]
+        self.assertTrue(refused)
+        self.assertNotIn("upload", [entry["event"] for entry in refused])
+
+    def test_site_c_is_never_touched(self):
+        self.assertEqual(fleet_sites.commands_received(fleet_sites.log_entries(self.logs["site-c"])), [])
+
+
+class UnreachableSiteRolloutTest(FleetTestCase):
+    """rollout.yml when a site host cannot be reached: that site fails, the
+    rollout stops there and the fleet report still tells every site."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.fleet.add_site("site-a").start_simulator("--cameras", "1", *RolloutTest.TIMING)
+        cls.fleet.add_unreachable_site("site-u")
+        cls.log_c = cls.fleet.add_site("site-c").start_simulator("--cameras", "1", *RolloutTest.TIMING)
+        image = fleet_sites.firmware_image(os.path.join(cls.folder, "fw.bin"), "2.0.1")
+        inventory = cls.fleet.write_inventory(os.path.join(cls.folder, "sites.json"), norvane_image=image)
+        cls.rc, _, cls.printed = cls.playbook(inventory, "norvane.fleet.rollout")
+        with open(os.path.join(cls.folder, "fleet", "fleet-report.json"), encoding="utf-8") as text:
+            cls.report = json.load(text)
+
+    def test_the_unreachable_site_fails_and_stops_the_rollout(self):
+        self.assertNotEqual(self.rc, 0, self.printed)
+        self.assertEqual([(entry["site"], entry["status"], entry["report"] is None) for entry in self.report["sites"]],
+                         [("site-a", "updated", False), ("site-u", "failed", True), ("site-c", "not started", True)])
+        jsonschema.validate(self.report, schema("fleet-report"), cls=jsonschema.Draft202012Validator)
+        self.assertEqual(fleet_sites.commands_received(fleet_sites.log_entries(self.log_c)), [])
+
+
+class NetworkModeTest(FleetTestCase):
+    """network_mode on one site, step by step: only the cameras whose DHCP
+    differs get the command; check mode sends nothing; a second run changes
+    nothing."""
+
+    PLAYBOOK = {
+        "hosts": "norvane_sites",
+        "gather_facts": False,
+        "module_defaults": {"group/norvane.fleet.cli": {
+            "cli": "{{ norvane_cli }}",
+            "command_prefix": "{{ norvane_command_prefix }}",
+            "timeout": "{{ norvane_timeout }}",
+            "inventory_file": "{{ norvane_inventory_file }}",
+        }},
+        "tasks": [{
+            "name": "Switch DHCP on",
+            "norvane.fleet.network_mode": {
+                "mode": "dhcp",
+                "state": "on",
+                "all": "{{ choose_all | default(omit) }}",
+                "macs": "{{ choose_macs | default(omit) }}",
+            },
+        }],
+    }
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.log = cls.fleet.add_site("site-c").start_simulator("--cameras", "3")
+        cls.inventory = cls.fleet.write_inventory(os.path.join(cls.folder, "sites.json"))
+        cls.playbook_path = os.path.join(cls.folder, "dhcp-on.json")
+        with open(cls.playbook_path, "w") as out:
+            json.dump([cls.PLAYBOOK], out)
+
+    def switch_dhcp_on(self, choice, *arguments):
+        """Runs the module; returns its result and what the cameras received
+        meanwhile (beyond searches)."""
+        seen = len(fleet_sites.log_entries(self.log))
+        rc, tasks, printed = self.playbook(self.inventory, self.playbook_path, "-e", json.dumps(choice), *arguments)
+        self.assertEqual(rc, 0, printed)
+        result = tasks["Switch DHCP on"]["site-c"]
+        return result, fleet_sites.commands_received(fleet_sites.log_entries(self.log)[seen:])
+
+    def assert_dhcp_sent_to(self, received, cameras):
+        # A command goes out in a burst of datagrams: each camera is named once or more.
+        self.assertEqual(sorted({number for entry in received for number in entry["camera_numbers"]}), cameras)
+        self.assertEqual({entry["action"] for entry in received}, {"set-dhcp"})
+
+    def test_dhcp_goes_only_where_it_differs_and_check_mode_sends_nothing(self):
+        first, received = self.switch_dhcp_on({"choose_macs": [SECOND_MAC]})
+        self.assertTrue(first["changed"])
+        self.assertEqual(first["to_change"], [SECOND_MAC])
+        self.assertEqual([(camera["mac"], camera["outcome"]) for camera in first["cameras"]],
+                         [(SECOND_MAC, "verified")])
+        self.assert_dhcp_sent_to(received, [2])
+
+        checked, received = self.switch_dhcp_on({"choose_all": True}, "--check")
+        self.assertTrue(checked["changed"])
+        self.assertEqual(checked["to_change"], [FIRST_MAC, THIRD_MAC])
+        self.assertEqual(checked["cameras"], [])
+        self.assertEqual({camera["mac"]: camera["changes"][0]["now"] for camera in checked["planned"]},
+                         {FIRST_MAC: "off", SECOND_MAC: "on", THIRD_MAC: "off"})
+        self.assertEqual(received, [])
+
+        applied, received = self.switch_dhcp_on({"choose_all": True})
+        self.assertTrue(applied["changed"])
+        self.assertEqual([(camera["mac"], camera["outcome"]) for camera in applied["cameras"]],
+                         [(FIRST_MAC, "verified"), (THIRD_MAC, "verified")])
+        self.assert_dhcp_sent_to(received, [1, 3])
+
+        again, received = self.switch_dhcp_on({"choose_all": True})
+        self.assertFalse(again["changed"])
+        self.assertEqual(again["to_change"], [])
+        self.assertEqual({camera["changes"][0]["now"] for camera in again["planned"]}, {"on"})
+        self.assertEqual(received, [])
+
+
+class PlanAndRebootTest(FleetTestCase):
+    """apply_plan and reboot on one site of two cameras: check mode sends
+    nothing; a plan's second run changes nothing; a restart is a change."""
+
+    NEW_ADDRESS = "127.10.1.1"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.log = cls.fleet.add_site("site-a").start_simulator("--cameras", "2", "--restart-ms", "300")
+        cls.inventory = cls.fleet.write_inventory(os.path.join(cls.folder, "sites.json"))
+        plan = os.path.join(cls.folder, "plan.csv")
+        with open(plan, "w") as out:
+            out.write("mac,ip\n%s,%s\n%s,\n" % (FIRST_MAC, cls.NEW_ADDRESS, SECOND_MAC))
+        apply_plan = {"norvane.fleet.apply_plan": {"src": plan}}
+        cls.playbook_path = os.path.join(cls.folder, "plan-and-reboot.json")
+        with open(cls.playbook_path, "w") as out:
+            json.dump([dict(NetworkModeTest.PLAYBOOK, tasks=[
+                dict(name="Apply the plan", **apply_plan),
+                dict(name="Apply the plan again", **apply_plan),
+                {"name": "Restart every camera", "norvane.fleet.reboot": {"all": True}},
+            ])], out)
+
+    def run_tasks(self, *arguments):
+        """Runs the three tasks; returns their results on the site and what
+        the cameras received meanwhile (beyond searches)."""
+        seen = len(fleet_sites.log_entries(self.log))
+        rc, tasks, printed = self.playbook(self.inventory, self.playbook_path, *arguments)
+        self.assertEqual(rc, 0, printed)
+        results = {name: hosts["site-a"] for name, hosts in tasks.items()}
+        return results, fleet_sites.commands_received(fleet_sites.log_entries(self.log)[seen:])
+
+    def test_check_mode_then_a_real_run(self):
+        checked, received = self.run_tasks("--check")
+        self.assertEqual(received, [])
+        planned = {camera["mac"]: camera["changes"] for camera in checked["Apply the plan"]["planned"]}
+        self.assertEqual([(change["now"], change["new"]) for change in planned[FIRST_MAC]],
+                         [("127.10.0.1", self.NEW_ADDRESS)])
+        self.assertTrue(checked["Apply the plan"]["changed"])
+        self.assertTrue(checked["Restart every camera"]["changed"])
+        self.assertEqual(sorted(camera["mac"] for camera in checked["Restart every camera"]["planned"]),
+                         [FIRST_MAC, SECOND_MAC])
+
+        applied, received = self.run_tasks()
+        self.assertTrue(applied["Apply the plan"]["changed"])
+        self.assertEqual({(camera["mac"], camera["changed"], camera["outcome"])
+                          for camera in applied["Apply the plan"]["cameras"]},
+                         {(FIRST_MAC, True, "verified"), (SECOND_MAC, False, "verified")})
+        self.assertFalse(applied["Apply the plan again"]["changed"])
+        self.assertTrue(applied["Restart every camera"]["changed"])
+        self.assertEqual(self.cameras_given(received, "reboot"), {1, 2})
+        self.assertIn(1, self.cameras_given(received, "set-ip"))
+
+    @staticmethod
+    def cameras_given(received, action):
+        """The numbers of the cameras that took this command."""
+        return {number for entry in received if entry["action"] == action for number in entry["camera_numbers"]}
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
