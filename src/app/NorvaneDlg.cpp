@@ -57,6 +57,8 @@ void CNorvaneDlg::Present() {
     if (!IsScanning()) EnableCommandButtons(true);
   });
   m_connections += events.changed.Connect([this] { RequestStatusLine(); });
+  m_connections += m_session.Rollouts().events.settled.Connect(
+      [this](const MacBytes& /*camera*/, const std::string& /*text*/) { RequestStatusLine(); });
 }
 
 void CNorvaneDlg::ShowScanPhase(ScanPhase phase) {
@@ -134,7 +136,9 @@ void CNorvaneDlg::RequestStatusLine() {
 
 void CNorvaneDlg::ShowStatusLine() {
   if (m_destroyed) return;
-  std::string lastCommand = m_session.Marks().Summary();
+  // A firmware update clears the marks; then its own outcome, once every camera has settled.
+  std::string lastCommand = m_session.Marks().Cleared() ? m_session.Rollouts().Report().Summary()
+                                                        : m_session.Marks().Summary();
   if (const std::string inventory = InventoryStatus(); !inventory.empty()) {
     lastCommand += (lastCommand.empty() ? "" : "  |  ") + inventory;
   }

@@ -58,6 +58,9 @@ QVariant CameraTableModel::data(const QModelIndex& index, int role) const {
   const bool changed = marks != nullptr && was != marks->was.end();
   if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
     if (changed) return tr("Was: %1").arg(was->second);
+    if (index.column() == COL_UPDATE && m_updateTip) {
+      if (QString tip = m_updateTip(row); !tip.isEmpty()) return tip;
+    }
     // The FW Ver. column shows the firmware's leading number; its tip the
     // whole text the camera reports, the one an update speaks of.
     if (role == Qt::ToolTipRole && index.column() == COL_FW_VERSION) return ToQString(FirmwareText(row.packet));

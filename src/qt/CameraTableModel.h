@@ -8,6 +8,7 @@
 
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -31,6 +32,9 @@ class CameraTableModel final : public QAbstractTableModel, public TableObserver 
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
   void SetTitle(int column, const QString& title);
+  // The UPDATE cell's tip for a row: why its camera's update ended as it did
+  // (empty: no tip).
+  void SetUpdateTip(std::function<QString(const CameraRow&)> tip) { m_updateTip = std::move(tip); }
 
   // The marks of the last whole scan (none: an empty ScanMarks).
   void SetScanMarks(const ScanMarks& marks);
@@ -69,6 +73,7 @@ class CameraTableModel final : public QAbstractTableModel, public TableObserver 
   QStringList m_titles;
   std::unordered_map<std::string, RowMarks> m_marks;  // by MAC address and source, as ScanMarks names them
   std::vector<Gone> m_gone;
+  std::function<QString(const CameraRow&)> m_updateTip;
 };
 
 }  // namespace norvane::qt

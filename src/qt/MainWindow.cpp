@@ -134,6 +134,12 @@ void MainWindow::BuildControls() {
 QTableView* MainWindow::BuildTable(const QRect& geometry) {
   m_table = new QTableView(this);
   m_model = std::make_unique<CameraTableModel>(m_dlg->Table());
+  // A camera the update did not bring to the new firmware says why in its UPDATE cell's tip.
+  m_model->SetUpdateTip([this](const CameraRow& row) {
+    const CameraRollout* camera = m_dlg->Rollouts().Report().Find(row.packet.Get(fields::macAddr));
+    if (camera == nullptr || camera->reason.empty()) return QString();
+    return ToQString(std::string(ToString(camera->outcome)) + ": " + camera->reason);
+  });
   m_shown = new ShownRowsModel(m_dlg->Table(), *m_model, m_table);
   m_table->setModel(m_shown);
   m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -447,11 +453,23 @@ std::optional<ExportChoice> MainWindow::ChooseExportFile(bool offerSelected, boo
   }
   QStringList filters;
   for (const Kind& kind : kinds) filters << kind.filter;
-  QString chosenFilter = filters.front();
-  QString path = QFileDialog::getSaveFileName(this, tr("Export"), QStringLiteral("cameras.csv"),
-                                              filters.join(QStringLiteral(";;")), &chosenFilter);
+  auto kindOf = [&kinds](const QString& filter) {
+    return std::find_if(kinds.begin(), kinds.end(), [&](const Kind& k) { return k.filter == filter; });
+  };
+  QFileDialog dialog(this, tr("Export"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setNameFilters(filters);
+  dialog.selectFile(SuggestedExportName(ExportFormat::Csv, QDateTime::currentDateTime()));
+  // Each kind of file suggests a name of its own as it is chosen.
+  connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+    if (const auto kind = kindOf(filter); kind != kinds.end()) {
+      dialog.selectFile(SuggestedExportName(kind->format, QDateTime::currentDateTime()));
+    }
+  });
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+  QString path = dialog.selectedFiles().front();
   if (path.isEmpty()) return std::nullopt;
-  const auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const Kind& k) { return k.filter == chosenFilter; });
+  const auto kind = kindOf(dialog.selectedNameFilter());
   ExportChoice choice;
   choice.format = kind != kinds.end() ? kind->format : ExportFormat::Csv;
   choice.selectedOnly = kind != kinds.end() && kind->selectedOnly;
@@ -459,6 +477,16 @@ std::optional<ExportChoice> MainWindow::ChooseExportFile(bool offerSelected, boo
   if (QFileInfo(path).suffix().isEmpty()) path += suffix;
   choice.path = path.toStdString();
   return choice;
+}
+
+QString MainWindow::SuggestedExportName(ExportFormat format, const QDateTime& at) {
+  switch (format) {
+    case ExportFormat::Csv: return QStringLiteral("cameras.csv");
+    case ExportFormat::Json: return QStringLiteral("cameras.json");
+    case ExportFormat::RolloutReport:
+      return QStringLiteral("rollout-%1.json").arg(at.toString(QStringLiteral("yyyyMMdd-HHmm")));
+  }
+  return QStringLiteral("cameras.csv");
 }
 
 void MainWindow::CopyToClipboard(const std::string& text) { QGuiApplication::clipboard()->setText(ToQString(text)); }

@@ -2,6 +2,7 @@
 // CNorvaneDlg through the MainView port. Return and Escape never close it.
 #pragma once
 
+#include <QDateTime>
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -66,6 +67,10 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   int TrackPopupMenu(const std::vector<MenuItem>& items) override;
   std::optional<std::string> ChooseOpenFile(const std::string& filter) override;
   std::optional<ExportChoice> ChooseExportFile(bool offerSelected, bool offerReport) override;
+  // The file name the export offers for a kind of file: "cameras.csv",
+  // "cameras.json", or a rollout report named after the moment,
+  // "rollout-20261218-0915.json", so that reports do not overwrite each other.
+  static QString SuggestedExportName(ExportFormat format, const QDateTime& at);
   void CopyToClipboard(const std::string& text) override;
 
  protected:

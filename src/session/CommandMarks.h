@@ -50,6 +50,8 @@ class CommandMarks {
   // A command without marks (a firmware update): the old marks go.
   void Clear();
   bool IsFinal() const { return m_stage == Stage::kFinal; }
+  // No command is marked: none yet, or a firmware update came after the last.
+  bool Cleared() const { return m_stage == Stage::kNone; }
 
   // --- The window hands these on ---
   // A burst has sent its last; the command's own when `bursts` no longer runs it.

@@ -169,8 +169,7 @@ Status Rollout::Start(std::shared_ptr<const FirmwareImage> image, const RolloutP
 bool Rollout::CanRetry() const {
   if (m_owners.batch.IsRunning() || !m_image) return false;
   return std::any_of(m_report.Cameras().begin(), m_report.Cameras().end(), [&](const CameraRollout& camera) {
-    const bool again = camera.outcome == RolloutOutcome::kFailed || camera.outcome == RolloutOutcome::kSkipped;
-    return again && m_owners.table.IndexOfMac(camera.mac) >= 0;
+    return RolloutReport::OffersRetry(camera.outcome) && m_owners.table.IndexOfMac(camera.mac) >= 0;
   });
 }
 

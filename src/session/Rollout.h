@@ -76,7 +76,7 @@ class Rollout {
   // --- Retrying ---
 
   // The cameras of the last rollout that ended "Fail" or "Skipped", in its order.
-  std::vector<MacBytes> ToRetry() const { return m_report.FailedOrSkipped(); }
+  std::vector<MacBytes> ToRetry() const { return m_report.ToRetry(); }
   // Whether a retry would reach any: no batch runs, and one of them is listed.
   bool CanRetry() const;
   // Selects exactly the listed cameras a retry is for.

@@ -2,12 +2,14 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
 #include "base/JsonText.h"
 #include "base/MachineJson.h"
 #include "discovery/CameraText.h"
+#include "discovery/ShownPhrases.h"
 
 namespace norvane {
 
@@ -135,13 +137,43 @@ void RolloutReport::OnProof(const FirmwareProof::Settled& settled) {
   }
 }
 
-std::vector<MacBytes> RolloutReport::FailedOrSkipped() const {
+bool RolloutReport::OffersRetry(RolloutOutcome outcome) {
+  switch (outcome) {
+    case RolloutOutcome::kFailed:
+    case RolloutOutcome::kSkipped:
+    case RolloutOutcome::kUnchanged:
+    case RolloutOutcome::kNotBack:
+    case RolloutOutcome::kNoRestart: return true;
+    case RolloutOutcome::kPending:
+    case RolloutOutcome::kUpdated:
+    case RolloutOutcome::kDisputed: return false;
+  }
+  return false;
+}
+
+std::vector<MacBytes> RolloutReport::ToRetry() const {
   std::vector<MacBytes> macs;
   for (const CameraRollout& entry : m_cameras) {
-    if (entry.outcome == RolloutOutcome::kFailed || entry.outcome == RolloutOutcome::kSkipped)
-      macs.push_back(entry.mac);
+    if (OffersRetry(entry.outcome)) macs.push_back(entry.mac);
   }
   return macs;
+}
+
+std::string RolloutReport::Summary() const {
+  const auto pending = [](const CameraRollout& entry) { return entry.outcome == RolloutOutcome::kPending; };
+  if (m_cameras.empty() || std::any_of(m_cameras.begin(), m_cameras.end(), pending)) return {};
+  std::string text = Phrases().commandWord("Update") + ":";
+  const char* separator = " ";
+  for (RolloutOutcome outcome :
+       {RolloutOutcome::kUpdated, RolloutOutcome::kUnchanged, RolloutOutcome::kNotBack, RolloutOutcome::kNoRestart,
+        RolloutOutcome::kFailed, RolloutOutcome::kSkipped, RolloutOutcome::kDisputed}) {
+    const auto n = std::count_if(m_cameras.begin(), m_cameras.end(),
+                                 [outcome](const CameraRollout& entry) { return entry.outcome == outcome; });
+    if (n == 0) continue;
+    text += separator + std::to_string(n) + " " + Phrases().commandWord(ToString(outcome));
+    separator = ", ";
+  }
+  return text;
 }
 
 void RolloutReport::WriteJson(std::ostream& out) const {

@@ -69,8 +69,14 @@ class RolloutReport {
   const std::vector<CameraRollout>& Cameras() const { return m_cameras; }
   const CameraRollout* Find(const MacBytes& mac) const;
   bool Empty() const { return m_cameras.empty(); }
-  // The cameras that ended "Fail" or "Skipped", in rollout order.
-  std::vector<MacBytes> FailedOrSkipped() const;
+  // The cameras a retry offers, in rollout order: those that failed or were
+  // skipped, and those that came back on their old firmware, did not restart
+  // or did not come back (each a failure of the update too).
+  std::vector<MacBytes> ToRetry() const;
+  static bool OffersRetry(RolloutOutcome outcome);
+  // Once every camera has settled: "Update: 8 updated, 1 failed, 1 skipped"
+  // (its words from ShownPhrases, so in the window's language); else empty.
+  std::string Summary() const;
 
   // The report as JSON: the image, the plan, and one object per camera. Every
   // control and bidi character in its texts (a file name, a reason) is a \u

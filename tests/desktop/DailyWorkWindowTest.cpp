@@ -214,6 +214,14 @@ class DailyWorkWindowTest : public QObject {
     QCOMPARE(window.Control(IDC_STATUS_LINE)->toolTip(), told);
   }
 
+  void eachExportKindSuggestsANameOfItsOwn() {
+    const QDateTime at(QDate(2026, 12, 18), QTime(9, 5));
+    QCOMPARE(MainWindow::SuggestedExportName(ExportFormat::Csv, at), QStringLiteral("cameras.csv"));
+    QCOMPARE(MainWindow::SuggestedExportName(ExportFormat::Json, at), QStringLiteral("cameras.json"));
+    QCOMPARE(MainWindow::SuggestedExportName(ExportFormat::RolloutReport, at),
+             QStringLiteral("rollout-20261218-0905.json"));
+  }
+
   void anExportHoldsWhatTheCommandLineScanPrintsFieldForField() {
     // A clone pair (cameras 1 and 2) and a camera in another subnet.
     testing::CamsimProcess sim({"--cameras", "5", "--duplicate-mac", "2", "--other-subnet", "4"});

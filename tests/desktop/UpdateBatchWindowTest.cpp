@@ -1,12 +1,15 @@
 // A firmware batch in the real window against simulated cameras, two of which
 // write slowly: the fast ones finish and start a scan while the slow ones are
-// still at work, and nothing the operator does meanwhile may cost a camera.
+// still at work, and nothing the operator does meanwhile may cost a camera; a
+// camera that refuses its upload says why in its UPDATE cell, and the status
+// line counts the batch.
 #include <QCryptographicHash>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <fstream>
 #include <map>
@@ -33,6 +36,25 @@ std::vector<nlohmann::json> LogLines(const QString& path) {
 }
 
 QString MacText(int camera) { return QStringLiteral("02:4e:56:00:00:%1").arg(camera, 2, 10, QLatin1Char('0')); }
+
+// Clicks "Yes" in every confirmation the window asks while it runs.
+class ConfirmationAnswerer : public QObject {
+ public:
+  ConfirmationAnswerer() {
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* yes = modal != nullptr ? modal->findChild<QPushButton*>(QStringLiteral("1")) : nullptr) {
+        ++confirmations;
+        yes->click();
+      }
+    });
+    m_timer.start(20);
+  }
+  int confirmations = 0;
+
+ private:
+  QTimer m_timer;
+};
 
 }  // namespace
 
@@ -166,6 +188,49 @@ class UpdateBatchWindowTest : public QObject {
       QCOMPARE(uploads[mac], 1);
       QCOMPARE(written[mac], 1);
     }
+  }
+
+  void aCameraThatFailedSaysWhyAndTheStatusLineCountsTheBatch() {
+    testing::CamsimProcess sim({"--cameras", "2", "--write-ms", "200", "--restart-ms", "300", "--fault-reject", "2"});
+    QCOMPARE(QString::fromStdString(sim.Error()), QString());
+    QTemporaryDir folder;
+    const QString imagePath = folder.path() + QStringLiteral("/fw.bin");
+    {
+      QByteArray image(1 << 20, '\x5a');
+      const QByteArray marker("FIRMWARE-VERSION=7.8\0", 21);
+      image.replace(4096, marker.size(), marker);
+      QFile file(imagePath);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QCOMPARE(file.write(image), image.size());
+    }
+    DesktopProgram program;
+    MainWindow& window = program.Window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* scanButton = qobject_cast<QPushButton*>(window.Control(IDC_START_SCAN));
+    scanButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window.Table()->model()->rowCount(), 2, 10000);
+    scanButton->click();  // STOP
+    QTRY_VERIFY_WITH_TIMEOUT(window.Control(IDC_UPDATE)->isEnabled(), 5000);
+
+    ConfirmationAnswerer answerer;
+    window.Table()->selectAll();
+    qobject_cast<QLineEdit*>(window.Control(IDC_UPDATE_PATH))->setText(imagePath);
+    qobject_cast<QPushButton*>(window.Control(IDC_UPDATE))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.confirmations, 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().IsUpdating(), 30000);
+    auto updateCell = [&](int camera) {
+      return window.Table()->model()->index(RowOf(window.Table(), MacText(camera)), COL_UPDATE);
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(updateCell(1).data().toString(), QStringLiteral("Updated to 7.8"), 15000);
+
+    // The failed camera's cell says why; the updated one's has nothing to explain.
+    const QString why = updateCell(2).data(Qt::ToolTipRole).toString();
+    QVERIFY2(why.startsWith(QStringLiteral("failed: ")) && why.size() > 10, qPrintable(why));
+    QCOMPARE(updateCell(1).data(Qt::ToolTipRole).toString(), QString());
+    QTRY_VERIFY2_WITH_TIMEOUT(QString::fromStdString(window.GetControlText(IDC_STATUS_LINE))
+                                  .contains(QStringLiteral("Update: 1 updated, 1 failed")),
+                              window.GetControlText(IDC_STATUS_LINE).c_str(), 5000);
   }
 };
 

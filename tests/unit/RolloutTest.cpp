@@ -259,10 +259,11 @@ TEST_F(Rollout, RetryFailedStartsANewBatchOfTheCamerasThatFailedOrWereSkipped) {
   Choose(1, false, 1);
   UpdateAll();
   End(0, UpdateState::kFinish);
+  Answers(0, "4353");          // back on its new firmware
   End(1, UpdateState::kFail);  // the limit: 3..10 are skipped
   loop.RunPending();
   ASSERT_FALSE(dlg.IsUpdating());
-  loop.AdvanceBy(ms(200'000));  // camera 1 is given up as not back; the scans end
+  loop.AdvanceBy(ms(200'000));  // the scans end
 
   Choose(0, false, 0);  // all at once this time
   desktop.choice = ID_MENU_RETRY_FAILED;
@@ -278,12 +279,40 @@ TEST_F(Rollout, RetryFailedStartsANewBatchOfTheCamerasThatFailedOrWereSkipped) {
   std::set<std::string> retried;
   for (std::size_t i = 2; i < updates.started.size(); ++i) retried.insert(updates.started[i].target.address);
   EXPECT_EQ(retried.size(), static_cast<std::size_t>(kCameras - 1));
-  EXPECT_EQ(retried.count("10.0.0.1"), 0u) << "camera 1 finished and is not retried";
+  EXPECT_EQ(retried.count("10.0.0.1"), 0u) << "camera 1 was updated and is not retried";
   const CameraRollout* camera2 = dlg.Rollouts().Report().Find(MakeReply(2).Get(fields::macAddr));
   ASSERT_NE(camera2, nullptr);
   EXPECT_EQ(camera2->attempts, 2);
-  EXPECT_EQ(dlg.Rollouts().Report().Find(MakeReply(1).Get(fields::macAddr))->outcome, RolloutOutcome::kNotBack)
+  EXPECT_EQ(dlg.Rollouts().Report().Find(MakeReply(1).Get(fields::macAddr))->outcome, RolloutOutcome::kUpdated)
       << "the first attempt's cameras keep their outcome";
+}
+
+// A camera back on its old firmware, one never back and one that never
+// restarted are failures of the update as much as a failed upload: the status
+// line counts each outcome once the batch has settled, each such camera's
+// UPDATE cell can say why, and Retry failed offers them all.
+TEST_F(Rollout, EveryCameraNotBroughtToItsNewFirmwareIsCountedAndOfferedAgain) {
+  Choose(0, false, 0);
+  UpdateAll();
+  for (int slot : {0, 1, 2, 3}) End(slot, UpdateState::kFinish);
+  for (int slot = 4; slot < kCameras; ++slot) End(slot, UpdateState::kFail);
+  for (int second = 0; second < 200; ++second) {
+    Answers(0, "4353");
+    Answers(1, "4352");         // restarted on its old firmware
+    Answers(2, "4352", false);  // never restarted
+    loop.AdvanceBy(ms(600));    // camera 4 stays silent
+  }
+  loop.AdvanceBy(ms(200'000));
+  EXPECT_EQ(view.Text(IDC_STATUS_LINE).substr(0, view.Text(IDC_STATUS_LINE).find("  |  ", 20)),
+            "10 cameras listed  |  Update: 1 updated, 1 version unchanged, 1 not back, 1 not restarted, 6 failed");
+
+  const std::vector<MacBytes> again = dlg.Rollouts().ToRetry();
+  EXPECT_EQ(again.size(), static_cast<std::size_t>(kCameras - 1));
+  EXPECT_EQ(std::count(again.begin(), again.end(), MakeReply(1).Get(fields::macAddr)), 0);
+  for (int n : {2, 3, 4})
+    EXPECT_EQ(std::count(again.begin(), again.end(), MakeReply(static_cast<std::uint8_t>(n)).Get(fields::macAddr)), 1)
+        << n;
+  EXPECT_TRUE(dlg.Rollouts().CanRetry());
 }
 
 TEST_F(Rollout, TheImageIsCheckedBeforeTheConfirmationAndShownInIt) {
