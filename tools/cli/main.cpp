@@ -250,8 +250,10 @@ int Run(int argc, char** argv) {
   const CLI::Option* maxFailuresOption = update->add_option(
       "--max-failures", plan.maxFailures,
       "Start no further camera after K failures; those not started end \"Skipped\"");
-  const CLI::Option* retryOption = update->add_option("--retry", retries,
-                                                      "Try the cameras that failed or were skipped up to N more times");
+  const CLI::Option* retryOption = update->add_option(
+      "--retry", retries,
+      "Try the cameras not brought to the new firmware (failed, skipped, unchanged, not restarted, not back) up to N "
+      "more times");
   update->add_flag("--force", force, "Send an image that looks like text (a web page saved by mistake)");
   update->add_option("--expect-version", expectVersion,
                      "A camera counts as updated only when it comes back reporting this firmware text");
