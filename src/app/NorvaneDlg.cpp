@@ -142,6 +142,13 @@ void CNorvaneDlg::ShowStatusLine() {
   if (const std::string inventory = InventoryStatus(); !inventory.empty()) {
     lastCommand += (lastCommand.empty() ? "" : "  |  ") + inventory;
   }
+  // An empty table after a scan that found nobody says why in its own area, in full.
+  const ScanDiagnosis& diagnosis = m_session.LastScan().diagnosis;
+  std::string note = m_table.RowCount() == 0 && !IsScanning() && !diagnosis.Empty() ? diagnosis.Text() : "";
+  if (note != m_emptyTableNote) {
+    m_view.SetControlText(IDC_EMPTY_TABLE_NOTE, note);
+    m_emptyTableNote = std::move(note);
+  }
   StatusLine line = MakeStatusLine(m_table, m_session.LastScan(), lastCommand);
   // Asked for after every batch of replies; the view hears only of a change.
   if (line.text == m_statusLineShown.text && line.toolTip == m_statusLineShown.toolTip) return;

@@ -230,6 +230,7 @@ class CNorvaneDlg {
   RolloutPlan m_rolloutPlan;  // as the operator left it in the last update confirmation
   bool m_statusLinePending = false;
   StatusLine m_statusLineShown;  // what the view shows now
+  std::string m_emptyTableNote;  // what the empty table shows now
   Connections m_connections;
   std::unique_ptr<InventoryKeeper> m_inventory;
   ScanMarks m_inventoryMarks;

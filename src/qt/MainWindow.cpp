@@ -22,6 +22,7 @@
 #include <QStyle>
 #include <QTableView>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "qt/AccessibleTexts.h"
 #include "qt/AppIcon.h"
@@ -160,6 +161,17 @@ QTableView* MainWindow::BuildTable(const QRect& geometry) {
   }
   m_fitter = new ColumnFitter(*m_table, *m_model);
   m_table->setGeometry(geometry);
+  // Why the table is empty after a scan, in the middle of the table's own area.
+  m_emptyTableNote = new QLabel(m_table->viewport());
+  m_emptyTableNote->setObjectName(QStringLiteral("emptyTableNote"));
+  m_emptyTableNote->setWordWrap(true);
+  m_emptyTableNote->setAlignment(Qt::AlignCenter);
+  m_emptyTableNote->setTextFormat(Qt::PlainText);
+  m_emptyTableNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_emptyTableNote->hide();
+  auto* noteLayout = new QVBoxLayout(m_table->viewport());
+  noteLayout->setContentsMargins(24, 24, 24, 24);
+  noteLayout->addWidget(m_emptyTableNote);
   connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { m_dlg->OnColumnClick(column); });
   connect(m_table, &QTableView::doubleClicked, this, [this] { m_dlg->OnTableDoubleClick(); });
@@ -341,6 +353,10 @@ void MainWindow::EnableControl(int id, bool enable) {
 void MainWindow::SetControlText(int id, std::string_view text) {
   if (id == IDC_STATUS_LINE) {
     SetStatusLine(text);
+  } else if (id == IDC_EMPTY_TABLE_NOTE) {
+    if (m_emptyTableNote == nullptr) return;
+    m_emptyTableNote->setText(ToQString(text));
+    m_emptyTableNote->setVisible(!text.empty());
   } else if (QWidget* widget = Control(id)) {
     qt::SetControlText(*widget, text, kMainWindowContext);
   }
@@ -362,6 +378,9 @@ void MainWindow::ShowStatusLine() {
 
 std::string MainWindow::GetControlText(int id) const {
   if (id == IDC_STATUS_LINE) return m_statusText.toStdString();  // whole, as the core gave it
+  if (id == IDC_EMPTY_TABLE_NOTE) {
+    return m_emptyTableNote != nullptr && !m_emptyTableNote->isHidden() ? m_emptyTableNote->text().toStdString() : "";
+  }
   const QWidget* widget = Control(id);
   return widget != nullptr ? ControlText(*widget).toStdString() : std::string();
 }

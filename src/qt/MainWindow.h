@@ -99,6 +99,7 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
 
   QtModalDialogs m_dialogs{this};
   std::unique_ptr<CNorvaneDlg> m_dlg;
+  QLabel* m_emptyTableNote = nullptr;  // owned by the table's viewport
   // Declared after the logic so it goes first: it observes the logic's table.
   std::unique_ptr<CameraTableModel> m_model;
   ShownRowsModel* m_shown = nullptr;  // owned by the view

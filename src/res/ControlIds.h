@@ -39,6 +39,9 @@ inline constexpr int IDC_KEY_CENTER = 1067;
 inline constexpr int IDC_STATUS_LINE = 1100;
 // In the Control group, after the classic buttons: the interface to search and send on.
 inline constexpr int IDC_INTERFACE_CHOICE = 1101;
+// Over the table while it is empty after a scan that listed nobody: why, and
+// what to try (empty: not shown).
+inline constexpr int IDC_EMPTY_TABLE_NOTE = 1102;
 
 // The command buttons, enabled and disabled as one: off while a scan, a burst
 // or an update runs, back on only once a scan has ended having received a reply.

@@ -1,6 +1,8 @@
 // The real window over an in-memory camera link and fake uploads: what the
-// operator sees of a scan and an update, with no socket at all.
+// operator sees of a scan and an update, with no socket at all, and of a scan
+// that found nobody.
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -35,6 +37,47 @@ class FakeNetworkWindowTest : public QObject {
   }
 
  private slots:
+  void anEmptyTableAfterAScanSaysWhyInItsOwnArea() {
+    QObject context;
+    QtEventLoop loop(&context);
+    testing::FakeTransport transport(loop);
+    testing::FakeUpdates updates;
+    MainWindow window(loop, transport, updates);
+    window.Dialog().diagnoseScan = [](bool replySeen, const Status&) {
+      return replySeen ? ScanDiagnosis{}
+                       : ScanDiagnosis{"No camera answered the search.",
+                                       {"A firewall may drop the cameras' answers: let UDP port 59164 in."},
+                                       {"A firewall may drop the answers."}};
+    };
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* scan = qobject_cast<QPushButton*>(window.Control(IDC_START_SCAN));
+    QCOMPARE(window.GetControlText(IDC_EMPTY_TABLE_NOTE), std::string());
+
+    scan->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!transport.sent.empty(), 5000);
+    QCOMPARE(window.GetControlText(IDC_EMPTY_TABLE_NOTE), std::string());  // nothing while the scan runs
+    scan->click();                                                         // STOP: nobody answered
+    QTRY_COMPARE_WITH_TIMEOUT(window.GetControlText(IDC_EMPTY_TABLE_NOTE),
+                              std::string("No camera answered the search.\n- A firewall may drop the cameras' "
+                                          "answers: let UDP port 59164 in."),
+                              5000);
+    auto* note = window.Table()->viewport()->findChild<QLabel*>(QStringLiteral("emptyTableNote"));
+    QVERIFY(note != nullptr && note->isVisible());
+    QVERIFY(window.Table()->viewport()->rect().contains(note->geometry()));
+
+    // The next scan lists a camera: the note goes.
+    const std::size_t sentBefore = transport.sent.size();
+    scan->click();
+    QTRY_VERIFY_WITH_TIMEOUT(transport.sent.size() > sentBefore, 5000);  // its first search went out
+    transport.Deliver(testing::MakeReply(1));
+    QTRY_COMPARE_WITH_TIMEOUT(window.Table()->model()->rowCount(), 1, 5000);
+    scan->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().IsScanning(), 5000);
+    QCOMPARE(window.GetControlText(IDC_EMPTY_TABLE_NOTE), std::string());
+    QVERIFY(!note->isVisible());
+  }
+
   void scanAndUpdateOverFakes() {
     QObject context;
     QtEventLoop loop(&context);
