@@ -144,14 +144,13 @@ void CameraTable::Reflag(const std::vector<CameraRow*>& touched) {
     if (row->texts[COL_FLAGS] == text) continue;
     row->texts[COL_FLAGS] = std::move(text);
     Refilter(*row);
-    const auto index = m_byIdentity.find(IdentityOf(*row));
-    if (m_observer && index != m_byIdentity.end()) m_observer->CellChanged(index->second, COL_FLAGS);
+    const auto indexed = m_byIdentity.find(IdentityOf(*row));
+    if (m_observer && indexed != m_byIdentity.end()) m_observer->CellChanged(indexed->second->position, COL_FLAGS);
   }
 }
 
 int CameraTable::AppendRow(const CameraPacket& packet, std::array<std::string, kColumnCount> texts, ReplyOrigin origin,
                            bool answered) {
-  const int index = RowCount();
   auto owned = std::make_unique<CameraRow>();
   owned->packet = packet;
   owned->texts = std::move(texts);
@@ -166,9 +165,19 @@ int CameraTable::AppendRow(const CameraPacket& packet, std::array<std::string, k
   row.texts[COL_FLAGS] = HealthText(row.health);
   row.shown = RowMatchesFilter(row, m_filter);
   m_shownCount += row.shown ? 1 : 0;
+  // A binary search: the rows are in that order already (rows whose record
+  // changed since may stand a little out of it, which only moves the place).
+  const int index = !m_order ? RowCount()
+                             : static_cast<int>(std::upper_bound(m_rows.begin(), m_rows.end(), row,
+                                                                 [this](const CameraRow& a, const auto& b) {
+                                                                   return m_order(a, *b);
+                                                                 }) -
+                                                m_rows.begin());
+  if (index < RowCount()) ++m_orderVersion;  // rows after it move down
   if (m_observer) m_observer->BeginInsertRows(index, index);
-  m_byIdentity[IdentityOf(row)] = index;
-  m_rows.push_back(std::move(owned));
+  m_byIdentity[IdentityOf(row)] = &row;
+  m_rows.insert(m_rows.begin() + index, std::move(owned));
+  ReindexFrom(index);
   if (m_observer) m_observer->EndInsertRows();
   std::erase(touched, &row);
   Reflag(touched);
@@ -187,7 +196,7 @@ int CameraTable::IndexOfMac(const MacBytes& mac) const {
 
 int CameraTable::IndexOf(const MacBytes& mac, const Ipv4Octets& source) const {
   auto it = m_byIdentity.find({MacKey(mac), AddressKey(source)});
-  return it == m_byIdentity.end() ? -1 : it->second;
+  return it == m_byIdentity.end() ? -1 : it->second->position;
 }
 
 std::vector<int> CameraTable::RowsWithMac(const MacBytes& mac) const {
@@ -195,7 +204,9 @@ std::vector<int> CameraTable::RowsWithMac(const MacBytes& mac) const {
   const auto clones = m_byMac.find(MacKey(mac));
   if (clones == m_byMac.end()) return rows;
   for (const CameraRow* row : clones->second) {
-    if (auto index = m_byIdentity.find(IdentityOf(*row)); index != m_byIdentity.end()) rows.push_back(index->second);
+    if (auto indexed = m_byIdentity.find(IdentityOf(*row)); indexed != m_byIdentity.end()) {
+      rows.push_back(indexed->second->position);
+    }
   }
   std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -216,7 +227,7 @@ void CameraTable::SetHealth(CameraRow& row, HealthFlags flags) {
 }
 
 void CameraTable::ReindexFrom(int first) {
-  for (int i = first; i < RowCount(); ++i) m_byIdentity[IdentityOf(Row(i))] = i;
+  for (int i = first; i < RowCount(); ++i) Row(i).position = i;
 }
 
 void CameraTable::DeleteRow(int index) {
@@ -228,7 +239,7 @@ void CameraTable::DeleteRow(int index) {
   Leave(**at, touched);
   SetHealth(**at, {});
   auto indexed = m_byIdentity.find(IdentityOf(**at));
-  if (indexed != m_byIdentity.end() && indexed->second == index) m_byIdentity.erase(indexed);
+  if (indexed != m_byIdentity.end() && indexed->second == at->get()) m_byIdentity.erase(indexed);
   std::erase(touched, at->get());
   m_shownCount -= (*at)->shown ? 1 : 0;
   m_answeredCount -= (*at)->answered ? 1 : 0;
@@ -268,7 +279,7 @@ void CameraTable::ReplaceRow(int index, const CameraPacket& packet, std::array<s
   m_byIdentity.erase(IdentityOf(row));
   row.packet = packet;
   row.origin = origin;
-  m_byIdentity[IdentityOf(row)] = index;
+  m_byIdentity[IdentityOf(row)] = &row;
   Join(row, touched);
   texts[COL_SEEN_VIA] = SeenViaCell(row);
   texts[COL_FLAGS] = row.texts[COL_FLAGS];  // the flags follow below
@@ -302,7 +313,6 @@ void CameraTable::Sort(const std::function<bool(const CameraRow&, const CameraRo
   ++m_orderVersion;
   if (m_observer) m_observer->BeginReset();
   std::stable_sort(m_rows.begin(), m_rows.end(), [&](const auto& a, const auto& b) { return less(*a, *b); });
-  m_byIdentity.clear();
   ReindexFrom(0);
   if (m_observer) m_observer->EndReset();
 }

@@ -76,6 +76,8 @@ struct CameraRow {
   long lastAnswered = 0;
   // The camera answers from another address too, or now.
   std::optional<CameraMove> move;
+  // Where the row stands in its table, kept by the table.
+  int position = 0;
 };
 
 // Where a camera answers from now: the address it moved to, once the move is
@@ -107,7 +109,8 @@ class CameraTable {
   const CameraRow& Row(int index) const { return *m_rows[static_cast<std::size_t>(index)]; }
   CameraRow& Row(int index) { return *m_rows[static_cast<std::size_t>(index)]; }
 
-  // Appends a row and returns its index. `answered`: its record answered a
+  // Lists a row and returns its index: at the end, or at its place under the
+  // order the table keeps (see KeepOrder). `answered`: its record answered a
   // search of this run.
   int AppendRow(const CameraPacket& packet, std::array<std::string, kColumnCount> texts, ReplyOrigin origin = {},
                 bool answered = true);
@@ -144,6 +147,10 @@ class CameraTable {
 
   // Reorders the rows by `less`; rows that compare equal keep their order.
   void Sort(const std::function<bool(const CameraRow&, const CameraRow&)>& less);
+  // Rows listed from now on go to their place under `less`, after the rows
+  // that compare equal, so that a sorted table stays sorted as cameras
+  // arrive; an empty function lists them at the end again.
+  void KeepOrder(std::function<bool(const CameraRow&, const CameraRow&)> less) { m_order = std::move(less); }
 
   // Shows only the rows with a text that contains `text` (case aside), all
   // rows when it is empty. Rows it hides lose their selection, and stay hidden
@@ -192,7 +199,7 @@ class CameraTable {
   // The addresses a row is grouped under: its source and its configured IP.
   static std::vector<std::uint32_t> AddressKeys(const CameraRow& row);
   int NextCursorFrom(int index) const;
-  // Points the index at rows `first` and after, whose positions have changed.
+  // Tells rows `first` and after their positions, which have changed.
   void ReindexFrom(int first);
   // Adds `row` to, or removes it from, its groups; the rows whose flags may
   // have changed are added to `touched`.
@@ -207,8 +214,8 @@ class CameraTable {
   void Refilter(CameraRow& row);
 
   std::vector<std::unique_ptr<CameraRow>> m_rows;
-  std::unordered_map<Identity, int, IdentityHash> m_byIdentity;        // camera -> row index
-  std::unordered_map<std::uint64_t, std::vector<CameraRow*>> m_byMac;  // in row order of joining
+  std::unordered_map<Identity, CameraRow*, IdentityHash> m_byIdentity;  // camera -> its row
+  std::unordered_map<std::uint64_t, std::vector<CameraRow*>> m_byMac;   // in row order of joining
   std::unordered_map<std::uint32_t, Group> m_byAddress;
   std::array<int, std::size(kHealthFlags)> m_flagged{};  // rows carrying each flag, in kHealthFlags order
   TableObserver* m_observer = nullptr;
@@ -216,6 +223,7 @@ class CameraTable {
   int m_shownCount = 0;
   int m_answeredCount = 0;
   std::uint64_t m_orderVersion = 0;
+  std::function<bool(const CameraRow&, const CameraRow&)> m_order;  // where a new row goes; empty: the end
 };
 
 }  // namespace norvane

@@ -15,22 +15,26 @@ void ColumnSorting::OnColumnClick(int column) {
     if (m_showTitle) m_showTitle(i, title);
   }
   m_column = column;
-  m_table.Sort([this](const CameraRow& a, const CameraRow& b) { return CompareTableRows(a, b) < 0; });
+  auto less = [column, ascending = m_ascending](const CameraRow& a, const CameraRow& b) {
+    return CompareTableRows(a, b, column, ascending) < 0;
+  };
+  m_table.Sort(less);
+  m_table.KeepOrder(less);
 }
 
-int ColumnSorting::CompareTableRows(const CameraRow& a, const CameraRow& b) const {
+int ColumnSorting::CompareTableRows(const CameraRow& a, const CameraRow& b, int column, bool ascending) {
   // The columns a reply's record does not hold sort by what the table knows of the camera.
   int order = 0;
-  if (m_column == COL_SEEN_VIA || m_column == COL_LAST_COMMAND) {
-    order = a.texts[static_cast<std::size_t>(m_column)].compare(b.texts[static_cast<std::size_t>(m_column)]);
-  } else if (m_column == COL_FLAGS) {
+  if (column == COL_SEEN_VIA || column == COL_LAST_COMMAND) {
+    order = a.texts[static_cast<std::size_t>(column)].compare(b.texts[static_cast<std::size_t>(column)]);
+  } else if (column == COL_FLAGS) {
     // Unflagged rows first when ascending; rows with the same flags together.
     order = a.health.Bits() == b.health.Bits() ? 0 : (a.health.Bits() < b.health.Bits() ? -1 : 1);
   } else {
-    return CompareRows(a.packet, b.packet, m_column, m_ascending);
+    return CompareRows(a.packet, b.packet, column, ascending);
   }
   order = order < 0 ? -1 : (order > 0 ? 1 : 0);
-  return m_ascending ? order : -order;
+  return ascending ? order : -order;
 }
 
 }  // namespace norvane

@@ -17,15 +17,17 @@ class ColumnSorting {
   ColumnSorting(CameraTable& table, TitleSink showTitle) : m_table(table), m_showTitle(std::move(showTitle)) {}
 
   // A click on column `column`'s title: ascending, or the other way round when
-  // it is already the sorted column. The update column has no order.
+  // it is already the sorted column. The update column has no order. The
+  // table keeps the order: cameras listed later go to their place in it, so
+  // the title's marker stays true.
   void OnColumnClick(int column);
 
   int SortColumn() const { return m_column; }  // -1 before the first sort
   bool Ascending() const { return m_ascending; }
 
  private:
-  // -1, 0 or 1 under the sorted column and direction.
-  int CompareTableRows(const CameraRow& a, const CameraRow& b) const;
+  // -1, 0 or 1 under `column` and the direction.
+  static int CompareTableRows(const CameraRow& a, const CameraRow& b, int column, bool ascending);
 
   CameraTable& m_table;
   TitleSink m_showTitle;

@@ -251,8 +251,9 @@ void ScanCycle::RefreshCameraRow(int index, const CameraReply& reply) {
 }
 
 void ScanCycle::AddCameraRow(const CameraReply& reply) {
-  const int index = m_table.RowCount();
-  m_table.AppendRow(reply.record, MakeRowTexts(reply.record, index), reply.origin, reply.answered);
+  // Numbered in the order of arrival, listed where the table's order puts it.
+  const int index = m_table.AppendRow(reply.record, MakeRowTexts(reply.record, m_table.RowCount()), reply.origin,
+                                      reply.answered);
   m_table.Row(index).lastAnswered = m_searchesSent;
   events.listed.Emit(reply.record);
 }

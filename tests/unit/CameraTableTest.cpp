@@ -1,6 +1,6 @@
-// The camera table's index by MAC address follows its rows through deletes and
-// sorts, a refreshed row tells the view only what changed, and the filter
-// hides rows, which then cannot be selected.
+// The camera table's index by MAC address follows its rows through deletes,
+// sorts and rows listed at their place in a kept order, a refreshed row tells the view only what changed, and the
+// filter hides rows, which then cannot be selected.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -42,6 +42,24 @@ TEST_F(CameraTableTest, TheIndexFollowsDeletesAndSorts) {
   }
   table.DeleteAll();
   EXPECT_EQ(Positions(), (std::vector<int>{-1, -1, -1, -1, -1}));
+}
+
+TEST_F(CameraTableTest, AKeptOrderListsANewRowAtItsPlaceAndTheIndexFollows) {
+  auto descending = [](const CameraRow& a, const CameraRow& b) {
+    return a.packet.Get(fields::macAddr) > b.packet.Get(fields::macAddr);
+  };
+  table.DeleteRow(1);  // camera 2
+  table.Sort(descending);
+  table.KeepOrder(descending);
+  const std::uint64_t order = table.OrderVersion();
+  EXPECT_EQ(table.AppendRow(MakeReply(2), MakeRowTexts(MakeReply(2), 4)), 3);
+  EXPECT_EQ(Positions(), (std::vector<int>{4, 3, 2, 1, 0}));
+  EXPECT_NE(table.OrderVersion(), order) << "rows after the new one moved";
+  for (std::uint8_t n = 1; n <= 5; ++n) EXPECT_EQ(table.Row(table.IndexOfMac(MacOf(n))).packet, MakeReply(n)) << int(n);
+
+  table.KeepOrder({});  // the end again
+  table.DeleteRow(3);
+  EXPECT_EQ(table.AppendRow(MakeReply(2), MakeRowTexts(MakeReply(2), 4)), 4);
 }
 
 TEST_F(CameraTableTest, ARefreshedRowReportsOnlyTheCellsThatChanged) {

@@ -141,6 +141,45 @@ TEST_F(ColumnSorting, RowsKeepTheirNumberTextAndSelectionWhenSorted) {
   EXPECT_FALSE(dlg.Table().Row(0).selected);
 }
 
+TEST_F(ColumnSorting, ASortedTableStaysSortedThroughARescanAndItsMarkerStays) {
+  const std::uint32_t runTimes[] = {500, 20, 9000, 20, 70, 3};  // camera n's, from n = 1
+  auto record = [&](int n) {
+    CameraPacket p = MakeReply(static_cast<std::uint8_t>(n));
+    p.Set(fields::runTime, runTimes[n - 1]);
+    return p;
+  };
+  List(6, [&](int n, CameraPacket& p) { p = record(n); });
+  dlg.OnColumnClick(COL_RUN_TIME);
+  dlg.OnColumnClick(COL_RUN_TIME);
+  ASSERT_EQ(view.columnTitles[COL_RUN_TIME], "- Run Time");
+  auto sortedByRunTime = [this] {
+    for (int i = 1; i < dlg.Table().RowCount(); ++i) {
+      if (CompareRows(dlg.Table().Row(i - 1).packet, dlg.Table().Row(i).packet, COL_RUN_TIME, false) > 0) return false;
+    }
+    return true;
+  };
+  ASSERT_TRUE(sortedByRunTime());
+
+  // A new scan empties the table; the cameras answer in another order, and
+  // every one lands at its place as it arrives.
+  dlg.OnCommandButton(IDC_START_SCAN);
+  const int arrival[] = {6, 4, 1, 3, 5, 2};
+  for (int n : arrival) {
+    Reply(record(n));
+    EXPECT_TRUE(sortedByRunTime()) << "after camera " << n;
+  }
+  loop.AdvanceBy(ms(16'000));
+  EXPECT_EQ(Order(), (std::vector<int>{3, 1, 5, 4, 2, 6})) << "equal run times in the order they came";
+  EXPECT_EQ(view.columnTitles[COL_RUN_TIME], "- Run Time");
+  EXPECT_EQ(dlg.Table().Row(5).texts[COL_NUMBER], "1") << "numbered in the order of arrival";
+  for (int n : arrival) {
+    const int row = dlg.Table().IndexOf(MakeReply(static_cast<std::uint8_t>(n)).Get(fields::macAddr),
+                                        dlg.Table().Row(0).origin.source);
+    ASSERT_GE(row, 0) << n;
+    EXPECT_EQ(dlg.Table().Row(row).packet.Get(fields::macAddr)[5], n) << "the index finds each camera's row";
+  }
+}
+
 TEST(CompareIpText, SameAsComparingTheOctetsInOrder) {
   EXPECT_LT(CompareIpText({10, 0, 0, 9}, {10, 0, 0, 10}), 0);
   EXPECT_LT(CompareIpText({9, 1, 1, 1}, {10, 0, 0, 1}), 0);
