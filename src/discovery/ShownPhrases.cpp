@@ -49,4 +49,15 @@ void UsePhrases(ShownPhrases phrases) {
   inUse.freeInSubnet = phrases.freeInSubnet ? std::move(phrases.freeInSubnet) : std::move(english.freeInSubnet);
 }
 
+std::string CommandSummary(std::string_view command, const std::vector<std::pair<long, std::string_view>>& counts) {
+  std::string text = Phrases().commandWord(command) + ":";
+  const char* separator = " ";
+  for (const auto& [n, outcome] : counts) {
+    if (n == 0) continue;
+    text += separator + std::to_string(n) + " " + Phrases().commandWord(outcome);
+    separator = ", ";
+  }
+  return text;
+}
+
 }  // namespace norvane

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace norvane {
 
@@ -31,6 +33,10 @@ struct ShownPhrases {
 ShownPhrases EnglishPhrases();
 // The phrases in use: English unless the window put others in.
 const ShownPhrases& Phrases();
+// A command's summary in the window's words: "IP change: 3 applied, 1 not
+// applied", each outcome of `counts` (English words, in the order given) that
+// counts at least one.
+std::string CommandSummary(std::string_view command, const std::vector<std::pair<long, std::string_view>>& counts);
 // Puts `phrases` in use; a member left empty keeps its English maker. Called
 // on the user-interface thread, before the window shows anything.
 void UsePhrases(ShownPhrases phrases);

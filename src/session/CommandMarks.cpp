@@ -206,17 +206,12 @@ std::vector<std::pair<MacBytes, CommandMark>> CommandMarks::Marks() const {
 
 std::string CommandMarks::Summary() const {
   if (m_stage != Stage::kFinal) return {};
-  std::string text = Phrases().commandWord(ToString(m_command));
-  text += ":";
-  const char* separator = " ";
+  std::vector<std::pair<long, std::string_view>> counts;
   for (CommandMark mark : std::array{CommandMark::kApplied, CommandMark::kRestarted, CommandMark::kNotApplied,
                                      CommandMark::kNotBack, CommandMark::kDisputed}) {
-    const auto n = std::count(m_marks.begin(), m_marks.end(), mark);
-    if (n == 0) continue;
-    text += separator + std::to_string(n) + " " + Phrases().commandWord(MarkText(mark));
-    separator = ", ";
+    counts.emplace_back(std::count(m_marks.begin(), m_marks.end(), mark), MarkText(mark));
   }
-  return text;
+  return CommandSummary(ToString(m_command), counts);
 }
 
 }  // namespace norvane

@@ -162,18 +162,15 @@ std::vector<MacBytes> RolloutReport::ToRetry() const {
 std::string RolloutReport::Summary() const {
   const auto pending = [](const CameraRollout& entry) { return entry.outcome == RolloutOutcome::kPending; };
   if (m_cameras.empty() || std::any_of(m_cameras.begin(), m_cameras.end(), pending)) return {};
-  std::string text = Phrases().commandWord("Update") + ":";
-  const char* separator = " ";
+  std::vector<std::pair<long, std::string_view>> counts;
   for (RolloutOutcome outcome :
        {RolloutOutcome::kUpdated, RolloutOutcome::kUnchanged, RolloutOutcome::kNotBack, RolloutOutcome::kNoRestart,
         RolloutOutcome::kFailed, RolloutOutcome::kSkipped, RolloutOutcome::kDisputed}) {
-    const auto n = std::count_if(m_cameras.begin(), m_cameras.end(),
-                                 [outcome](const CameraRollout& entry) { return entry.outcome == outcome; });
-    if (n == 0) continue;
-    text += separator + std::to_string(n) + " " + Phrases().commandWord(ToString(outcome));
-    separator = ", ";
+    counts.emplace_back(std::count_if(m_cameras.begin(), m_cameras.end(),
+                                      [outcome](const CameraRollout& entry) { return entry.outcome == outcome; }),
+                        ToString(outcome));
   }
-  return text;
+  return CommandSummary("Update", counts);
 }
 
 void RolloutReport::WriteJson(std::ostream& out) const {
