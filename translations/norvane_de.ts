@@ -13,6 +13,29 @@
     </message>
 </context>
 <context>
+    <name>norvane::qt::CameraTableModel</name>
+    <message>
+        <source>Was: %1</source>
+        <translation>Vorher: %1</translation>
+    </message>
+    <message>
+        <source>New: never seen before</source>
+        <translation>Neu: nie zuvor gesehen</translation>
+    </message>
+    <message>
+        <source>gone</source>
+        <translation>verschwunden</translation>
+    </message>
+    <message>
+        <source>last seen %1</source>
+        <translation>zuletzt gesehen %1</translation>
+    </message>
+    <message>
+        <source>Gone: not seen since %1</source>
+        <translation>Verschwunden: nicht gesehen seit %1</translation>
+    </message>
+</context>
+<context>
     <name>norvane::qt::InterfaceChooser</name>
     <message>
         <source>The interface to search on and to send commands through</source>
@@ -501,6 +524,18 @@
             <numerusform>%n Datensätze nicht gelistet: sie beantworteten keine Suche</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Hide gone cameras</source>
+        <translation>Verschwundene Kameras ausblenden</translation>
+    </message>
+    <message>
+        <source>Hides the greyed rows of the cameras the last scan did not find again, which no command reaches</source>
+        <translation>Blendet die grauen Zeilen der Kameras aus, die der letzte Suchlauf nicht wiederfand und die kein Befehl erreicht</translation>
+    </message>
+    <message>
+        <source>No web browser could be started for %1: open it in a browser by hand</source>
+        <translation>Für %1 konnte kein Webbrowser gestartet werden: öffnen Sie die Adresse von Hand in einem Browser</translation>
+    </message>
 </context>
 <context>
     <name>norvane::qt::QtIpChangeDialog</name>
@@ -639,6 +674,36 @@
     <message>
         <source>Free in %1&apos;s subnet: %2</source>
         <translation>Frei im Subnetz von %1: %2</translation>
+    </message>
+    <message>
+        <source>Changes %1, now %2</source>
+        <translation>Ändert %1, jetzt %2</translation>
+    </message>
+    <message>
+        <source>%1 to %2</source>
+        <translation>%1 bis %2</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n camera(s) get %1:</source>
+        <translation>
+            <numerusform>%n Kamera erhält %1:</numerusform>
+            <numerusform>%n Kameras erhalten %1:</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>and %n more</source>
+        <translation>
+            <numerusform>und %n weitere</numerusform>
+            <numerusform>und %n weitere</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cameras changed</source>
+        <translation>Geänderte Kameras</translation>
+    </message>
+    <message>
+        <source>The cameras the change is for and the address each will get</source>
+        <translation>Die Kameras, für die die Änderung gilt, und die Adresse, die jede erhält</translation>
     </message>
 </context>
 <context>

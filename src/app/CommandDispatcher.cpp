@@ -5,6 +5,7 @@
 #include "commands/AddressSuggestion.h"
 #include "dialogs/IpChangeDlg.h"
 #include "dialogs/MacChangeDlg.h"
+#include "discovery/CameraText.h"
 #include "res/Strings.h"
 
 namespace norvane {
@@ -90,6 +91,11 @@ void CNorvaneDlg::ChangeIp() {
   int cursor = m_table.FirstSelectedCursor();
   const int firstRow = m_table.NextSelected(cursor);
   dlg.m_packet = m_table.Row(firstRow).packet;
+  // In the order the cameras get their addresses, as the burst goes through them.
+  for (int at = m_table.FirstSelectedCursor(); at != 0;) {
+    const CameraPacket& camera = m_table.Row(m_table.NextSelected(at)).packet;
+    dlg.m_targets.push_back({FormatMacUpper(camera.Get(fields::macAddr)), camera.Get(fields::ipAddr)});
+  }
   if (m_selectedCount == 1) {
     if (const std::optional<AddressSuggestion> free = SuggestFreeAddress(m_table, firstRow)) {
       dlg.m_suggestion = CIpChangeDlg::Suggestion{SuggestionText(*free), free->address, free->mask};

@@ -16,4 +16,12 @@ constexpr std::uint32_t Ipv4ToNumber(const Ipv4Octets& address) {
          std::uint32_t{address[3]};
 }
 
+// The address at place `k` (0 for the first) of a consecutive range that starts
+// at `first`: only the last byte counts up, and it wraps from .255 to .0
+// without carrying into the third, as the cameras have always been sent it.
+constexpr Ipv4Octets ConsecutiveAddress(Ipv4Octets first, int k) {
+  first[3] = static_cast<std::uint8_t>((first[3] + k) % 256);
+  return first;
+}
+
 }  // namespace norvane

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/Addresses.h"
 #include "dialogs/SelectDlg.h"
 
 namespace norvane {
@@ -131,9 +132,8 @@ bool CommandBursts::SendIpChange(int count, bool continuous, const CameraPacket*
 CameraPacket IpChangeRecord(const IpChange& change, const CameraPacket& camera, int k) {
   if (change.count == 1) return change.packet;
   CameraPacket record = camera;
-  Ipv4Octets address = change.packet.Get(fields::newIpAddr);
-  if (change.continuous) address[3] = static_cast<std::uint8_t>((address[3] + k) % 256);
-  record.Set(fields::newIpAddr, address);
+  const Ipv4Octets first = change.packet.Get(fields::newIpAddr);
+  record.Set(fields::newIpAddr, change.continuous ? ConsecutiveAddress(first, k) : first);
   if (!change.keepOwnGateways) record.Set(fields::gateway, change.packet.Get(fields::gateway));
   return record;
 }

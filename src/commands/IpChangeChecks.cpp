@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/Addresses.h"
 #include "discovery/CameraText.h"
 #include "discovery/FleetHealth.h"
 
@@ -115,7 +116,7 @@ std::vector<PlannedAddress> PlanIpChange(const CameraTable& table, const IpChang
       plan.push_back(planned);
       break;
     }
-    if (change.continuous) planned.address[3] = static_cast<std::uint8_t>((base[3] + k++) % 256);
+    if (change.continuous) planned.address = ConsecutiveAddress(base, k++);
     if (!change.keepOwnGateways) planned.gateway = change.packet.Get(fields::gateway);
     plan.push_back(planned);
   }

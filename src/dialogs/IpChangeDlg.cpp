@@ -1,7 +1,9 @@
 #include "dialogs/IpChangeDlg.h"
 
+#include "base/Addresses.h"
 #include "base/TextNumbers.h"
 #include "discovery/CameraText.h"
+#include "discovery/ShownPhrases.h"
 
 namespace norvane {
 
@@ -13,21 +15,49 @@ bool CIpChangeDlg::OnInitDialog(DialogControls& controls) {
   controls.SetText(IDC_DNS1, FormatIpAddr(m_packet.Get(fields::dns1)));
   controls.SetText(IDC_DNS2, FormatIpAddr(m_packet.Get(fields::dns2)));
   controls.Show(IDC_MODE_LIST, false);
+  controls.Show(IDC_TARGETS, !m_targets.empty());
   const bool suggest = m_suggestion && m_nSelectedCount <= 1;
   controls.SetText(IDC_SUGGESTION, suggest ? m_suggestion->text : std::string());
   controls.Show(IDC_SUGGESTION, suggest);
   controls.Show(IDC_USE_SUGGESTION, suggest);
   if (m_nSelectedCount <= 1) {
+    OnAddressEdited(controls);
     m_modeEntries = {"Set Just One Ip"};
     controls.Enable(IDC_MODE_LIST, false);
     return false;
   }
   m_modeEntries = {"Continuous", "Static"};
   m_continuous = true;
+  OnAddressEdited(controls);
   for (int id : {IDC_NET_MASK_LABEL, IDC_DNS1_LABEL, IDC_DNS2_LABEL, IDC_NET_MASK, IDC_DNS1, IDC_DNS2}) {
     controls.Show(id, false);
   }
   return true;
+}
+
+std::vector<std::string> CIpChangeDlg::TargetLines(std::string_view typedAddress) const {
+  const int count = static_cast<int>(m_targets.size());
+  if (count == 0) return {};
+  if (count == 1) return {Phrases().changesCamera(m_targets.front().mac, FormatIpAddr(m_targets.front().address))};
+  const Ipv4Octets first = IpTextToAddr(typedAddress);
+  auto given = [&](int k) { return m_continuous ? ConsecutiveAddress(first, k) : first; };
+  std::vector<std::string> lines = {
+      Phrases().camerasGetRange(count, FormatIpAddr(given(0)), FormatIpAddr(given(count - 1)))};
+  // Naming all but one would leave a line to say "and 1 more": name that one too.
+  const int named = count <= kNamedTargets + 1 ? count : kNamedTargets;
+  for (int k = 0; k < named; ++k) {
+    lines.push_back(m_targets[static_cast<std::size_t>(k)].mac + " \u2192 " + FormatIpAddr(given(k)));
+  }
+  if (named < count) lines.push_back(Phrases().andMore(count - named));
+  return lines;
+}
+
+void CIpChangeDlg::OnAddressEdited(DialogControls& controls) const {
+  std::string text;
+  for (const std::string& line : TargetLines(controls.GetText(IDC_IP_ADDR))) {
+    text += (text.empty() ? "" : "\n") + line;
+  }
+  controls.SetText(IDC_TARGETS, text);
 }
 
 void CIpChangeDlg::OnApply(const DialogControls& controls) {

@@ -38,6 +38,10 @@ class CIpChangeDlg {
   // Under the address rows: a suggested free address and the button that takes it.
   static constexpr int IDC_SUGGESTION = 1070;
   static constexpr int IDC_USE_SUGGESTION = 1071;
+  // Under them: the cameras the change is for and the address each will get.
+  static constexpr int IDC_TARGETS = 1072;
+  // Of several cameras this many are named one by one; more are counted.
+  static constexpr int kNamedTargets = 4;
   // Height of the window in its compact form.
   static constexpr int kCompactHeightPx = 175;
 
@@ -56,10 +60,24 @@ class CIpChangeDlg {
   };
   std::optional<Suggestion> m_suggestion;
 
+  // A selected camera, in the order the cameras get their addresses.
+  struct Target {
+    std::string mac;       // "02:4E:56:00:00:01"
+    Ipv4Octets address{};  // its address now
+  };
+  std::vector<Target> m_targets;
+
   // Fills the controls; true when the compact form applies (two or more cameras).
   bool OnInitDialog(DialogControls& controls);
   // Writes the five address controls into m_packet.
   void OnApply(const DialogControls& controls);
+  // The names of m_targets with what each gets when `typedAddress` is the
+  // address field's text: one camera's MAC and present address; for several
+  // the range of addresses, then each camera and its address (the first
+  // kNamedTargets of more, with a count of the rest). Empty without targets.
+  std::vector<std::string> TargetLines(std::string_view typedAddress) const;
+  // Names the targets again for the address field's new text.
+  void OnAddressEdited(DialogControls& controls) const;
   // The "Use" button: puts the suggested address and the interface's mask in their fields.
   void OnUseSuggestion(DialogControls& controls) const;
 

@@ -23,6 +23,13 @@ ShownPhrases EnglishPhrases() {
     const std::string where = interfaceName.empty() ? "this computer's" : interfaceName + "'s";
     return "Free in " + where + " subnet: " + address;
   };
+  english.changesCamera = [](const std::string& mac, const std::string& address) {
+    return "Changes " + mac + ", now " + address;
+  };
+  english.camerasGetRange = [](int cameras, const std::string& first, const std::string& last) {
+    return std::to_string(cameras) + " cameras get " + first + " to " + last + ":";
+  };
+  english.andMore = [](int cameras) { return "and " + std::to_string(cameras) + " more"; };
   return english;
 }
 
@@ -47,6 +54,10 @@ void UsePhrases(ShownPhrases phrases) {
                                                           : std::move(english.unansweredNotListed);
   inUse.commandWord = phrases.commandWord ? std::move(phrases.commandWord) : std::move(english.commandWord);
   inUse.freeInSubnet = phrases.freeInSubnet ? std::move(phrases.freeInSubnet) : std::move(english.freeInSubnet);
+  inUse.changesCamera = phrases.changesCamera ? std::move(phrases.changesCamera) : std::move(english.changesCamera);
+  inUse.camerasGetRange = phrases.camerasGetRange ? std::move(phrases.camerasGetRange)
+                                                  : std::move(english.camerasGetRange);
+  inUse.andMore = phrases.andMore ? std::move(phrases.andMore) : std::move(english.andMore);
 }
 
 std::string CommandSummary(std::string_view command, const std::vector<std::pair<long, std::string_view>>& counts) {

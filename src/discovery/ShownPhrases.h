@@ -1,6 +1,6 @@
 // The phrases the core builds for the window out of numbers and names: the
 // status line's parts, the last command's summary and the IP change dialog's
-// address suggestion. English here; the desktop program puts translated
+// address suggestion and the cameras it names. English here; the desktop program puts translated
 // makers in their place when it makes its window. Operator messages, health
 // flag names and camera values are not phrases: they stay English.
 #pragma once
@@ -27,6 +27,12 @@ struct ShownPhrases {
   std::function<std::string(std::string_view word)> commandWord;
   // "Free in eth0's subnet: 10.0.0.7"; an empty `interfaceName` is "this computer's".
   std::function<std::string(const std::string& interfaceName, const std::string& address)> freeInSubnet;
+  // The IP change dialog's line for the one camera it changes: "Changes 02:4E:56:00:00:01, now 10.0.0.95".
+  std::function<std::string(const std::string& mac, const std::string& address)> changesCamera;
+  // Its first line for several: "3 cameras get 10.0.0.20 to 10.0.0.22:".
+  std::function<std::string(int cameras, const std::string& first, const std::string& last)> camerasGetRange;
+  // Its last line when not every camera is named: "and 5 more".
+  std::function<std::string(int cameras)> andMore;
 };
 
 // The English makers, the default.

@@ -122,6 +122,9 @@ constexpr std::array kIpChangeControls = {
                    QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog", "Use suggested address"),
                    QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog",
                                      "Puts the suggested address and the interface's net mask in the fields")},
+    AccessibleText{CIpChangeDlg::IDC_TARGETS, QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog", "Cameras changed"),
+                   QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog",
+                                     "The cameras the change is for and the address each will get")},
 };
 
 constexpr std::array kMacChangeControls = {

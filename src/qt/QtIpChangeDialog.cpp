@@ -1,9 +1,12 @@
 #include "qt/QtIpChangeDialog.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <array>
 
+#include "qt/IpAddressEdit.h"
 #include "res/ControlIds.h"
 
 namespace norvane::qt {
@@ -21,6 +24,10 @@ constexpr bool kHidden = false;
 constexpr int kFramePaddingDu = 6;
 // How much lower the answers and the window's bottom go when the suggestion row shows.
 constexpr int kSuggestionRowDu = 18;
+// Space above and below the lines that name the cameras, in dialog units.
+constexpr int kTargetsGapDu = 4;
+// The widest address: the names' room is measured with it in every place.
+constexpr const char* kWidestAddress = "255.255.255.255";
 
 // The picture top-left, the count top-right, the address rows in their frame,
 // the answers centred at the bottom. The address-mode list is never shown.
@@ -54,6 +61,8 @@ constexpr std::array kControls = {
     PopupControlSpec{L::IDC_SUGGESTION, K::Label, "", 9, 130, 112, 14, kHidden},
     PopupControlSpec{L::IDC_USE_SUGGESTION, K::PushButton, QT_TRANSLATE_NOOP("norvane::qt::QtIpChangeDialog", "Use"),
                      122, 130, 31, 14, kHidden},
+    // The cameras changed; placed under the frame, with the window grown to hold it.
+    PopupControlSpec{L::IDC_TARGETS, K::Label, "", 9, 130, 144, 10, kHidden},
 };
 
 constexpr PopupTemplate kTemplate{160, 150, DialogPicture::IpMonitor, kControls};
@@ -70,6 +79,39 @@ void QtIpChangeDialog::InitDialog() {
   FillModeList();
   if (compact) ShowCompactForm();
   if (!compact && m_logic.m_suggestion) ShowSuggestionRow();
+  ShowTargets();
+}
+
+void QtIpChangeDialog::ShowTargets() {
+  auto* names = static_cast<QLabel*>(Control(L::IDC_TARGETS));
+  if (m_logic.m_targets.empty()) return;
+  names->setTextFormat(Qt::PlainText);
+  names->setWordWrap(true);
+  names->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // Room for the longest text any typed address can give, so that the window
+  // never changes size as the operator types.
+  QString widest;
+  for (const std::string& line : m_logic.TargetLines(kWidestAddress)) {
+    widest += (widest.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(line);
+  }
+  const QString shown = names->text();
+  names->setText(widest);
+  const QWidget* frame = Control(kSetupFrame);
+  const int top = frame->geometry().bottom() + 1 + Units().Y(kTargetsGapDu);
+  const int height = names->heightForWidth(frame->width());
+  names->setText(shown);
+  names->setGeometry(frame->x(), top, frame->width(), height);
+  // Everything under the frame moves down by what the names take.
+  const int shift = height + Units().Y(kTargetsGapDu);
+  for (int id : {kOkButtonId, kCancelButtonId, L::IDC_SUGGESTION, L::IDC_USE_SUGGESTION}) {
+    QWidget* control = Control(id);
+    control->move(control->x(), control->y() + shift);
+  }
+  resize(width(), this->height() + shift);
+  auto* address = static_cast<IpAddressEdit*>(Control(L::IDC_IP_ADDR));
+  for (int part = 0; part < IpAddressEdit::kParts; ++part) {
+    connect(address->Part(part), &QLineEdit::textChanged, this, [this] { m_logic.OnAddressEdited(*this); });
+  }
 }
 
 void QtIpChangeDialog::ShowSuggestionRow() {

@@ -2,7 +2,8 @@
 // "IP Setup" frame. With several cameras it takes the compact form: only the
 // address and gateway rows, and a lower window with the answers moved up. For
 // one camera outside its interface's subnet, a line under the rows offers a
-// free address and a "Use" button that puts it in the fields.
+// free address and a "Use" button that puts it in the fields. Under the frame
+// the dialog names the cameras it changes and the addresses they will get.
 #pragma once
 
 #include "dialogs/IpChangeDlg.h"
@@ -23,6 +24,8 @@ class QtIpChangeDialog final : public PopupDialog {
   void ShowCompactForm();
   // Makes room under the address rows for the suggested address and its "Use" button.
   void ShowSuggestionRow();
+  // Places the cameras' names under the frame and keeps them up with the address typed.
+  void ShowTargets();
 
   CIpChangeDlg& m_logic;
 };

@@ -60,6 +60,22 @@ ShownPhrases TranslatedPhrases() {
                                    .arg(where, QString::fromStdString(address));
     return text.toStdString();
   };
+  phrases.changesCamera = [](const std::string& mac, const std::string& address) {
+    return QCoreApplication::translate("norvane::qt::QtIpChangeDialog", "Changes %1, now %2")
+        .arg(QString::fromStdString(mac), QString::fromStdString(address))
+        .toStdString();
+  };
+  phrases.camerasGetRange = [english](int cameras, const std::string& first, const std::string& last) {
+    const QString range = QCoreApplication::translate("norvane::qt::QtIpChangeDialog", "%1 to %2")
+                              .arg(QString::fromStdString(first), QString::fromStdString(last));
+    return Counted("norvane::qt::QtIpChangeDialog",
+                   QT_TRANSLATE_N_NOOP("norvane::qt::QtIpChangeDialog", "%n camera(s) get %1:"), cameras, range,
+                   [&] { return english.camerasGetRange(cameras, first, last); });
+  };
+  phrases.andMore = [english](int cameras) {
+    return Counted("norvane::qt::QtIpChangeDialog", QT_TRANSLATE_N_NOOP("norvane::qt::QtIpChangeDialog", "and %n more"),
+                   cameras, QString(), [&] { return english.andMore(cameras); });
+  };
   return phrases;
 }
 

@@ -49,9 +49,13 @@ Logics::Logics() {
   for (CIpChangeDlg* logic : {&ip, &suggesting, &compact}) {
     logic->m_nSelectedCount = 1;
     logic->m_packet = MakeReply(95);
+    logic->m_targets = {{"00:1A:2B:00:00:5F", {10, 0, 0, 95}}};
   }
   suggesting.m_suggestion = CIpChangeDlg::Suggestion{"Free in eth0's subnet: 10.0.0.7", {10, 0, 0, 7}, {255, 0, 0, 0}};
-  compact.m_nSelectedCount = 3;
+  compact.m_nSelectedCount = 6;
+  // Six: the most lines the names take (the range, four cameras, the count of the rest).
+  for (std::uint8_t i = 1; i < 6; ++i)
+    compact.m_targets.push_back({"00:1A:2B:00:01:0" + std::to_string(i), {10, 0, 1, i}});
   mac.m_nSelectedCount = 1;
   mac.m_packet = MakeReply(95);
 }

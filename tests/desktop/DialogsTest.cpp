@@ -741,6 +741,57 @@ class DialogsTest : public QObject {
     QVERIFY2(dialog.isVisible(), "Use only fills the fields");
   }
 
+  void ipDialogNamesTheCamerasItChangesAndTheirRange_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("suggesting");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one camera") << 1 << false << "10.0.0.7"
+                                << "Changes 02:4E:56:00:00:01, now 127.10.0.1";
+    QTest::newRow("one camera beside a suggested address") << 1 << true << "10.0.0.7"
+                                                           << "Changes 02:4E:56:00:00:01, now 127.10.0.1";
+    QTest::newRow("three cameras: the range follows the address typed")
+        << 3 << false << "192.168.1.250"
+        << QString::fromUtf8(
+               "3 cameras get 192.168.1.250 to 192.168.1.252:\n02:4E:56:00:00:01 \u2192 192.168.1.250\n"
+               "02:4E:56:00:00:02 \u2192 192.168.1.251\n02:4E:56:00:00:03 \u2192 192.168.1.252");
+  }
+  void ipDialogNamesTheCamerasItChangesAndTheirRange() {
+    QFETCH(int, count);
+    QFETCH(bool, suggesting);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    CIpChangeDlg logic;
+    logic.m_nSelectedCount = count;
+    logic.m_packet = testing::MakeReply(kCamera);
+    for (int i = 1; i <= count; ++i) {
+      logic.m_targets.push_back({"02:4E:56:00:00:0" + std::to_string(i), {127, 10, 0, static_cast<std::uint8_t>(i)}});
+    }
+    if (suggesting) logic.m_suggestion = CIpChangeDlg::Suggestion{"Free in eth0's subnet: 10.0.0.7", {10, 0, 0, 7}, {}};
+    QtIpChangeDialog dialog(logic);
+    dialog.InitDialog();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const QSize opened = dialog.size();
+
+    TypeAddress(*AddressRows(dialog)[0].second, typed);
+    auto* names = qobject_cast<QLabel*>(dialog.Control(CIpChangeDlg::IDC_TARGETS));
+    QVERIFY(names->isVisible());
+    QCOMPARE(names->text(), shown);
+    QCOMPARE(dialog.size(), opened);  // typing never resizes the window
+    // Under the frame, inside the window, above everything else under the frame, every line whole.
+    const QRect frame = dialog.Control(1029)->geometry();
+    QVERIFY(names->geometry().top() > frame.bottom());
+    QVERIFY(names->geometry().right() <= frame.right());
+    QVERIFY(names->heightForWidth(names->width()) <= names->height());
+    for (int id : {kOkButtonId, kCancelButtonId, CIpChangeDlg::IDC_SUGGESTION}) {
+      QWidget* below = dialog.Control(id);
+      if (below->isVisible())
+        QVERIFY2(below->geometry().top() > names->geometry().bottom(), qPrintable(QString::number(id)));
+    }
+    QVERIFY(dialog.Control(kOkButtonId)->geometry().bottom() < dialog.height());
+  }
+
   void aPressOnAControlDoesNotDragTheWindow() {
     struct Case {
       Kind kind;

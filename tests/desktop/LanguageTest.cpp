@@ -125,6 +125,11 @@ class LanguageTest : public QObject {
                "Frei im Subnetz von eth0: 10.0.0.7"},
         Phrase{SuggestionText({"", {10, 0, 0, 7}, {255, 255, 255, 0}}), "Free in this computer's subnet: 10.0.0.7",
                "Frei im Subnetz dieses Computers: 10.0.0.7"},
+        Phrase{phrases.changesCamera("02:4E:56:00:00:01", "10.0.0.9"), "Changes 02:4E:56:00:00:01, now 10.0.0.9",
+               "Ändert 02:4E:56:00:00:01, jetzt 10.0.0.9"},
+        Phrase{phrases.camerasGetRange(3, "10.0.0.20", "10.0.0.22"),
+               "3 cameras get 10.0.0.20 to 10.0.0.22:", "3 Kameras erhalten 10.0.0.20 bis 10.0.0.22:"},
+        Phrase{phrases.andMore(2), "and 2 more", "und 2 weitere"},
     };
     for (const Phrase& phrase : shown) {
       QCOMPARE(QString::fromStdString(phrase.shown),

@@ -2,6 +2,7 @@
 
 #include "DialogHarness.h"
 #include "commands/ListOperations.h"
+#include "discovery/CameraText.h"
 
 namespace norvane::testing {
 namespace {
@@ -97,6 +98,12 @@ TEST_F(CommandDispatcher, IpChangeDialogGetsTheFirstSelectedCameraAndCancelSends
   dialogs.ipChange = [](CIpChangeDlg& d, FakeDialogControls&) {
     EXPECT_EQ(d.m_nSelectedCount, 2);
     EXPECT_EQ(d.m_packet.Get(fields::ipAddr)[3], 3) << "row 2 is camera 3";
+    // Named in the order the burst gives them their addresses.
+    EXPECT_EQ(d.m_targets.size(), 2u);
+    if (d.m_targets.size() != 2) return DialogAnswer::kCancel;
+    EXPECT_EQ(d.m_targets[0].mac, FormatMacUpper(MakeReply(3).Get(fields::macAddr)));
+    EXPECT_EQ(d.m_targets[0].address, MakeReply(3).Get(fields::ipAddr));
+    EXPECT_EQ(d.m_targets[1].mac, FormatMacUpper(MakeReply(5).Get(fields::macAddr)));
     return DialogAnswer::kCancel;
   };
   for (int id : kCommandButtonGroup) view.EnableControl(id, false);

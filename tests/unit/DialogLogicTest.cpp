@@ -132,6 +132,82 @@ TEST_F(IpChangeDialog, SeveralCamerasTakeTheCompactFormAndConsecutiveAddresses) 
   EXPECT_EQ(FormatIpAddr(dlg.m_packet.Get(fields::netMask)), "255.255.255.0") << "hidden rows still read";
 }
 
+// The dialog names the cameras it changes: one by its MAC and present address,
+// several by the range typed and each camera's place in it.
+TEST(IpChangeTargets, NameTheCamerasAndTheAddressesTheyGet) {
+  auto cameras = [](int n) {
+    std::vector<CIpChangeDlg::Target> targets;
+    for (int i = 1; i <= n; ++i) {
+      targets.push_back({"02:4E:56:00:00:0" + std::to_string(i), {127, 10, 0, static_cast<std::uint8_t>(i)}});
+    }
+    return targets;
+  };
+  const struct {
+    const char* what;
+    int cameras;
+    const char* typed;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"no camera given", 0, "10.0.0.20", {}},
+      {"one camera: its MAC and where it is now", 1, "10.0.0.20", {"Changes 02:4E:56:00:00:01, now 127.10.0.1"}},
+      {"three: the range, then each camera's address",
+       3,
+       "10.0.0.20",
+       {"3 cameras get 10.0.0.20 to 10.0.0.22:", "02:4E:56:00:00:01 \u2192 10.0.0.20",
+        "02:4E:56:00:00:02 \u2192 10.0.0.21", "02:4E:56:00:00:03 \u2192 10.0.0.22"}},
+      {"five: all named, no line for just one more",
+       5,
+       "10.0.0.20",
+       {"5 cameras get 10.0.0.20 to 10.0.0.24:", "02:4E:56:00:00:01 \u2192 10.0.0.20",
+        "02:4E:56:00:00:02 \u2192 10.0.0.21", "02:4E:56:00:00:03 \u2192 10.0.0.22",
+        "02:4E:56:00:00:04 \u2192 10.0.0.23", "02:4E:56:00:00:05 \u2192 10.0.0.24"}},
+      {"seven: four named and the rest counted",
+       7,
+       "10.0.0.20",
+       {"7 cameras get 10.0.0.20 to 10.0.0.26:", "02:4E:56:00:00:01 \u2192 10.0.0.20",
+        "02:4E:56:00:00:02 \u2192 10.0.0.21", "02:4E:56:00:00:03 \u2192 10.0.0.22",
+        "02:4E:56:00:00:04 \u2192 10.0.0.23", "and 3 more"}},
+      {"a range past .255 wraps as it is sent",
+       3,
+       "10.0.0.254",
+       {"3 cameras get 10.0.0.254 to 10.0.0.0:", "02:4E:56:00:00:01 \u2192 10.0.0.254",
+        "02:4E:56:00:00:02 \u2192 10.0.0.255", "02:4E:56:00:00:03 \u2192 10.0.0.0"}},
+      {"a part left blank reads as 0",
+       2,
+       "192.168.1.",
+       {"2 cameras get 192.168.1.0 to 192.168.1.1:", "02:4E:56:00:00:01 \u2192 192.168.1.0",
+        "02:4E:56:00:00:02 \u2192 192.168.1.1"}},
+  };
+  for (const auto& c : cases) {
+    CIpChangeDlg dlg;
+    dlg.m_nSelectedCount = c.cameras;
+    dlg.m_packet = MakeReply(9);
+    dlg.m_targets = cameras(c.cameras);
+    FakeDialogControls controls;
+    dlg.OnInitDialog(controls);
+    EXPECT_EQ(dlg.TargetLines(c.typed), c.lines) << c.what;
+    EXPECT_EQ(controls.visible[CIpChangeDlg::IDC_TARGETS], c.cameras > 0) << c.what;
+  }
+}
+
+TEST(IpChangeTargets, FollowTheAddressAsItIsTyped) {
+  CIpChangeDlg dlg;
+  dlg.m_nSelectedCount = 2;
+  dlg.m_packet = MakeReply(9);
+  dlg.m_targets = {{"02:4E:56:00:00:01", {10, 0, 0, 9}}, {"02:4E:56:00:00:02", {10, 0, 0, 3}}};
+  FakeDialogControls controls;
+  dlg.OnInitDialog(controls);
+  EXPECT_EQ(
+      controls.texts[CIpChangeDlg::IDC_TARGETS],
+      "2 cameras get 10.0.0.9 to 10.0.0.10:\n02:4E:56:00:00:01 \u2192 10.0.0.9\n02:4E:56:00:00:02 \u2192 10.0.0.10")
+      << "from the first camera's address, which the field shows";
+  controls.SetText(CIpChangeDlg::IDC_IP_ADDR, "172.16.5.100");
+  dlg.OnAddressEdited(controls);
+  EXPECT_EQ(controls.texts[CIpChangeDlg::IDC_TARGETS],
+            "2 cameras get 172.16.5.100 to 172.16.5.101:\n02:4E:56:00:00:01 \u2192 172.16.5.100\n"
+            "02:4E:56:00:00:02 \u2192 172.16.5.101");
+}
+
 TEST(IpTextToAddr, PartsLikeDecimalIntegersMissingOnesZero) {
   const struct {
     const char* text;
