@@ -13,6 +13,15 @@ if(NORVANE_SANITIZE)
   add_link_options(-fsanitize=${NORVANE_SANITIZE})
 endif()
 
+# The hardening Debian builds its own packages with: checked copies and
+# formats where the size is known, stack guards, and the dynamic symbols bound
+# at start with their table made read-only. The sanitizer builds leave it out
+# (their own checks cover it and fortified functions hide calls from them).
+if(NOT NORVANE_SANITIZE AND NOT NORVANE_FUZZ)
+  add_compile_options(-fstack-protector-strong $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=2>)
+  add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+
 if(NORVANE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "NORVANE_FUZZ needs clang (-DCMAKE_CXX_COMPILER=clang++)")

@@ -3,7 +3,7 @@
 #   install-deps.sh           build and test dependencies
 # scdoc writes the manual pages; man-db with groff-base, desktop-file-utils and
 # appstream check the installed tree; dpkg-dev lets cpack find the Debian package's
-# dependencies (dpkg-shlibdeps). ansible-core runs the fleet playbooks' tests (its
+# dependencies (dpkg-shlibdeps) and lintian checks that package. ansible-core runs the fleet playbooks' tests (its
 # ssh connection, from openssh-client, stands for a site host out of reach) and
 # python3-jsonschema checks the JSON the tool writes against docs/schema.
 set -euo pipefail
@@ -15,7 +15,7 @@ packages=(
   qt6-base-dev fonts-dejavu-core
   qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n
   iproute2 util-linux
-  scdoc man-db groff-base desktop-file-utils appstream dpkg-dev
+  scdoc man-db groff-base desktop-file-utils appstream dpkg-dev lintian
   ansible-core python3-jsonschema openssh-client
 )
 

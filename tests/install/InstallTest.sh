@@ -2,8 +2,9 @@
 # Installs a built tree into a temporary prefix and checks it as a user meets
 # it: the exact list of files, the desktop entry, the AppStream metadata and
 # the manual pages validated by their own tools (each where it is installed),
-# the version every installed program reports, and, where dpkg-deb and
-# dpkg-shlibdeps are installed, the Debian package that cpack builds.
+# the version every installed program reports, the copyright file and the
+# changelog, and, where dpkg-deb and dpkg-shlibdeps are installed, the Debian
+# package that cpack builds, with lintian's verdict on it where lintian is.
 #   InstallTest.sh BUILD_DIR VERSION gui|nogui
 set -euo pipefail
 
@@ -22,24 +23,27 @@ have() { command -v "$1" >/dev/null; }
 
 expected_files() {
   local app=io.github.norvane.Norvane
-  echo bin/norvane-camsim
   echo bin/norvane-cli
+  echo lib/norvane/norvane-camsim
   echo share/bash-completion/completions/norvane-cli
   echo lib/systemd/system/norvane-watch.service
-  echo share/man/man1/norvane-camsim.1
-  echo share/man/man1/norvane-cli.1
+  echo share/doc/norvane/changelog.gz
+  echo share/doc/norvane/copyright
+  echo share/man/man1/norvane-camsim.1.gz
+  echo share/man/man1/norvane-cli.1.gz
   if [ "$gui" = gui ]; then
     echo bin/norvane
     echo share/applications/$app.desktop
     echo share/icons/hicolor/scalable/apps/$app.svg
-    echo share/man/man1/norvane.1
+    echo share/man/man1/norvane.1.gz
     echo share/metainfo/$app.metainfo.xml
   fi
 }
 
+# Each program where it is installed: the simulator is kept off the PATH.
 programs() {
-  echo norvane-cli norvane-camsim
-  [ "$gui" = gui ] && echo norvane
+  echo bin/norvane-cli lib/norvane/norvane-camsim
+  [ "$gui" = gui ] && echo bin/norvane
   return 0
 }
 
@@ -55,18 +59,19 @@ echo "--- the installed files"
 expected_files | LC_ALL=C sort >"$work/expected"
 diff -u "$work/expected" "$work/actual" || fail "the installed files differ from the list above (- expected, + installed)"
 for program in $(programs); do
-  [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
+  [ -x "$prefix/$program" ] || fail "$program is not executable"
 done
 
 echo "--- the version of each program"
-for program in $(programs); do
+for path in $(programs); do
+  program=$(basename "$path")
   runtime=$work/runtime-$program temp=$work/tmp-$program
   mkdir -m 700 "$runtime" "$temp"
   # No display and the X11 platform: a program that started Qt here would abort.
   # The empty runtime and temporary folders must stay empty: --version leaves
   # the single-instance lock and socket alone.
   if output=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$runtime" TMPDIR="$temp" \
-    "$prefix/bin/$program" --version 2>"$work/version.err"); then
+    "$prefix/$path" --version 2>"$work/version.err"); then
     [ "$output" = "$program $version" ] || fail "$program --version printed '$output', not '$program $version'"
   else
     fail "$program --version failed: $(cat "$work/version.err")"
@@ -90,16 +95,33 @@ else
 fi
 
 echo "--- manual pages"
-for page in "$prefix"/share/man/man1/*.1; do
-  grep -q "Norvane $version" "$page" || fail "$(basename "$page") does not carry the version $version"
+for page in "$prefix"/share/man/man1/*.1.gz; do
+  gzip -t "$page" || fail "$(basename "$page") is not gzip-compressed"
+  zgrep -q "Norvane $version" "$page" || fail "$(basename "$page") does not carry the version $version"
 done
 if have man; then
-  for page in "$prefix"/share/man/man1/*.1; do
+  for page in "$prefix"/share/man/man1/*.1.gz; do
     warnings=$(man --warnings -l -Tutf8 "$page" 2>&1 >/dev/null) || fail "man cannot format $(basename "$page")"
     [ -z "$warnings" ] || fail "$(basename "$page"): $warnings"
   done
 else
   echo "man is not installed: the pages' formatting is not checked"
+fi
+
+echo "--- licence, copyright and changelog"
+doc=$prefix/share/doc/norvane
+[ "$(head -n 1 "$doc/copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "the copyright file is not in Debian's machine-readable format"
+grep -qx "License: Apache-2.0" "$doc/copyright" || fail "the copyright file does not name the licence Apache-2.0"
+grep -q "/usr/share/common-licenses/Apache-2.0" "$doc/copyright" || fail "the copyright file does not point to the licence's text"
+grep -q "^Source: https://" "$doc/copyright" || fail "the copyright file names no source"
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+grep -q "Apache License" "$source_dir/LICENSE" || fail "LICENSE does not hold the Apache License"
+if have dpkg-parsechangelog; then
+  top=$(zcat "$doc/changelog.gz" | dpkg-parsechangelog -l - -S Version) || fail "the changelog does not parse"
+  [ "$top" = "$version" ] || fail "the changelog's latest entry is $top, not $version"
+else
+  echo "dpkg-parsechangelog is not installed: the changelog is not parsed"
 fi
 
 if [ "$gui" = gui ]; then
@@ -113,8 +135,12 @@ if [ "$gui" = gui ]; then
   grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata's release is not $version"
   grep -q "<launchable type=\"desktop-id\">$app.desktop</launchable>" "$metainfo" ||
     fail "the metadata does not launch $app.desktop"
+  grep -q "<project_license>Apache-2.0</project_license>" "$metainfo" || fail "the metadata names no licence"
+  grep -q "<url type=\"homepage\">https://" "$metainfo" || fail "the metadata names no home page"
   if have desktop-file-validate; then
-    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the desktop entry"
+    # A hint (such as two main categories) counts as much as an error.
+    verdict=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate rejects the desktop entry: $verdict"
+    [ -z "$verdict" ] || fail "desktop-file-validate: $verdict"
   else
     echo "desktop-file-validate is not installed: the entry is not validated"
   fi
@@ -148,13 +174,28 @@ if have dpkg-deb && have dpkg-shlibdeps && have cpack; then
     [ "$(field Package)" = norvane ] || fail "Package is '$(field Package)'"
     [ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not $version"
     [ "$(field Section)" = net ] || fail "Section is '$(field Section)', not net"
-    [ -n "$(field Maintainer)" ] || fail "no Maintainer"
+    # A name and an address that can be written to: no placeholder domain.
+    [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[a-z0-9.-]+\.[a-z]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is no name and address"
+    [[ $(field Maintainer) != *.invalid\> && $(field Maintainer) != *example.* ]] || fail "Maintainer '$(field Maintainer)' is a placeholder"
+    [[ $(field Homepage) == https://* ]] || fail "Homepage is '$(field Homepage)'"
+    ! grep -qx "usr/bin/norvane-camsim" "$work/contents" || fail "the package puts the simulator on the PATH"
     [ -n "$(field Description)" ] || fail "no Description"
     depends=$(field Depends)
     echo "Depends: $depends"
     [[ $depends == *libc6* ]] || fail "Depends does not name the C library: '$depends'"
     if [ "$gui" = gui ]; then
       [[ $depends == *libqt6widgets6* ]] || fail "Depends does not name Qt's widgets: '$depends'"
+    fi
+    if have lintian; then
+      # Errors fail the test; warnings and notes are listed (README: "The package").
+      echo "--- lintian"
+      if ! lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1; then
+        fail "lintian finds errors in the package"
+      fi
+      cat "$work/lintian.log"
+      echo "lintian: $(grep -c '^E:' "$work/lintian.log") error(s), $(grep -c '^W:' "$work/lintian.log") warning(s), $(grep -c '^I:' "$work/lintian.log") note(s)"
+    else
+      echo "lintian is not installed: the package is not checked"
     fi
   fi
 else
