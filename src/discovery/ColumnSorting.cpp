@@ -1,5 +1,8 @@
 #include "discovery/ColumnSorting.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "discovery/RowSorting.h"
 #include "res/Strings.h"
 
@@ -15,23 +18,37 @@ void ColumnSorting::OnColumnClick(int column) {
     if (m_showTitle) m_showTitle(i, title);
   }
   m_column = column;
-  auto less = [column, ascending = m_ascending](const CameraRow& a, const CameraRow& b) {
-    return CompareTableRows(a, b, column, ascending) < 0;
-  };
-  m_table.Sort(less);
-  m_table.KeepOrder(less);
+  // Each row's key once, then only keys compared: a row's position is its
+  // place before the sort and stays so until the sort is over.
+  std::vector<SortKey> keys;
+  keys.reserve(static_cast<std::size_t>(m_table.RowCount()));
+  for (int row = 0; row < m_table.RowCount(); ++row) keys.push_back(KeyOf(m_table.Row(row), column));
+  const bool ascending = m_ascending;
+  m_table.Sort([&keys, column, ascending](const CameraRow& a, const CameraRow& b) {
+    return CompareKeys(keys[static_cast<std::size_t>(a.position)], keys[static_cast<std::size_t>(b.position)], column,
+                       ascending) < 0;
+  });
+  m_table.KeepOrder([column, ascending](const CameraRow& a, const CameraRow& b) {
+    return CompareKeys(KeyOf(a, column), KeyOf(b, column), column, ascending) < 0;
+  });
 }
 
-int ColumnSorting::CompareTableRows(const CameraRow& a, const CameraRow& b, int column, bool ascending) {
+SortKey ColumnSorting::KeyOf(const CameraRow& row, int column) {
   // The columns a reply's record does not hold sort by what the table knows of the camera.
+  if (column == COL_SEEN_VIA || column == COL_LAST_COMMAND) return {row.texts[static_cast<std::size_t>(column)], 0};
+  if (column == COL_FLAGS) return {{}, row.health.Bits()};
+  return MakeSortKey(row.packet, column);
+}
+
+int ColumnSorting::CompareKeys(const SortKey& a, const SortKey& b, int column, bool ascending) {
   int order = 0;
   if (column == COL_SEEN_VIA || column == COL_LAST_COMMAND) {
-    order = a.texts[static_cast<std::size_t>(column)].compare(b.texts[static_cast<std::size_t>(column)]);
+    order = a.text.compare(b.text);
   } else if (column == COL_FLAGS) {
     // Unflagged rows first when ascending; rows with the same flags together.
-    order = a.health.Bits() == b.health.Bits() ? 0 : (a.health.Bits() < b.health.Bits() ? -1 : 1);
+    order = a.number == b.number ? 0 : (a.number < b.number ? -1 : 1);
   } else {
-    return CompareRows(a.packet, b.packet, column, ascending);
+    return CompareSortKeys(a, b, column, ascending);
   }
   order = order < 0 ? -1 : (order > 0 ? 1 : 0);
   return ascending ? order : -order;

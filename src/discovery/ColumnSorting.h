@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "discovery/CameraTable.h"
+#include "discovery/RowSorting.h"
 
 namespace norvane {
 
@@ -26,8 +27,9 @@ class ColumnSorting {
   bool Ascending() const { return m_ascending; }
 
  private:
-  // -1, 0 or 1 under `column` and the direction.
-  static int CompareTableRows(const CameraRow& a, const CameraRow& b, int column, bool ascending);
+  // What `row` sorts by under `column`, and -1, 0 or 1 for two such keys under the direction.
+  static SortKey KeyOf(const CameraRow& row, int column);
+  static int CompareKeys(const SortKey& a, const SortKey& b, int column, bool ascending);
 
   CameraTable& m_table;
   TitleSink m_showTitle;

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "DialogHarness.h"
 #include "discovery/CameraText.h"
 #include "discovery/RowSorting.h"
@@ -177,6 +179,46 @@ TEST_F(ColumnSorting, ASortedTableStaysSortedThroughARescanAndItsMarkerStays) {
                                         dlg.Table().Row(0).origin.source);
     ASSERT_GE(row, 0) << n;
     EXPECT_EQ(dlg.Table().Row(row).packet.Get(fields::macAddr)[5], n) << "the index finds each camera's row";
+  }
+}
+
+// The whole-table sort compares keys made once per row; it must give exactly
+// the stable order of comparing the records themselves, whatever came before.
+TEST_F(ColumnSorting, EveryColumnBothWaysGivesTheStableOrderOfComparingTheRecords) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t range) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % range;
+  };
+  List(60, [&](int, CameraPacket& p) {
+    // Few distinct values per column, so that ties and their order matter.
+    p.Set(fields::ipAddr, {10, std::uint8_t(next(3)), 0, std::uint8_t(next(4) * 100)});
+    p.Set(fields::gateway, {std::uint8_t(next(3) * 100), 0, 0, 1});
+    p.Set(fields::netMask, {255, 255, std::uint8_t(next(2) * 255), 0});
+    p.Set(fields::dns1, {std::uint8_t(next(3)), 0, 0, 0});
+    p.Set(fields::dns2, {0, 0, 0, std::uint8_t(next(300))});
+    p.Set(fields::httpPort, next(3) == 0 ? 0x90000000u : next(3) * 8000u);
+    p.Set(fields::rtspPort, next(4) * 554u);
+    p.Set(fields::runTime, next(4) == 0 ? 0 : next(3) * 9 * 86400u + next(2) * 3600u);
+    p.Set(fields::fwVersion, next(3) == 0 ? "10" : next(2) == 0 ? "9" : "\xE0");
+    p.Set(fields::userId, next(2) == 0 ? "admin" : "Admin");
+  });
+  const int columns[] = {COL_FW_VERSION, COL_MAC,       COL_IP,        COL_GATEWAY,  COL_NET_MASK, COL_DNS1,
+                         COL_DNS2,       COL_HTTP_PORT, COL_RTSP_PORT, COL_RUN_TIME, COL_USER_ID};
+  for (int column : columns) {
+    for (bool ascending : {true, false}) {
+      std::vector<const CameraRow*> expected;
+      for (int i = 0; i < dlg.Table().RowCount(); ++i) expected.push_back(&dlg.Table().Row(i));
+      std::stable_sort(expected.begin(), expected.end(), [&](const CameraRow* a, const CameraRow* b) {
+        return CompareRows(a->packet, b->packet, column, ascending) < 0;
+      });
+      std::vector<int> expectedOrder;
+      for (const CameraRow* row : expected) expectedOrder.push_back(row->packet.Get(fields::macAddr)[5]);
+      if (dlg.Sorting().SortColumn() != column) dlg.OnColumnClick(column);
+      if (dlg.Sorting().Ascending() != ascending) dlg.OnColumnClick(column);
+      ASSERT_EQ(dlg.Sorting().Ascending(), ascending);
+      EXPECT_EQ(Order(), expectedOrder) << "column " << column << (ascending ? " ascending" : " descending");
+    }
   }
 }
 
