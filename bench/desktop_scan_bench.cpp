@@ -17,8 +17,10 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,15 +53,31 @@ int main(int argc, char** argv) {
     for (int n = 202; n <= 400; n += 2) sharedIps += (sharedIps.empty() ? "" : ",") + std::to_string(n);
     simArgs.insert(simArgs.end(), {"--duplicate-mac", clones, "--duplicate-ip", sharedIps});
   }
-  norvane::testing::CamsimProcess sim(simArgs);
-  if (!sim.Error().empty()) {
-    std::fprintf(stderr, "%s\n", sim.Error().c_str());
-    return 1;
+  // One simulator holds an upload listener per camera; past 10,000 cameras the
+  // fleet is split so that no simulator needs more descriptors than a usual
+  // hard limit (20,000 here) allows. The others take address blocks and MAC
+  // ranges of their own.
+  constexpr int kCamerasPerSimulator = 10'000;
+  std::vector<std::unique_ptr<norvane::testing::CamsimProcess>> sims;
+  for (int first = 0, block = 0; first < cameras; first += kCamerasPerSimulator, ++block) {
+    std::vector<std::string> args = simArgs;
+    args[1] = std::to_string(std::min(kCamerasPerSimulator, cameras - first));
+    if (block > 0) {
+      char mac[32];
+      std::snprintf(mac, sizeof mac, "02:4E:56:%02X:00:01", block);
+      args.insert(args.end(),
+                  {"--first-address", "127." + std::to_string(10 + 10 * block) + ".0.1", "--first-mac", mac});
+    }
+    sims.push_back(std::make_unique<norvane::testing::CamsimProcess>(args));
+    if (!sims.back()->Error().empty()) {
+      std::fprintf(stderr, "%s\n", sims.back()->Error().c_str());
+      return 1;
+    }
+    // The cameras are other machines: the simulator takes this machine's
+    // processors only when the program does not need them.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(sims.back()->Pid()), 19);
   }
   const qint64 simReadyMs = sinceStart.elapsed();
-  // The cameras are other machines: the simulator takes this machine's
-  // processors only when the program does not need them.
-  ::setpriority(PRIO_PROCESS, static_cast<id_t>(sim.Pid()), 19);
 
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Norvane"));

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include <CLI/CLI.hpp>
+#include <cstddef>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -31,13 +32,26 @@ using namespace norvane::camsim;
 namespace {
 
 // Every camera holds a listening socket and every upload a connection, so a
-// large fleet needs more descriptors than the usual soft limit allows.
-void RaiseOpenFileLimit() {
+// large fleet needs more descriptors than the usual soft limit allows. The
+// soft limit goes as high as the fleet needs: past the hard limit where this
+// process may raise that too (root), else to the hard limit, with a word on
+// what to do when even that is too low.
+void RaiseOpenFileLimit(std::size_t cameras) {
   rlimit limit{};
-  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-    limit.rlim_cur = limit.rlim_max;
-    ::setrlimit(RLIMIT_NOFILE, &limit);
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  const rlim_t needed = static_cast<rlim_t>(cameras + HttpUploadServer::kSpareDescriptors);
+  if (limit.rlim_cur >= needed) return;
+  if (limit.rlim_max < needed) {
+    const rlimit wanted{needed, needed};
+    if (::setrlimit(RLIMIT_NOFILE, &wanted) == 0) return;
+    std::fprintf(stderr,
+                 "norvane-camsim: the hard limit of open files (%llu) is too low for %zu cameras, which need %llu; "
+                 "raise it (ulimit -Hn %llu, as root) or run fewer cameras\n",
+                 static_cast<unsigned long long>(limit.rlim_max), cameras, static_cast<unsigned long long>(needed),
+                 static_cast<unsigned long long>(needed));
   }
+  limit.rlim_cur = limit.rlim_max < needed ? limit.rlim_max : needed;
+  ::setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 struct FaultOption {
@@ -315,7 +329,7 @@ int Run(int argc, char** argv) {
     }
   }
 
-  RaiseOpenFileLimit();
+  RaiseOpenFileLimit(static_cast<std::size_t>(fleetOptions.cameras));
   PollEventLoop loop;
   // Before the cameras take their descriptors, so that stopping always works.
   sigset_t stopSignals;
