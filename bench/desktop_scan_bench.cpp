@@ -89,6 +89,8 @@ int main(int argc, char** argv) {
   const auto [peakEmpty, rssEmpty] = norvane::bench::ReadProcessMemory();
 
   std::chrono::nanoseconds replyTime{0}, longestHandOver{0};
+  QElapsedTimer scan;               // from START SCAN
+  qint64 longestHandOverAtMs = -1;  // when the longest hand-over ended, after START SCAN
   long handOvers = 0;
   // What the hand-overs took between two heartbeats: tells a stall made of
   // many queued hand-overs from one of the view's own work.
@@ -97,7 +99,10 @@ int main(int argc, char** argv) {
   // Replies reach the window in turns on a timer's ticks, after a posted start.
   auto handedOver = [&](std::chrono::nanoseconds spent) {
     replyTime += spent;
-    longestHandOver = std::max(longestHandOver, spent);
+    if (spent > longestHandOver) {
+      longestHandOver = spent;
+      longestHandOverAtMs = scan.isValid() ? scan.elapsed() : -1;
+    }
     ++handOvers;
     handOverTimeSinceBeat += spent;
     ++handOversSinceBeat;
@@ -118,7 +123,6 @@ int main(int argc, char** argv) {
   qint64 cpuAtBeatUs = threadCpuUs(), cpuInLongestStallUs = 0;
   QElapsedTimer beat;
   qint64 longestStallUs = 0, longestStallAtMs = 0;
-  QElapsedTimer scan;
   QTimer heartbeat;
   heartbeat.setTimerType(Qt::PreciseTimer);
   QObject::connect(&heartbeat, &QTimer::timeout, [&] {
@@ -140,8 +144,12 @@ int main(int argc, char** argv) {
   scan.start();
   qint64 allListedMs = -1, scanEndedMs = -1, marksBackMs = -1;
   const std::function<void()> showMarks = window.Dialog().onInventoryMarks;
+  qint64 marksShownUs = 0;  // the longest the window took to show a scan's marks
   window.Dialog().onInventoryMarks = [&] {
+    QElapsedTimer showing;
+    showing.start();
     if (showMarks) showMarks();
+    marksShownUs = std::max(marksShownUs, showing.nsecsElapsed() / 1000);
     if (scanEndedMs >= 0 && marksBackMs < 0) marksBackMs = scan.elapsed();
   };
   QTimer watch;
@@ -220,10 +228,12 @@ int main(int argc, char** argv) {
     std::printf("inventory: written and its marks shown %lld ms after the scan ended (%s)\n",
                 static_cast<long long>(marksBackMs < 0 ? -1 : marksBackMs - scanEndedMs),
                 window.Dialog().InventoryStatus().c_str());
+    std::printf("  the window took %.1f ms to show them\n", static_cast<double>(marksShownUs) / 1e3);
   }
   std::printf("UI thread time handling replies: %.1f ms in %ld hand-overs\n",
               static_cast<double>(replyTime.count()) / 1e6, handOvers);
-  std::printf("longest single hand-over: %.1f ms\n", static_cast<double>(longestHandOver.count()) / 1e6);
+  std::printf("longest single hand-over: %.1f ms (%lld ms after START SCAN)\n",
+              static_cast<double>(longestHandOver.count()) / 1e6, static_cast<long long>(longestHandOverAtMs));
   std::printf("longest event-loop stall during the scan: %.1f ms (%lld ms after START SCAN)\n",
               static_cast<double>(longestStallUs) / 1e3, static_cast<long long>(longestStallAtMs));
   std::printf("  of which hand-overs: %.1f ms in %ld; the thread ran %.1f ms of it\n",

@@ -79,13 +79,12 @@ void CNorvaneDlg::CopyScanRows() {
     return;
   }
   const std::unique_ptr<ScanCopy> done = std::move(m_scanCopy);
-  m_inventory->RecordScan(
-      std::move(done->cameras), std::move(done->interfaces), done->at, done->durationMs,
-      [this, alive = std::weak_ptr<int>(m_alive), scan = m_scansStarted](const Result<ScanMarks>& marks) {
-        // A scan started since makes these marks stale.
-        if (alive.expired() || m_destroyed || scan != m_scansStarted || !marks) return;
-        SetInventoryMarks(*marks);
-      });
+  m_inventory->RecordScan(std::move(done->cameras), std::move(done->interfaces), done->at, done->durationMs,
+                          [this, alive = std::weak_ptr<int>(m_alive), scan = m_scansStarted](Result<ScanMarks> marks) {
+                            // A scan started since makes these marks stale.
+                            if (alive.expired() || m_destroyed || scan != m_scansStarted || !marks) return;
+                            SetInventoryMarks(std::move(*marks));
+                          });
 }
 
 void CNorvaneDlg::SetInventoryMarks(ScanMarks marks) {

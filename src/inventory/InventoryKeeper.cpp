@@ -74,7 +74,7 @@ void InventoryKeeper::RecordScan(std::vector<SeenCamera> cameras, std::vector<st
           Fail(written.GetError());
           return;
         }
-        m_loop.Post([done, marks = std::move(marks)] { done(marks); });
+        m_loop.Post([done, marks = std::move(marks)]() mutable { done(std::move(marks)); });
       });
 }
 

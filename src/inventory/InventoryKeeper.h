@@ -25,7 +25,8 @@ namespace norvane {
 
 class InventoryKeeper {
  public:
-  using Done = std::function<void(const Result<ScanMarks>&)>;
+  // Given the marks to keep: they are moved, not copied, to the caller.
+  using Done = std::function<void(Result<ScanMarks>)>;
 
   // Opens `path` on the worker at once, so that a file that cannot be used is
   // known before the first scan; `failed` (on the loop's thread) is told why.

@@ -14,8 +14,6 @@ namespace norvane::qt {
 
 namespace {
 
-std::string IdentityKey(const std::string& mac, const std::string& source) { return mac + "|" + source; }
-
 // The column that shows a field of the camera list, or -1.
 int ColumnOfField(const std::string& field) {
   for (const ListingField& listed : kListingFields) {
@@ -53,9 +51,9 @@ QVariant CameraTableModel::data(const QModelIndex& index, int role) const {
   const CameraRow& row = m_table.Row(index.row());
   if (role == Qt::DisplayRole) return QString::fromStdString(row.texts[static_cast<std::size_t>(index.column())]);
   if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
-  const RowMarks* marks = m_marks.empty() ? nullptr : MarksOf(row);
-  const auto was = marks != nullptr ? marks->was.find(index.column()) : std::map<int, QString>::const_iterator{};
-  const bool changed = marks != nullptr && was != marks->was.end();
+  const RowMarks marks = MarksOf(row);
+  const auto was = marks.was != nullptr ? marks.was->find(index.column()) : std::map<int, QString>::const_iterator{};
+  const bool changed = marks.was != nullptr && was != marks.was->end();
   if (role == Qt::ToolTipRole || role == Qt::AccessibleDescriptionRole) {
     if (changed) return tr("Was: %1").arg(was->second);
     if (index.column() == COL_UPDATE && m_updateTip) {
@@ -64,10 +62,10 @@ QVariant CameraTableModel::data(const QModelIndex& index, int role) const {
     // The FW Ver. column shows the firmware's leading number; its tip the
     // whole text the camera reports, the one an update speaks of.
     if (role == Qt::ToolTipRole && index.column() == COL_FW_VERSION) return ToQString(FirmwareText(row.packet));
-    if (marks != nullptr && marks->added) return tr("New: never seen before");
+    if (marks.added) return tr("New: never seen before");
     return {};
   }
-  if (role == Qt::FontRole && marks != nullptr && marks->added) {
+  if (role == Qt::FontRole && marks.added) {
     QFont font = QApplication::font();
     font.setBold(true);
     return font;
@@ -99,22 +97,26 @@ Qt::ItemFlags CameraTableModel::flags(const QModelIndex& index) const {
   return QAbstractTableModel::flags(index);
 }
 
-const CameraTableModel::RowMarks* CameraTableModel::MarksOf(const CameraRow& row) const {
-  const auto found = m_marks.find(
-      IdentityKey(FormatMacUpper(row.packet.Get(fields::macAddr)), FormatIpAddr(CurrentOrigin(row).source)));
-  return found == m_marks.end() ? nullptr : &found->second;
+CameraTableModel::RowMarks CameraTableModel::MarksOf(const CameraRow& row) const {
+  if (m_added == nullptr || (m_added->empty() && m_was.empty())) return {};
+  const ScanMarks::Identity identity{FormatMacUpper(row.packet.Get(fields::macAddr)),
+                                     FormatIpAddr(CurrentOrigin(row).source)};
+  const auto was = m_was.find(identity);
+  return {m_added->count(identity) != 0, was == m_was.end() ? nullptr : &was->second};
 }
 
 void CameraTableModel::SetScanMarks(const ScanMarks& marks) {
   beginResetModel();
-  m_marks.clear();
-  m_gone.clear();
-  for (const auto& [mac, source] : marks.added) m_marks[IdentityKey(mac, source)].added = true;
+  // The cameras new to the inventory are looked up in the marks themselves: a
+  // whole first scan makes every camera new, and a copy would cost a turn of its own.
+  m_added = &marks.added;
+  m_was.clear();
   for (const auto& [camera, change] : marks.changed) {
     if (const int column = ColumnOfField(change.field); column >= 0) {
-      m_marks[IdentityKey(camera.first, camera.second)].was[column] = QString::fromStdString(change.before);
+      m_was[camera][column] = QString::fromStdString(change.before);
     }
   }
+  m_gone.clear();
   for (const InventoryCamera& camera : marks.gone) {
     Gone& gone = m_gone.emplace_back();
     gone.row.answered = false;

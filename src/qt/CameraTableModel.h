@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "discovery/CameraTable.h"
@@ -36,7 +36,8 @@ class CameraTableModel final : public QAbstractTableModel, public TableObserver 
   // (empty: no tip).
   void SetUpdateTip(std::function<QString(const CameraRow&)> tip) { m_updateTip = std::move(tip); }
 
-  // The marks of the last whole scan (none: an empty ScanMarks).
+  // The marks of the last whole scan (none: an empty ScanMarks). The model
+  // looks the new cameras up in `marks`, which must stay until the next call.
   void SetScanMarks(const ScanMarks& marks);
   // The rows after the table's own: the cameras gone.
   bool IsGoneRow(int row) const { return row >= m_table.RowCount(); }
@@ -60,18 +61,19 @@ class CameraTableModel final : public QAbstractTableModel, public TableObserver 
  private:
   struct RowMarks {
     bool added = false;
-    std::map<int, QString> was;  // column -> the value it had when the camera was last seen
+    const std::map<int, QString>* was = nullptr;  // column -> the value it had when the camera was last seen
   };
   struct Gone {
     CameraRow row;
     QString tip;
   };
-  const RowMarks* MarksOf(const CameraRow& row) const;
+  RowMarks MarksOf(const CameraRow& row) const;
   QVariant GoneData(const Gone& gone, int column, int role) const;
 
   CameraTable& m_table;
   QStringList m_titles;
-  std::unordered_map<std::string, RowMarks> m_marks;  // by MAC address and source, as ScanMarks names them
+  const std::set<ScanMarks::Identity>* m_added = nullptr;       // the marks' own
+  std::map<ScanMarks::Identity, std::map<int, QString>> m_was;  // by MAC address and source, as ScanMarks names them
   std::vector<Gone> m_gone;
   std::function<QString(const CameraRow&)> m_updateTip;
 };
