@@ -52,12 +52,14 @@ std::vector<std::string> CIpChangeDlg::TargetLines(std::string_view typedAddress
   return lines;
 }
 
-void CIpChangeDlg::OnAddressEdited(DialogControls& controls) const {
+std::string CIpChangeDlg::TargetText(std::string_view typedAddress) const {
   std::string text;
-  for (const std::string& line : TargetLines(controls.GetText(IDC_IP_ADDR))) {
-    text += (text.empty() ? "" : "\n") + line;
-  }
-  controls.SetText(IDC_TARGETS, text);
+  for (const std::string& line : TargetLines(typedAddress)) text += (text.empty() ? "" : "\n") + line;
+  return text;
+}
+
+void CIpChangeDlg::OnAddressEdited(DialogControls& controls) const {
+  controls.SetText(IDC_TARGETS, TargetText(controls.GetText(IDC_IP_ADDR)));
 }
 
 void CIpChangeDlg::OnApply(const DialogControls& controls) {

@@ -76,6 +76,8 @@ class CIpChangeDlg {
   // the range of addresses, then each camera and its address (the first
   // kNamedTargets of more, with a count of the rest). Empty without targets.
   std::vector<std::string> TargetLines(std::string_view typedAddress) const;
+  // The same lines as one text, a line each.
+  std::string TargetText(std::string_view typedAddress) const;
   // Names the targets again for the address field's new text.
   void OnAddressEdited(DialogControls& controls) const;
   // The "Use" button: puts the suggested address and the interface's mask in their fields.

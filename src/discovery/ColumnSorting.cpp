@@ -25,11 +25,11 @@ void ColumnSorting::OnColumnClick(int column) {
   for (int row = 0; row < m_table.RowCount(); ++row) keys.push_back(KeyOf(m_table.Row(row), column));
   const bool ascending = m_ascending;
   m_table.Sort([&keys, column, ascending](const CameraRow& a, const CameraRow& b) {
-    return CompareKeys(keys[static_cast<std::size_t>(a.position)], keys[static_cast<std::size_t>(b.position)], column,
-                       ascending) < 0;
+    return CompareSortKeys(keys[static_cast<std::size_t>(a.position)], keys[static_cast<std::size_t>(b.position)],
+                           column, ascending) < 0;
   });
   m_table.KeepOrder([column, ascending](const CameraRow& a, const CameraRow& b) {
-    return CompareKeys(KeyOf(a, column), KeyOf(b, column), column, ascending) < 0;
+    return CompareSortKeys(KeyOf(a, column), KeyOf(b, column), column, ascending) < 0;
   });
 }
 
@@ -38,20 +38,6 @@ SortKey ColumnSorting::KeyOf(const CameraRow& row, int column) {
   if (column == COL_SEEN_VIA || column == COL_LAST_COMMAND) return {row.texts[static_cast<std::size_t>(column)], 0};
   if (column == COL_FLAGS) return {{}, row.health.Bits()};
   return MakeSortKey(row.packet, column);
-}
-
-int ColumnSorting::CompareKeys(const SortKey& a, const SortKey& b, int column, bool ascending) {
-  int order = 0;
-  if (column == COL_SEEN_VIA || column == COL_LAST_COMMAND) {
-    order = a.text.compare(b.text);
-  } else if (column == COL_FLAGS) {
-    // Unflagged rows first when ascending; rows with the same flags together.
-    order = a.number == b.number ? 0 : (a.number < b.number ? -1 : 1);
-  } else {
-    return CompareSortKeys(a, b, column, ascending);
-  }
-  order = order < 0 ? -1 : (order > 0 ? 1 : 0);
-  return ascending ? order : -order;
 }
 
 }  // namespace norvane

@@ -27,9 +27,9 @@ class ColumnSorting {
   bool Ascending() const { return m_ascending; }
 
  private:
-  // What `row` sorts by under `column`, and -1, 0 or 1 for two such keys under the direction.
+  // What `row` sorts by under `column`: its record's key, or for the columns
+  // the record does not hold, what the table knows of the camera.
   static SortKey KeyOf(const CameraRow& row, int column);
-  static int CompareKeys(const SortKey& a, const SortKey& b, int column, bool ascending);
 
   CameraTable& m_table;
   TitleSink m_showTitle;

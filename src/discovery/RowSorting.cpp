@@ -21,7 +21,10 @@ KeyKind KindOf(int column) {
   switch (column) {
     case COL_FW_VERSION:
     case COL_RUN_TIME:
-    case COL_USER_ID: return KeyKind::kText;
+    case COL_USER_ID:
+    case COL_SEEN_VIA:
+    case COL_LAST_COMMAND: return KeyKind::kText;
+    case COL_FLAGS:
     case COL_MAC:
     case COL_IP:
     case COL_GATEWAY:

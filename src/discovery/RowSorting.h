@@ -28,7 +28,8 @@ struct SortKey {
   std::uint64_t number = 0;
 };
 
-// The key of `record` under `column`; columns that do not sort give an empty key.
+// The key of `record` under `column`; columns that do not sort give an empty
+// key, as do the columns the record does not hold (Seen via, Last command, Flags).
 SortKey MakeSortKey(const CameraPacket& record, int column);
 
 // -1, 0 or 1 as the row with key `a` sorts before, with or after the row with

@@ -90,12 +90,8 @@ void QtIpChangeDialog::ShowTargets() {
   names->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // Room for the longest text any typed address can give, so that the window
   // never changes size as the operator types.
-  QString widest;
-  for (const std::string& line : m_logic.TargetLines(kWidestAddress)) {
-    widest += (widest.isEmpty() ? QString() : QStringLiteral("\n")) + QString::fromStdString(line);
-  }
   const QString shown = names->text();
-  names->setText(widest);
+  names->setText(QString::fromStdString(m_logic.TargetText(kWidestAddress)));
   const QWidget* frame = Control(kSetupFrame);
   const int top = frame->geometry().bottom() + 1 + Units().Y(kTargetsGapDu);
   const int height = names->heightForWidth(frame->width());
