@@ -102,6 +102,10 @@ Status WriteFileAtomically(const std::string& path, std::string_view contents) {
     return SystemError(ErrorCode::kFileWrite, "Cannot write the file", error, path);
   };
   // A folder is left to the rename, which refuses it with the system's reason.
+  // A name ending in a slash can only be a folder; what the rename says of it
+  // differs between kernels ("Not a directory", "Directory not empty"), so it
+  // is refused here as the folder itself would be.
+  if (!path.empty() && path.back() == '/') return failed(EISDIR);
   if (TargetAt(path) == Target::kNotARegularFile) return NotARegularFile(path);
   TemporaryFile file(path);
   if (!file.Made()) return failed(errno);

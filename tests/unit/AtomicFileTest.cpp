@@ -99,7 +99,7 @@ TEST_F(AtomicFileTest, AFailureLeavesNothingBehindAndTheTargetAsItWas) {
       {"folder missing", PathOf("missing/list.csv"), ENOENT},
       {"folder is a file", PathOf("file/list.csv"), ENOTDIR},
       {"target is a folder", PathOf("folder"), EISDIR},
-      {"target names a folder with a slash", PathOf("folder") + "/", ENOTDIR},
+      {"target names a folder with a slash", PathOf("folder") + "/", EISDIR},
   };
   const auto before = Listing();
   for (const auto& c : cases) {
