@@ -1,6 +1,6 @@
 #include "commands/CloneCheck.h"
 
-#include <algorithm>
+#include <set>
 
 #include "discovery/CameraText.h"
 
@@ -23,10 +23,9 @@ CloneGroup GroupOf(const CameraTable& table, const std::vector<int>& rows) {
 
 std::vector<CloneGroup> FindClones(const CameraTable& table, const std::vector<MacBytes>& macs) {
   std::vector<CloneGroup> clones;
-  std::vector<MacBytes> seen;
+  std::set<MacBytes> seen;  // a set: a command may be for thousands of cameras
   for (const MacBytes& mac : macs) {
-    if (std::find(seen.begin(), seen.end(), mac) != seen.end()) continue;
-    seen.push_back(mac);
+    if (!seen.insert(mac).second) continue;
     const std::vector<int> rows = table.RowsWithMac(mac);
     if (rows.size() >= 2) clones.push_back(GroupOf(table, rows));
   }

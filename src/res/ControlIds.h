@@ -72,8 +72,9 @@ inline constexpr int TIMER_IP_CHANGE = 300;
 inline constexpr int TIMER_AUTO_IP = 400;
 inline constexpr int TIMER_DHCP = 500;
 inline constexpr int TIMER_MAC_CHANGE = 600;
-inline constexpr int TIMER_RESTART_WAIT = 700;  // once: restarted cameras have had their time to answer again
-inline constexpr int TIMER_REPLY_TURN = 800;    // 1 ms while replies wait: a turn of handing them to the window
-inline constexpr int TIMER_PLAN = 900;          // the burst of an addressing plan's wave
+inline constexpr int TIMER_RESTART_WAIT = 700;    // once: restarted cameras have had their time to answer again
+inline constexpr int TIMER_REPLY_TURN = 800;      // 1 ms while replies wait: a turn of handing them to the window
+inline constexpr int TIMER_PLAN = 900;            // the burst of an addressing plan's wave
+inline constexpr int TIMER_PROGRESS_TURN = 1000;  // 1 ms while update progress waits: a turn of handing it over
 
 }  // namespace norvane

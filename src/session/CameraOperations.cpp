@@ -1,6 +1,7 @@
 #include "session/CameraOperations.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "base/TextNumbers.h"
@@ -194,9 +195,13 @@ Result<std::vector<MacBytes>> CameraOperations::Find(const std::vector<MacBytes>
 }
 
 void CameraOperations::Select(const std::vector<MacBytes>& macs) {
+  // Each MAC address's first place in `macs`, looked up rather than searched:
+  // the sort asks for it of thousands of rows, many times each.
+  std::map<MacBytes, std::size_t> places;
+  for (std::size_t i = 0; i < macs.size(); ++i) places.emplace(macs[i], i);
   auto rank = [&](const CameraRow& row) {
-    const auto it = std::find(macs.begin(), macs.end(), row.packet.Get(fields::macAddr));
-    return static_cast<std::size_t>(it - macs.begin());  // macs.size() for cameras not named
+    const auto it = places.find(row.packet.Get(fields::macAddr));
+    return it == places.end() ? macs.size() : it->second;  // macs.size() for cameras not named
   };
   CameraTable& table = m_owners.table;
   table.Sort([&](const CameraRow& a, const CameraRow& b) { return rank(a) < rank(b); });
@@ -334,9 +339,10 @@ Result<SentCommand> CameraOperations::Restart(const std::vector<MacBytes>& macs,
 
 std::vector<MacBytes> CameraOperations::SelectedMacs() const {
   std::vector<MacBytes> macs;
+  std::set<MacBytes> named;
   for (const CameraPacket& camera : SelectedRecords()) {
     const MacBytes mac = camera.Get(fields::macAddr);
-    if (std::find(macs.begin(), macs.end(), mac) == macs.end()) macs.push_back(mac);
+    if (named.insert(mac).second) macs.push_back(mac);
   }
   return macs;
 }

@@ -1,5 +1,7 @@
 #include "session/FirmwareProof.h"
 
+#include <algorithm>
+
 #include "base/DisplayText.h"
 #include "discovery/CameraText.h"
 
@@ -27,9 +29,19 @@ std::string ProofText(ProofOutcome outcome, const std::string& firmwareAfter,
 void FirmwareProof::Follow(const CameraPacket& before, long searchesSent, Clock::time_point finishedAt,
                            std::chrono::milliseconds returnTime) {
   const MacBytes mac = before.Get(fields::macAddr);
-  m_cameras.erase(mac);
-  m_cameras.emplace(
-      mac, Camera{RestartWatch({before}, finishedAt), searchesSent, finishedAt + returnTime, FirmwareText(before)});
+  if (const auto followed = m_cameras.find(mac); followed != m_cameras.end()) {
+    if (followed->second.outcome == ProofOutcome::kWaiting) --m_waiting;
+    m_cameras.erase(followed);
+  }
+  const Clock::time_point deadline = finishedAt + returnTime;
+  m_cameras.emplace(mac, Camera{RestartWatch({before}, finishedAt), searchesSent, deadline, FirmwareText(before)});
+  m_deadlines.emplace(deadline, mac);
+  ++m_waiting;
+}
+
+void FirmwareProof::Settle(Camera& camera, ProofOutcome outcome) {
+  if (camera.outcome == ProofOutcome::kWaiting) --m_waiting;
+  camera.outcome = outcome;
 }
 
 std::optional<FirmwareProof::Settled> FirmwareProof::OnReply(const CameraPacket& reply, long searchesSent,
@@ -44,17 +56,25 @@ std::optional<FirmwareProof::Settled> FirmwareProof::OnReply(const CameraPacket&
   camera.answered = camera.answered || searchesSent > camera.baseline;
   if (!camera.watch.Restarted(mac)) return std::nullopt;
   const std::string after = FirmwareText(reply);
-  camera.outcome = after == camera.firmwareBefore ? ProofOutcome::kUnchanged : ProofOutcome::kUpdated;
+  Settle(camera, after == camera.firmwareBefore ? ProofOutcome::kUnchanged : ProofOutcome::kUpdated);
   return Settled{mac, camera.outcome, after, {}};
 }
 
 std::vector<FirmwareProof::Settled> FirmwareProof::Expire(Clock::time_point now) {
   std::vector<Settled> expired;
-  for (auto& [mac, camera] : m_cameras) {
-    if (camera.outcome != ProofOutcome::kWaiting || now < camera.deadline) continue;
-    camera.outcome = camera.answered ? ProofOutcome::kNoRestart : ProofOutcome::kNotBack;
+  while (!m_deadlines.empty() && m_deadlines.begin()->first <= now) {
+    const auto [deadline, mac] = *m_deadlines.begin();
+    m_deadlines.erase(m_deadlines.begin());
+    const auto it = m_cameras.find(mac);
+    if (it == m_cameras.end() || it->second.outcome != ProofOutcome::kWaiting || it->second.deadline != deadline) {
+      continue;
+    }
+    Camera& camera = it->second;
+    Settle(camera, camera.answered ? ProofOutcome::kNoRestart : ProofOutcome::kNotBack);
     expired.push_back({mac, camera.outcome, {}, {}});
   }
+  // In the order of their MAC addresses, as the cameras are kept.
+  std::sort(expired.begin(), expired.end(), [](const Settled& a, const Settled& b) { return a.mac < b.mac; });
   return expired;
 }
 
@@ -62,15 +82,8 @@ std::optional<FirmwareProof::Settled> FirmwareProof::Dispute(const MacBytes& mac
                                                              std::vector<Ipv4Octets> answeredFrom) {
   const auto it = m_cameras.find(mac);
   if (it == m_cameras.end() || it->second.outcome != ProofOutcome::kWaiting) return std::nullopt;
-  it->second.outcome = ProofOutcome::kDisputed;
+  Settle(it->second, ProofOutcome::kDisputed);
   return Settled{mac, ProofOutcome::kDisputed, {}, std::move(answeredFrom)};
-}
-
-bool FirmwareProof::Waiting() const {
-  for (const auto& [mac, camera] : m_cameras) {
-    if (camera.outcome == ProofOutcome::kWaiting) return true;
-  }
-  return false;
 }
 
 ProofOutcome FirmwareProof::Outcome(const MacBytes& mac) const {

@@ -62,9 +62,13 @@ class FirmwareProof {
   // proof still waits.
   std::optional<Settled> Dispute(const MacBytes& mac, std::vector<Ipv4Octets> answeredFrom);
 
-  bool Waiting() const;
+  bool Waiting() const { return m_waiting > 0; }
   ProofOutcome Outcome(const MacBytes& mac) const;
-  void Clear() { m_cameras.clear(); }
+  void Clear() {
+    m_cameras.clear();
+    m_deadlines.clear();
+    m_waiting = 0;
+  }
 
  private:
   struct Camera {
@@ -75,7 +79,16 @@ class FirmwareProof {
     ProofOutcome outcome = ProofOutcome::kWaiting;
     bool answered = false;  // it answered a search sent after its "Finish"
   };
+  // Gives a waiting camera its outcome.
+  void Settle(Camera& camera, ProofOutcome outcome);
+
   std::map<MacBytes, Camera> m_cameras;
+  // Every reply of a search asks for the cameras whose time is over: the
+  // waiting ones by their deadline, so that asking costs nothing until one is
+  // due, and how many wait. An entry whose camera has settled or was followed
+  // again since is passed by.
+  std::multimap<Clock::time_point, MacBytes> m_deadlines;
+  int m_waiting = 0;
 };
 
 }  // namespace norvane

@@ -174,11 +174,12 @@ bool Rollout::CanRetry() const {
 }
 
 void Rollout::SelectForRetry() {
-  const std::vector<MacBytes> again = ToRetry();
+  const std::vector<MacBytes> retried = ToRetry();
+  const std::set<MacBytes> again(retried.begin(), retried.end());
   std::set<MacBytes> picked;
   m_owners.table.SelectOnly([&](const CameraRow& row) {
     const MacBytes mac = row.packet.Get(fields::macAddr);
-    return row.answered && std::find(again.begin(), again.end(), mac) != again.end() && picked.insert(mac).second;
+    return row.answered && again.contains(mac) && picked.insert(mac).second;
   });
 }
 

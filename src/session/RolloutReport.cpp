@@ -51,6 +51,7 @@ nlohmann::ordered_json TextOrNull(const std::string& text) {
 
 void RolloutReport::Clear() {
   m_cameras.clear();
+  m_index.clear();
   m_image = {};
   m_plan = {};
 }
@@ -62,7 +63,10 @@ void RolloutReport::BeginBatch(const RolloutImage& image, const RolloutPlan& pla
   for (const auto& [record, address] : cameras) {
     const MacBytes mac = record.Get(fields::macAddr);
     CameraRollout* entry = FindMutable(mac);
-    if (!entry) entry = &m_cameras.emplace_back();
+    if (!entry) {
+      m_index.emplace(mac, m_cameras.size());
+      entry = &m_cameras.emplace_back();
+    }
     const int attempts = entry->attempts;
     *entry = CameraRollout{};
     entry->mac = mac;
@@ -77,10 +81,8 @@ CameraRollout* RolloutReport::FindMutable(const MacBytes& mac) {
 }
 
 const CameraRollout* RolloutReport::Find(const MacBytes& mac) const {
-  for (const CameraRollout& entry : m_cameras) {
-    if (entry.mac == mac) return &entry;
-  }
-  return nullptr;
+  const auto found = m_index.find(mac);
+  return found == m_index.end() ? nullptr : &m_cameras[found->second];
 }
 
 void RolloutReport::OnProgress(const MacBytes& mac, const UpdateProgressMsg& msg,

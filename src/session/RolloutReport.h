@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -89,6 +90,9 @@ class RolloutReport {
   RolloutImage m_image;
   RolloutPlan m_plan;
   std::vector<CameraRollout> m_cameras;
+  // Each camera's place in m_cameras: every progress message of a batch of
+  // thousands looks its camera up.
+  std::map<MacBytes, std::size_t> m_index;
 };
 
 }  // namespace norvane

@@ -1,5 +1,7 @@
 #include "update/UpdateBatch.h"
 
+#include "res/ControlIds.h"
+
 namespace norvane {
 
 std::string ProgressText(const UpdateProgressMsg& msg) {
@@ -14,11 +16,20 @@ std::string ProgressText(const UpdateProgressMsg& msg) {
   return {};
 }
 
-void UpdateBatch::Post(int batch, UpdateProgressMsg msg) {
-  m_loop.Post([this, alive = std::weak_ptr<int>(m_alive), batch, msg = std::move(msg)] {
-    if (alive.lock() && m_running && batch == m_batch) OnUpdateProgress(msg);
-  });
+UpdateBatch::UpdateBatch(EventLoop& loop, UpdateBackend& backend, CameraTransport& transport, CameraTable& table)
+    : m_loop(loop), m_backend(backend), m_transport(transport), m_table(table) {
+  constexpr std::size_t kMessagesPerChunk = 64;
+  m_messages = TurnInbox<BatchMessage>::Make(
+      loop, TIMER_PROGRESS_TURN,
+      [this](std::vector<BatchMessage> messages) {
+        for (const BatchMessage& message : messages) {
+          if (m_running && message.batch == m_batch) OnUpdateProgress(message.msg);
+        }
+      },
+      kMessagesPerChunk, m_alive);
 }
+
+void UpdateBatch::Post(int batch, UpdateProgressMsg msg) { m_messages->AddOne(BatchMessage{batch, std::move(msg)}); }
 
 Status UpdateBatch::Start(const std::vector<Camera>& cameras, const std::string& imagePath, const RolloutPlan& plan) {
   if (m_running) return Error{ErrorCode::kBusy, "An update is under way", 0, {}};
@@ -34,6 +45,9 @@ Status UpdateBatch::Start(const std::vector<Camera>& cameras, std::shared_ptr<co
   const int batch = ++m_batch;
   m_slots.clear();
   m_slots.resize(cameras.size());
+  m_occupied = 0;
+  m_atWork = 0;
+  m_nextWaiting = 0;
   m_plan = plan;
   m_failures = 0;
   m_waitForFirst = false;
@@ -51,10 +65,11 @@ Status UpdateBatch::Start(const std::vector<Camera>& cameras, std::shared_ptr<co
     const Camera& camera = cameras[slot];
     Slot& entry = m_slots[slot];
     entry.occupied = true;
+    ++m_occupied;
     entry.camera = camera.record;
     entry.target = UploadTarget{static_cast<int>(slot), camera.row, camera.address, camera.port};
     if (!upload) {
-      entry.started = true;
+      MarkStarted(entry);
       Post(batch, {UpdateState::kFail, static_cast<int>(slot), camera.row, 0,
                    image ? "no write-progress port" : "the image could not be read"});
     }
@@ -75,21 +90,24 @@ void UpdateBatch::StartNoMore() {
   StartWaiting();
 }
 
-int UpdateBatch::CamerasAtWork() const {
-  int atWork = 0;
-  for (const Slot& entry : m_slots) atWork += entry.occupied && entry.started ? 1 : 0;
-  return atWork;
+void UpdateBatch::MarkStarted(Slot& entry) {
+  if (entry.started) return;
+  entry.started = true;
+  ++m_atWork;
 }
 
 void UpdateBatch::StartWaiting() {
   if (!m_running) return;
   const int batch = m_batch;
-  int atWork = CamerasAtWork();
-  for (Slot& entry : m_slots) {
+  // Cameras start in slot order and never stop being started: the walk goes
+  // on from the first that waits, so a batch of thousands is not walked
+  // whole each time one camera ends.
+  for (; m_nextWaiting < m_slots.size(); ++m_nextWaiting) {
+    Slot& entry = m_slots[m_nextWaiting];
     if (!entry.occupied || entry.started) continue;
     if (StartsNoMore()) {
       // Ends through the loop like any message, after those already posted.
-      entry.started = true;
+      MarkStarted(entry);
       Post(batch, {UpdateState::kSkipped, entry.target.slot, entry.target.row, 0,
                    m_stopAsked     ? "the operator stopped the update"
                    : m_firstFailed ? "the first camera did not come back updated"
@@ -97,14 +115,16 @@ void UpdateBatch::StartWaiting() {
       continue;
     }
     if (m_waitForFirst) return;
-    if (m_plan.parallel > 0 && atWork >= m_plan.parallel) return;
+    if (m_plan.parallel > 0 && m_atWork >= m_plan.parallel) return;
     // The first camera of a canary plan goes alone.
-    if (m_plan.canary && atWork == 0 && entry.target.slot == 0 && m_slots.size() > 1) m_waitForFirst = true;
-    entry.started = true;
-    ++atWork;
+    if (m_plan.canary && m_atWork == 0 && entry.target.slot == 0 && m_slots.size() > 1) m_waitForFirst = true;
+    MarkStarted(entry);
     entry.job = m_backend.StartUpload(entry.target, m_image,
                                       [this, batch](UpdateProgressMsg msg) { Post(batch, std::move(msg)); });
-    if (m_waitForFirst) return;
+    if (m_waitForFirst) {
+      ++m_nextWaiting;
+      return;
+    }
   }
 }
 
@@ -131,6 +151,8 @@ void UpdateBatch::ReleaseSlot(int slot) {
   Slot& entry = m_slots[static_cast<std::size_t>(slot)];
   entry.job.reset();  // joins the finished upload's thread
   entry.occupied = false;
+  --m_occupied;
+  if (entry.started) --m_atWork;
 }
 
 void UpdateBatch::OnUpdateProgress(const UpdateProgressMsg& msg) {
@@ -192,9 +214,7 @@ void UpdateBatch::OnUpdateProgress(const UpdateProgressMsg& msg) {
 
 bool UpdateBatch::EndUpdateIfDone() {
   if (!m_running) return false;
-  for (const Slot& entry : m_slots) {
-    if (entry.occupied) return true;
-  }
+  if (m_occupied > 0) return true;
   m_slots.clear();
   m_image.reset();
   m_running = false;
@@ -205,6 +225,9 @@ bool UpdateBatch::EndUpdateIfDone() {
 
 void UpdateBatch::Stop() {
   m_slots.clear();  // each upload stops and is joined
+  m_occupied = 0;
+  m_atWork = 0;
+  m_nextWaiting = 0;
   m_image.reset();
   if (m_running) m_backend.CloseProgressListener();
   m_running = false;

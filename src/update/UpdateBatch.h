@@ -20,6 +20,7 @@
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
 #include "ports/EventLoop.h"
+#include "ports/TurnInbox.h"
 #include "update/RolloutPlan.h"
 #include "update/UpdateBackend.h"
 
@@ -39,8 +40,7 @@ class UpdateBatch {
     std::uint16_t port;   // the row's HTTP port
   };
 
-  UpdateBatch(EventLoop& loop, UpdateBackend& backend, CameraTransport& transport, CameraTable& table)
-      : m_loop(loop), m_backend(backend), m_transport(transport), m_table(table) {}
+  UpdateBatch(EventLoop& loop, UpdateBackend& backend, CameraTransport& transport, CameraTable& table);
   ~UpdateBatch() { Stop(); }
   UpdateBatch(const UpdateBatch&) = delete;
   UpdateBatch& operator=(const UpdateBatch&) = delete;
@@ -74,7 +74,7 @@ class UpdateBatch {
 
   bool IsRunning() const { return m_running; }
   // Cameras at work now: uploading, or waiting for the write to end.
-  int CamerasAtWork() const;
+  int CamerasAtWork() const { return m_atWork; }
   int Failures() const { return m_failures; }
   const RolloutPlan& Plan() const { return m_plan; }
   int SlotCount() const { return static_cast<int>(m_slots.size()); }
@@ -107,9 +107,17 @@ class UpdateBatch {
   };
 
   // Hands an uploader's message to the user-interface thread, marked with its
-  // batch: a message of a batch that has ended is dropped there.
+  // batch: a message of a batch that has ended is dropped there. Hundreds of
+  // uploads report each percent: the messages reach the thread in turns of
+  // bounded time (TurnInbox), in the order they came.
   void Post(int batch, UpdateProgressMsg msg);
+  struct BatchMessage {
+    int batch;
+    UpdateProgressMsg msg;
+  };
   void ReleaseSlot(int slot);
+  // A camera's upload started, or it was ended without one (failed or skipped).
+  void MarkStarted(Slot& entry);
   // Starts waiting cameras while the plan lets them, or skips them all once it
   // never will.
   void StartWaiting();
@@ -122,6 +130,11 @@ class UpdateBatch {
 
   bool m_running = false;
   std::vector<Slot> m_slots;
+  // Kept as the slots change, for batches of thousands: the slots not yet
+  // ended, those started and not yet ended, and the first that may still wait.
+  int m_occupied = 0;
+  int m_atWork = 0;
+  std::size_t m_nextWaiting = 0;
   int m_batch = 0;  // counts the batches started
   RolloutPlan m_plan;
   std::shared_ptr<const FirmwareImage> m_image;
@@ -133,6 +146,7 @@ class UpdateBatch {
   bool m_stopAsked = false;
   // Work posted from other threads checks it, so none reaches a batch that is gone.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+  std::shared_ptr<TurnInbox<BatchMessage>> m_messages;
 };
 
 }  // namespace norvane

@@ -11,6 +11,8 @@
 #include <mutex>
 #include <thread>
 
+#include "discovery/CameraTransport.h"
+
 namespace norvane {
 namespace {
 
