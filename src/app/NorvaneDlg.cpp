@@ -101,6 +101,9 @@ void CNorvaneDlg::OnDestroy() {
   m_destroyed = true;
   m_session.Close();
   m_inventory.reset();  // waits for a write under way
+  // A save the operator asked for is finished at once; the saver's thread
+  // writes it out before the window goes.
+  if (m_tableSave) SaveTableTurn();
 }
 
 void CNorvaneDlg::SwitchCommandButtons(bool enable) {

@@ -20,6 +20,7 @@
 #include "commands/ListOperations.h"
 #include "dialogs/NotifyDlg.h"
 #include "dialogs/SelectDlg.h"
+#include "discovery/CameraListing.h"
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
 #include "discovery/ColumnSorting.h"
@@ -28,6 +29,7 @@
 #include "discovery/StatusLine.h"
 #include "inventory/InventoryKeeper.h"
 #include "inventory/ScanMarks.h"
+#include "net/FileSaver.h"
 #include "ports/DesktopServices.h"
 #include "ports/EventLoop.h"
 #include "ports/MainView.h"
@@ -107,8 +109,14 @@ class CNorvaneDlg {
   // or JSON with the fields of the command line's scan, whole or not at all.
   // The operator is told when the file could not be written.
   void ExportRows();
-  // Saves as `choice` says; the error names the file and the system's reason.
-  Status ExportRows(const ExportChoice& choice);
+  // Saves as `choice` says, without holding the window up: the rows are
+  // written out a few hundred at a time, the file on a thread of its own;
+  // `done` runs once it is saved or could not be (the error names the file
+  // and the system's reason; kBusy while another save is under way). The rows
+  // are those shown (or selected) now; a row deleted meanwhile is left out.
+  void ExportRows(const ExportChoice& choice, std::function<void(const Status&)> done);
+  // From the start of a save until its `done` has run.
+  bool IsSaving() const { return m_tableSave != nullptr || m_saver.Saving(); }
 
   // The firmware update.
   void OnBrowseUpdateFile();
@@ -212,6 +220,10 @@ class CNorvaneDlg {
   // Reads the next rows of the scan being copied; posts itself until the last, then hands the copy over.
   void CopyScanRows();
   void SetInventoryMarks(ScanMarks marks);
+  // Writes out the rows of the save under way for a turn's time; once all
+  // are written, hands the text to the saver.
+  void SaveTableTurn();
+  void SaveTableText();
 
   EventLoop& m_loop;
   CameraTransport& m_transport;
@@ -251,8 +263,22 @@ class CNorvaneDlg {
     std::int64_t durationMs = 0;
   };
   std::unique_ptr<ScanCopy> m_scanCopy;
+  // The table being saved: its cameras (MAC address and source) as they
+  // were listed when the save began, found again by the table's index at each
+  // turn, so a sort or a deletion meanwhile loses nothing and mixes nothing.
+  struct TableSave {
+    ExportChoice choice;
+    std::vector<std::pair<MacBytes, Ipv4Octets>> cameras;
+    std::size_t next = 0;
+    CameraListWriter writer;
+    std::string text;
+    std::function<void(const Status&)> done;
+  };
+  std::unique_ptr<TableSave> m_tableSave;
   // Queued status-line work finds the window gone through this.
   std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+  // Last: it waits for a save under way before anything else goes.
+  FileSaver m_saver{m_loop};
 };
 
 }  // namespace norvane

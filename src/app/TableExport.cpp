@@ -1,11 +1,12 @@
 // The camera table for other programs: the clipboard and files.
+#include <chrono>
+#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "app/NorvaneDlg.h"
 #include "discovery/CameraListing.h"
 #include "discovery/CameraText.h"
-#include "net/AtomicFile.h"
 #include "res/Strings.h"
 
 namespace norvane {
@@ -52,21 +53,69 @@ void CNorvaneDlg::CopySelectedAddresses() {
 
 void CNorvaneDlg::ExportRows() {
   if (m_table.RowCount() == 0) return;
+  if (IsSaving()) return ShowError(Error{ErrorCode::kBusy, "A save is under way", 0, {}});
   const bool report = !IsUpdating() && !m_session.Rollouts().Report().Empty();
   const std::optional<ExportChoice> choice = m_desktop.ChooseExportFile(NeedsSelection(), report);
   if (!choice) return;
-  if (const Status saved = ExportRows(*choice); !saved) ShowError(saved.GetError());
+  ExportRows(*choice, [this](const Status& saved) {
+    if (!saved) ShowError(saved.GetError());
+  });
 }
 
-Status CNorvaneDlg::ExportRows(const ExportChoice& choice) {
+void CNorvaneDlg::ExportRows(const ExportChoice& choice, std::function<void(const Status&)> done) {
+  if (IsSaving()) return done(Error{ErrorCode::kBusy, "A save is under way", 0, {}});
   if (choice.format == ExportFormat::RolloutReport) {
-    std::ostringstream report;
-    m_session.Rollouts().Report().WriteJson(report);
-    return WriteFileAtomically(choice.path, report.str());
+    // A copy, written out on the saver's thread: the rollout goes on meanwhile.
+    auto report = std::make_shared<const RolloutReport>(m_session.Rollouts().Report());
+    auto contents = [report] {
+      std::ostringstream text;
+      report->WriteJson(text);
+      return std::move(text).str();
+    };
+    if (Status started = m_saver.Save(choice.path, contents, done); !started) done(started);
+    return;
   }
-  const std::vector<int> rows = choice.selectedOnly ? SelectedRows(m_table) : ShownRows(m_table);
   const ListingFormat format = choice.format == ExportFormat::Json ? ListingFormat::Json : ListingFormat::Csv;
-  return WriteFileAtomically(choice.path, CameraListText(m_table, rows, format));
+  m_tableSave = std::make_unique<TableSave>(TableSave{choice, {}, 0, CameraListWriter(format), {}, std::move(done)});
+  for (int row : choice.selectedOnly ? SelectedRows(m_table) : ShownRows(m_table)) {
+    const CameraRow& camera = m_table.Row(row);
+    m_tableSave->cameras.emplace_back(camera.packet.Get(fields::macAddr), camera.origin.source);
+  }
+  m_tableSave->writer.Begin(m_tableSave->text);
+  SaveTableTurn();
+}
+
+void CNorvaneDlg::SaveTableTurn() {
+  // Some 3 ms of rows (a few hundred), then the loop's other work.
+  constexpr auto kTurnTime = std::chrono::microseconds(3000);
+  constexpr std::size_t kRowsBetweenClockReads = 32;
+  if (!m_tableSave) return;
+  TableSave& save = *m_tableSave;
+  const auto start = std::chrono::steady_clock::now();
+  while (save.next < save.cameras.size()) {
+    const auto& [mac, source] = save.cameras[save.next++];
+    if (const int row = m_table.IndexOf(mac, source); row >= 0) save.writer.Add(m_table.Row(row), save.text);
+    if (save.next % kRowsBetweenClockReads == 0 && !m_destroyed &&
+        std::chrono::steady_clock::now() - start >= kTurnTime) {
+      // On a timer's ticks, not as posted work: a chain of posted turns
+      // would hold back the scan's own timers.
+      m_loop.SetTimer(TIMER_SAVE_TURN, std::chrono::milliseconds(1), [this] { SaveTableTurn(); });
+      return;
+    }
+  }
+  m_loop.KillTimer(TIMER_SAVE_TURN);
+  SaveTableText();
+}
+
+void CNorvaneDlg::SaveTableText() {
+  const std::unique_ptr<TableSave> save = std::move(m_tableSave);
+  save->writer.End(save->text);
+  auto text = std::make_shared<std::string>(std::move(save->text));
+  if (Status started = m_saver.Save(
+          save->choice.path, [text] { return std::move(*text); }, save->done);
+      !started) {
+    save->done(started);
+  }
 }
 
 }  // namespace norvane

@@ -27,7 +27,7 @@ enum class ErrorCode {
   kNoImagePath,         // an update without an image path
   kSameIpOrMac,         // two cameras of an update share an address or a MAC
   kAddressInDoubt,      // where an update would go is not where the camera answered from
-  kBusy,                // another update batch is under way
+  kBusy,                // another update batch, or another save, is under way
   kCancelled,           // the operator said no
   kClonedMac,           // more than one camera answers with a MAC address a command is for
   kIpChangeFindings,    // an IP change would do something the operator should know first

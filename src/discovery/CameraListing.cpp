@@ -89,27 +89,6 @@ std::string CellText(const nlohmann::json& value, ListingReader reader) {
   return IsTerminal(reader) ? EscapeForDisplay(guarded) : guarded;
 }
 
-void WriteJson(const std::vector<FieldValues>& cameras, std::ostream& out) {
-  nlohmann::json list = nlohmann::json::array();
-  for (const auto& values : cameras) {
-    nlohmann::json camera;
-    camera[kJsonSchemaKey] = kJsonSchemaVersion;
-    for (std::size_t f = 0; f < kListingFields.size(); ++f) camera[kListingFields[f].key] = values[f];
-    list.push_back(std::move(camera));
-  }
-  out << DumpJson(list, 2) << "\n";
-}
-
-void WriteCsv(const std::vector<FieldValues>& cameras, std::ostream& out, ListingReader reader) {
-  for (std::size_t f = 0; f < kListingFields.size(); ++f) out << (f ? "," : "") << kListingFields[f].key;
-  out << "\n";
-  for (const auto& values : cameras) {
-    for (std::size_t f = 0; f < kListingFields.size(); ++f)
-      out << (f ? "," : "") << CsvField(CellText(values[f], reader));
-    out << "\n";
-  }
-}
-
 // For a person: the texts exactly as the desktop's columns show them, so with
 // the control characters of a user id escaped; for a terminal every other text
 // (an interface's name) too.
@@ -184,16 +163,53 @@ std::string CopyCell(const std::string& text, bool isNumber) {
 
 }  // namespace
 
+CameraListWriter::CameraListWriter(ListingFormat format, ListingReader reader) : m_format(format), m_reader(reader) {}
+
+void CameraListWriter::Begin(std::string& out) {
+  if (m_format == ListingFormat::Json) {
+    out += '[';
+    return;
+  }
+  for (std::size_t f = 0; f < kListingFields.size(); ++f) {
+    if (f) out += ',';
+    out += kListingFields[f].key;
+  }
+  out += '\n';
+}
+
+void CameraListWriter::Add(const CameraRow& row, std::string& out) {
+  FieldValues values;
+  for (std::size_t f = 0; f < kListingFields.size(); ++f) values[f] = JsonValue(row, kListingFields[f]);
+  if (m_format == ListingFormat::Csv) {
+    for (std::size_t f = 0; f < kListingFields.size(); ++f) {
+      if (f) out += ',';
+      out += CsvField(CellText(values[f], m_reader));
+    }
+    out += '\n';
+    return;
+  }
+  // Each camera as the list's element it is: indented one step under the
+  // list, which its lines follow (no text of it holds a raw line break).
+  nlohmann::json camera;
+  camera[kJsonSchemaKey] = kJsonSchemaVersion;
+  for (std::size_t f = 0; f < kListingFields.size(); ++f) camera[kListingFields[f].key] = std::move(values[f]);
+  out += m_rows == 0 ? "\n  " : ",\n  ";
+  const std::string text = DumpJson(camera, 2);
+  for (const char c : text) {
+    out += c;
+    if (c == '\n') out += "  ";
+  }
+  ++m_rows;
+}
+
+void CameraListWriter::End(std::string& out) {
+  if (m_format == ListingFormat::Json) out += m_rows == 0 ? "]\n" : "\n]\n";
+}
+
 void WriteCameraList(const CameraTable& table, std::span<const int> rows, ListingFormat format, std::ostream& out,
                      ListingReader reader, std::size_t tableWidth) {
   if (format == ListingFormat::Table) return WriteTable(table, rows, out, reader, tableWidth);
-  std::vector<FieldValues> cameras;
-  for (int row : rows) {
-    auto& values = cameras.emplace_back();
-    for (std::size_t f = 0; f < kListingFields.size(); ++f) values[f] = JsonValue(table.Row(row), kListingFields[f]);
-  }
-  if (format == ListingFormat::Json) return WriteJson(cameras, out);
-  WriteCsv(cameras, out, reader);
+  out << CameraListText(table, rows, format, reader);
 }
 
 void WriteCameraList(const CameraTable& table, ListingFormat format, std::ostream& out, ListingReader reader) {
@@ -202,10 +218,19 @@ void WriteCameraList(const CameraTable& table, ListingFormat format, std::ostrea
   WriteCameraList(table, rows, format, out, reader);
 }
 
-std::string CameraListText(const CameraTable& table, std::span<const int> rows, ListingFormat format) {
-  std::ostringstream out;
-  WriteCameraList(table, rows, format, out);
-  return std::move(out).str();
+std::string CameraListText(const CameraTable& table, std::span<const int> rows, ListingFormat format,
+                           ListingReader reader) {
+  if (format == ListingFormat::Table) {
+    std::ostringstream out;
+    WriteTable(table, rows, out, reader, 0);
+    return std::move(out).str();
+  }
+  CameraListWriter writer(format, reader);
+  std::string text;
+  writer.Begin(text);
+  for (int row : rows) writer.Add(table.Row(row), text);
+  writer.End(text);
+  return text;
 }
 
 std::string CopyText(const CameraTable& table, std::span<const int> rows, std::span<const std::string> titles) {

@@ -48,7 +48,25 @@ void WriteCameraList(const CameraTable& table, std::span<const int> rows, Listin
 void WriteCameraList(const CameraTable& table, ListingFormat format, std::ostream& out,
                      ListingReader reader = ListingReader::kFileOrPipe);
 // The same as a text, e.g. for a file.
-std::string CameraListText(const CameraTable& table, std::span<const int> rows, ListingFormat format);
+std::string CameraListText(const CameraTable& table, std::span<const int> rows, ListingFormat format,
+                           ListingReader reader = ListingReader::kFileOrPipe);
+
+// The JSON or CSV of WriteCameraList a few rows at a time, for a list too long
+// to write in one go: Begin, then Add for each row in the order to write them,
+// then End. The text is the same as WriteCameraList writes.
+class CameraListWriter {
+ public:
+  CameraListWriter(ListingFormat format, ListingReader reader = ListingReader::kFileOrPipe);
+  void Begin(std::string& out);
+  void Add(const CameraRow& row, std::string& out);
+  void End(std::string& out);
+  int Rows() const { return m_rows; }
+
+ private:
+  ListingFormat m_format;  // Json or Csv
+  ListingReader m_reader;
+  int m_rows = 0;
+};
 
 // The rows `rows` as tab-separated text for the clipboard: a line of `titles`
 // (one a column, in column order; a missing one is left empty), then a line a

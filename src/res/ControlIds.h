@@ -76,5 +76,6 @@ inline constexpr int TIMER_RESTART_WAIT = 700;    // once: restarted cameras hav
 inline constexpr int TIMER_REPLY_TURN = 800;      // 1 ms while replies wait: a turn of handing them to the window
 inline constexpr int TIMER_PLAN = 900;            // the burst of an addressing plan's wave
 inline constexpr int TIMER_PROGRESS_TURN = 1000;  // 1 ms while update progress waits: a turn of handing it over
+inline constexpr int TIMER_SAVE_TURN = 1100;      // 1 ms while a save writes out the table's rows: a turn of them
 
 }  // namespace norvane

@@ -237,7 +237,10 @@ class DailyWorkWindowTest : public QObject {
       const QString path = folder.path() + QStringLiteral("/cameras.") + QLatin1String(name);
       const ExportChoice choice{path.toStdString(),
                                 format == ListingFormat::Json ? ExportFormat::Json : ExportFormat::Csv, false};
-      QVERIFY(window.Dialog().ExportRows(choice));
+      std::optional<Status> saved;
+      window.Dialog().ExportRows(choice, [&](const Status& status) { saved = status; });
+      QTRY_VERIFY_WITH_TIMEOUT(saved.has_value(), 10000);
+      QVERIFY2(saved->Ok(), saved->Ok() ? "" : saved->GetError().Message().c_str());
       QProcess cli;
       cli.start(QStringLiteral(NORVANE_CLI_PATH),
                 {QStringLiteral("scan"), QStringLiteral("--seconds"), QStringLiteral("1"), QStringLiteral("--format"),

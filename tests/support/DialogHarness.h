@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "CameraRecords.h"
 #include "FakeDesktop.h"
 #include "FakeDialogs.h"
@@ -49,6 +52,16 @@ class DialogHarness : public ::testing::Test {
     for (int i = 1; i <= n; ++i) Reply(MakeReply(static_cast<std::uint8_t>(i)));
     loop.AdvanceBy(ms(16'000));
     transport.sent.clear();
+  }
+
+  // A save is written on a thread of its own: waits, in real time, until the
+  // window's save has ended (its outcome told).
+  void WaitForSave() {
+    for (int waited = 0; waited < 10'000 && dlg.IsSaving(); ++waited) {
+      loop.AdvanceBy(ms(1));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(dlg.IsSaving());
   }
 
   void Select(std::initializer_list<int> rows) {

@@ -375,6 +375,7 @@ TEST_F(Rollout, ExportOffersTheReportAfterABatchAndWritesEveryCamera) {
   desktop.exportChoice = ExportChoice{path, ExportFormat::RolloutReport, false};
   desktop.choice = ID_MENU_EXPORT;
   dlg.OnTableRightClick();
+  WaitForSave();
   ASSERT_FALSE(desktop.reportOffers.empty());
   EXPECT_TRUE(desktop.reportOffers.back());
   std::ifstream in(path);
