@@ -163,7 +163,8 @@ int CameraTable::AppendRow(const CameraPacket& packet, std::array<std::string, k
   Join(row, touched);
   SetHealth(row, FlagsOf(row));
   row.texts[COL_FLAGS] = HealthText(row.health);
-  row.shown = RowMatchesFilter(row, m_filter);
+  row.searchText = FilterSearchText(row);
+  row.shown = RowMatchesFoldedFilter(row, row.searchText, m_foldedFilter);
   m_shownCount += row.shown ? 1 : 0;
   // A binary search: the rows are in that order already (rows whose record
   // changed since may stand a little out of it, which only moves the place).
@@ -301,7 +302,7 @@ void CameraTable::ReplaceRow(int index, const CameraPacket& packet, std::array<s
 void CameraTable::SetMove(int index, std::optional<CameraMove> move) {
   if (index < 0 || index >= RowCount()) return;
   CameraRow& row = Row(index);
-  row.move = std::move(move);
+  row.move = move ? std::make_shared<const CameraMove>(std::move(*move)) : nullptr;
   std::string text = SeenViaCell(row);
   if (text == row.texts[COL_SEEN_VIA]) return;
   row.texts[COL_SEEN_VIA] = std::move(text);
@@ -326,13 +327,27 @@ void CameraTable::SelectOnly(const std::function<bool(const CameraRow&)>& pick) 
 
 void CameraTable::SetFilter(std::string_view text) {
   if (text == m_filter) return;
+  std::string folded = FoldFilterCase(text);
+  // A key typed or taken back: a row without the shorter text cannot hold the
+  // longer one, so a longer filter tests only the rows shown now and a
+  // shorter one only the rows hidden now; the others stay as they are.
+  const bool longer = !m_foldedFilter.empty() && folded.find(m_foldedFilter) != std::string::npos;
+  const bool shorter = !folded.empty() && m_foldedFilter.find(folded) != std::string::npos;
   m_filter = text;
-  for (const auto& row : m_rows) Refilter(*row);
+  m_foldedFilter = std::move(folded);
+  for (const auto& row : m_rows) {
+    if ((longer && !row->shown) || (shorter && row->shown)) continue;
+    Show(*row, RowMatchesFoldedFilter(*row, row->searchText, m_foldedFilter));
+  }
   if (m_observer) m_observer->FilterChanged();
 }
 
 void CameraTable::Refilter(CameraRow& row) {
-  const bool shown = RowMatchesFilter(row, m_filter);
+  row.searchText = FilterSearchText(row);
+  Show(row, RowMatchesFoldedFilter(row, row.searchText, m_foldedFilter));
+}
+
+void CameraTable::Show(CameraRow& row, bool shown) {
   if (!shown) row.selected = false;
   if (shown == row.shown) return;
   row.shown = shown;

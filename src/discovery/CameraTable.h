@@ -74,10 +74,13 @@ struct CameraRow {
   bool answered = true;
   // Searches sent when the camera's latest answer came.
   long lastAnswered = 0;
-  // The camera answers from another address too, or now.
-  std::optional<CameraMove> move;
+  // The camera answers from another address too, or now. Shared, never
+  // changed: a row seldom has one, and it is as big as a reply.
+  std::shared_ptr<const CameraMove> move;
   // Where the row stands in its table, kept by the table.
   int position = 0;
+  // Its texts as the filter searches them (FilterSearchText), kept by the table.
+  std::string searchText;
 };
 
 // Where a camera answers from now: the address it moved to, once the move is
@@ -212,6 +215,7 @@ class CameraTable {
   void SetHealth(CameraRow& row, HealthFlags flags);
   // Shows or hides `row` by the filter, after its texts changed.
   void Refilter(CameraRow& row);
+  void Show(CameraRow& row, bool shown);
 
   std::vector<std::unique_ptr<CameraRow>> m_rows;
   std::unordered_map<Identity, CameraRow*, IdentityHash> m_byIdentity;  // camera -> its row
@@ -220,6 +224,7 @@ class CameraTable {
   std::array<int, std::size(kHealthFlags)> m_flagged{};  // rows carrying each flag, in kHealthFlags order
   TableObserver* m_observer = nullptr;
   std::string m_filter;
+  std::string m_foldedFilter;  // as the rows are compared with it
   int m_shownCount = 0;
   int m_answeredCount = 0;
   std::uint64_t m_orderVersion = 0;

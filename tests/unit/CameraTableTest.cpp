@@ -100,6 +100,35 @@ TEST_F(CameraTableTest, TheFilterShowsRowsWithATextThatContainsItWhateverTheCase
   }
 }
 
+TEST_F(CameraTableTest, TypingAndTakingBackKeysShowsWhatTheWholeTextWould) {
+  // Each text after the one before, as keys are typed and taken back: a
+  // longer text tests only the rows shown, a shorter one only those hidden.
+  const struct {
+    const char* filter;
+    std::vector<int> shown;
+  } steps[] = {
+      {"0", {1, 2, 3, 4, 5}},
+      {"00:00:0", {1, 2, 3, 4, 5}},
+      {"00:00:03", {3}},
+      {"00:00:0", {1, 2, 3, 4, 5}},
+      {"00:00:05", {5}},
+      {"0:05", {5}},
+      {"0:0", {1, 2, 3, 4, 5}},
+      {"10.0.0.2", {1, 2, 3, 4, 5}},  // every gateway is 10.0.0.254
+      {"10.0.0.25", {1, 2, 3, 4, 5}},
+      {"10.0.0.253", {}},
+      {"10.0.0.3", {3}},
+      {"10.0.0.35", {}},
+      {"10.0.0.3", {3}},
+      {"admin", {1, 2, 3, 4, 5}},
+  };
+  for (const auto& step : steps) {
+    table.SetFilter(step.filter);
+    EXPECT_EQ(ShownCameras(table), step.shown) << step.filter;
+    EXPECT_EQ(table.ShownCount(), static_cast<int>(step.shown.size())) << step.filter;
+  }
+}
+
 TEST_F(CameraTableTest, AHiddenRowLosesItsSelectionAndCannotBeSelected) {
   RecordingTableObserver observer;
   table.SetObserver(&observer);
