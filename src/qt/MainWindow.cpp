@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,6 +155,11 @@ QTableView* MainWindow::BuildTable(const QRect& geometry) {
   m_table->verticalHeader()->hide();
   m_table->verticalHeader()->setDefaultSectionSize(m_table->fontMetrics().height() + 4);
   m_table->horizontalHeader()->setHighlightSections(false);
+  // The column titles never show the selection, but a header that shares the
+  // table's selection asks at every paint after a change whether each whole
+  // column is selected, which walks every row: some 15 ms for 20,000 rows.
+  // Its own selection, always empty, answers at once.
+  m_table->horizontalHeader()->setSelectionModel(new QItemSelectionModel(m_shown, m_table->horizontalHeader()));
   m_table->horizontalHeader()->setSectionsClickable(true);
   m_table->horizontalHeader()->setSectionsMovable(true);  // clicks still sort by the column's own index
   for (int column = 0; column < kColumnCount; ++column) {
