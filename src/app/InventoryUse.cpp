@@ -43,48 +43,63 @@ void CNorvaneDlg::RecordWholeScan() {
   auto copy = std::make_unique<ScanCopy>();
   copy->scan = m_scansStarted;
   copy->rows = m_table.RowCount();
-  copy->order = m_table.OrderVersion();
   copy->cameras.reserve(static_cast<std::size_t>(copy->rows));
-  for (const SearchedInterface& searched : LastScan().interfaces) copy->interfaces.push_back(searched.name);
-  copy->at = InventoryNow();
-  copy->durationMs =
+  for (int row = 0; row < copy->rows; ++row) {
+    const CameraRow& camera = m_table.Row(row);
+    if (camera.answered) copy->cameras.emplace_back(camera.packet.Get(fields::macAddr), camera.origin.source);
+  }
+  std::vector<std::string> interfaces;
+  for (const SearchedInterface& searched : LastScan().interfaces) interfaces.push_back(searched.name);
+  const auto durationMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_scanStart).count();
+  m_inventory->BeginScan(std::move(interfaces), InventoryNow(), durationMs);
   m_scanCopy = std::move(copy);
   CopyScanRows();
 }
 
 void CNorvaneDlg::CopyScanRows() {
-  constexpr int kRowsPerTurn = 500;  // some 6 ms
+  constexpr std::size_t kRowsPerPart = 500;  // some 6 ms
+  // One part written while the next is read: never more waits at the keeper,
+  // so the scan is never held whole on its way.
+  constexpr int kPartsHandedOver = 2;
   if (!m_scanCopy || m_destroyed || !m_inventory) return;
   ScanCopy& copy = *m_scanCopy;
-  // A scan started since, or a row deleted meanwhile: this copy would no longer be the scan's.
+  // A scan started since, or a row deleted meanwhile: this copy would no
+  // longer be the scan's. (A sort only moves the rows: each camera is found
+  // by its MAC address and source.)
   if (copy.scan != m_scansStarted || m_table.RowCount() < copy.rows) {
+    m_inventory->AbandonScan();
     m_scanCopy.reset();
     return;
   }
-  // Sorted meanwhile: the rows copied so far are at other indexes now.
-  if (copy.order != m_table.OrderVersion()) {
-    copy.order = m_table.OrderVersion();
-    copy.nextRow = 0;
-    copy.cameras.clear();
+  if (copy.handedOver >= kPartsHandedOver) return;  // the keeper's word that it took one brings the next
+  std::vector<SeenCamera> part;
+  const std::size_t end = std::min(copy.cameras.size(), copy.next + kRowsPerPart);
+  part.reserve(end - copy.next);
+  for (; copy.next < end; ++copy.next) {
+    const auto& [mac, source] = copy.cameras[copy.next];
+    if (const int row = m_table.IndexOf(mac, source); row >= 0) part.push_back(SeenOf(m_table.Row(row)));
   }
-  const int end = std::min(copy.rows, copy.nextRow + kRowsPerTurn);
-  for (; copy.nextRow < end; ++copy.nextRow) {
-    if (m_table.Row(copy.nextRow).answered) copy.cameras.push_back(SeenOf(m_table.Row(copy.nextRow)));
-  }
-  if (copy.nextRow < copy.rows) {
-    m_loop.Post([this, alive = std::weak_ptr<int>(m_alive)] {
-      if (!alive.expired()) CopyScanRows();
-    });
+  ++copy.handedOver;
+  m_inventory->AddCameras(std::move(part), [this, alive = std::weak_ptr<int>(m_alive), scan = copy.scan] {
+    if (alive.expired() || !m_scanCopy || m_scanCopy->scan != scan) return;
+    --m_scanCopy->handedOver;
+    CopyScanRows();
+  });
+  if (copy.next < copy.cameras.size()) {
+    if (copy.handedOver < kPartsHandedOver) {
+      m_loop.Post([this, alive = std::weak_ptr<int>(m_alive)] {
+        if (!alive.expired()) CopyScanRows();
+      });
+    }
     return;
   }
-  const std::unique_ptr<ScanCopy> done = std::move(m_scanCopy);
-  m_inventory->RecordScan(std::move(done->cameras), std::move(done->interfaces), done->at, done->durationMs,
-                          [this, alive = std::weak_ptr<int>(m_alive), scan = m_scansStarted](Result<ScanMarks> marks) {
-                            // A scan started since makes these marks stale.
-                            if (alive.expired() || m_destroyed || scan != m_scansStarted || !marks) return;
-                            SetInventoryMarks(std::move(*marks));
-                          });
+  m_scanCopy.reset();
+  m_inventory->EndScan([this, alive = std::weak_ptr<int>(m_alive), scan = m_scansStarted](Result<ScanMarks> marks) {
+    // A scan started since makes these marks stale.
+    if (alive.expired() || m_destroyed || scan != m_scansStarted || !marks) return;
+    SetInventoryMarks(std::move(*marks));
+  });
 }
 
 void CNorvaneDlg::SetInventoryMarks(ScanMarks marks) {

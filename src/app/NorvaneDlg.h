@@ -251,16 +251,14 @@ class CNorvaneDlg {
   long m_scansStarted = 0;
   int m_scanSearches = 0;  // the searches the scan has sent
   // A whole scan's cameras, read from the table some hundred rows a turn (a
-  // row's texts take microseconds, 20,000 of them would hold the thread up),
-  // then handed to the keeper.
+  // row's texts take microseconds, 20,000 of them would hold the thread up)
+  // and handed to the keeper a part at a time.
   struct ScanCopy {
-    long scan = 0;            // m_scansStarted when it began: a scan started since ends it
-    std::uint64_t order = 0;  // the table's order version: a sort meanwhile starts the copy over
-    int nextRow = 0, rows = 0;
-    std::vector<SeenCamera> cameras;
-    std::vector<std::string> interfaces;
-    InventoryTime at = 0;
-    std::int64_t durationMs = 0;
+    long scan = 0;                                         // m_scansStarted when it began: a scan started since ends it
+    int rows = 0;                                          // the table's rows then: one deleted since ends it
+    std::vector<std::pair<MacBytes, Ipv4Octets>> cameras;  // each answered row's MAC address and source
+    std::size_t next = 0;
+    int handedOver = 0;  // parts the keeper has not yet taken
   };
   std::unique_ptr<ScanCopy> m_scanCopy;
   // The table being saved: its cameras (MAC address and source) as they

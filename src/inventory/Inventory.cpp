@@ -15,6 +15,8 @@
 
 #include "discovery/CameraListing.h"
 #include "discovery/CameraText.h"
+#include "inventory/InventoryRecords.h"
+#include "inventory/ScanWriter.h"
 
 namespace norvane {
 
@@ -72,13 +74,39 @@ Error InventoryError(const std::string& path, const std::string& reason) {
   return Error{ErrorCode::kInventory, "The inventory " + path + " cannot be used", 0, reason};
 }
 
-Error WithPath(const std::string& path, const Error& error) {
+Error WithPath(const std::string& path, const Error& error) { return InventoryFailure(path, error); }
+
+// The columns every camera query reads, in this order.
+#define NORVANE_LAST_SEEN                                                                                     \
+  "CASE WHEN EXISTS(SELECT 1 FROM presence AS open WHERE open.camera_id = cameras.id AND open.last_scan = 0)" \
+  " THEN (SELECT at FROM scans ORDER BY id DESC LIMIT 1) ELSE cameras.last_seen END"
+constexpr const char* kInventoryColumns = "cameras.id, mac, source, interface, first_seen, " NORVANE_LAST_SEEN;
+// The same without the time last seen, which costs two lookups a camera.
+constexpr const char* kInventoryColumnsWithoutLastSeen = "cameras.id, mac, source, interface, first_seen, 0";
+// Whether a presence row covers scan ?1.
+constexpr const char* kCoversScan = "first_scan <= ?1 AND (last_scan >= ?1 OR last_scan = 0)";
+
+InventoryCamera CameraOf(const SqliteStatement& row, bool withValues) {
+  InventoryCamera camera;
+  camera.mac = row.Text(1);
+  camera.source = row.Text(2);
+  camera.interface = row.Text(3);
+  camera.firstSeen = row.Int(4);
+  camera.lastSeen = row.Int(5);
+  if (withValues) camera.values = DecodeCameraValues(row.Text(6));  // a query with ", record" after the columns
+  return camera;
+}
+
+}  // namespace
+
+Error InventoryFailure(const std::string& path, const Error& error) {
   Error named = InventoryError(path, error.context.empty() ? error.text : error.context);
   named.systemError = error.systemError;  // "disk I/O error" alone would not say that the disk is full
   return named;
 }
 
-// A camera's values as the JSON object its row keeps, and back.
+namespace {
+
 // Written by hand: a scan encodes every camera's values, and a JSON library's
 // document would cost more than the rest of the write.
 void AppendJsonString(std::string& out, std::string_view text) {
@@ -99,7 +127,9 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-std::string EncodeValues(const std::map<std::string, std::string>& values) {
+}  // namespace
+
+std::string EncodeCameraValues(const std::map<std::string, std::string>& values) {
   std::string out = "{";
   for (const auto& [field, value] : values) {
     if (out.size() > 1) out += ',';
@@ -110,7 +140,7 @@ std::string EncodeValues(const std::map<std::string, std::string>& values) {
   return out + "}";
 }
 
-std::map<std::string, std::string> DecodeValues(const std::string& text) {
+std::map<std::string, std::string> DecodeCameraValues(const std::string& text) {
   std::map<std::string, std::string> values;
   const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
   if (!object.is_object()) return values;
@@ -119,29 +149,6 @@ std::map<std::string, std::string> DecodeValues(const std::string& text) {
   }
   return values;
 }
-
-// The columns every camera query reads, in this order.
-#define NORVANE_LAST_SEEN                                                                                     \
-  "CASE WHEN EXISTS(SELECT 1 FROM presence AS open WHERE open.camera_id = cameras.id AND open.last_scan = 0)" \
-  " THEN (SELECT at FROM scans ORDER BY id DESC LIMIT 1) ELSE cameras.last_seen END"
-constexpr const char* kInventoryColumns = "cameras.id, mac, source, interface, first_seen, " NORVANE_LAST_SEEN;
-// The same without the time last seen, which costs two lookups a camera.
-constexpr const char* kInventoryColumnsWithoutLastSeen = "cameras.id, mac, source, interface, first_seen, 0";
-// Whether a presence row covers scan ?1.
-constexpr const char* kCoversScan = "first_scan <= ?1 AND (last_scan >= ?1 OR last_scan = 0)";
-
-InventoryCamera CameraOf(const SqliteStatement& row, bool withValues) {
-  InventoryCamera camera;
-  camera.mac = row.Text(1);
-  camera.source = row.Text(2);
-  camera.interface = row.Text(3);
-  camera.firstSeen = row.Int(4);
-  camera.lastSeen = row.Int(5);
-  if (withValues) camera.values = DecodeValues(row.Text(6));  // a query with ", record" after the columns
-  return camera;
-}
-
-}  // namespace
 
 InventoryTime InventoryNow() { return static_cast<InventoryTime>(std::time(nullptr)); }
 
@@ -235,107 +242,12 @@ Result<Inventory> Inventory::Open(const std::string& path, int busyMs) {
 
 Result<std::int64_t> Inventory::RecordScan(const std::vector<SeenCamera>& cameras, InventoryTime at,
                                            std::int64_t durationMs) {
-  SqliteTransaction transaction(m_db);
-  if (!transaction.Begun()) return WithPath(m_path, transaction.Begun().GetError());
-  auto fail = [this](const Error& error) { return WithPath(m_path, error); };
-  const Result<std::int64_t> previous = m_db.QueryInt("SELECT coalesce(max(id), 0) FROM scans");
-  if (!previous) return fail(previous.GetError());
-  Result<SqliteStatement> addScan = m_db.Prepare("INSERT INTO scans(at, cameras, duration_ms) VALUES(?, ?, ?)");
-  if (!addScan) return fail(addScan.GetError());
-  addScan->Bind(1, at).Bind(2, static_cast<std::int64_t>(cameras.size())).Bind(3, durationMs);
-  if (const Status added = addScan->Run(); !added) return fail(added.GetError());
-  const Result<std::int64_t> scan = m_db.QueryInt("SELECT last_insert_rowid()");
-  if (!scan) return fail(scan.GetError());
-
-  // Every known camera at once, and whether the scan before saw it: most of a
-  // scan changes nothing, and is then only compared here.
-  struct Known {
-    std::int64_t id;
-    std::string interface, record;
-    bool inPrevious;
-  };
-  std::unordered_map<std::string, Known> known;
-  {
-    Result<SqliteStatement> read = m_db.Prepare(
-        "SELECT id, mac, source, interface, record,"
-        " EXISTS(SELECT 1 FROM presence WHERE camera_id = cameras.id AND last_scan = 0) FROM cameras");
-    if (!read) return fail(read.GetError());
-    for (;;) {
-      const Result<bool> row = read->Step();
-      if (!row) return fail(row.GetError());
-      if (!*row) break;
-      known.emplace(read->Text(1) + "|" + read->Text(2),
-                    Known{read->Int(0), read->Text(3), read->Text(4), read->Int(5) != 0});
-    }
-  }
-  Result<SqliteStatement> addCamera = m_db.Prepare(
-      "INSERT INTO cameras(mac, source, interface, first_seen, last_seen, record) VALUES(?, ?, ?, ?, ?, ?)"
-      " RETURNING id");
-  Result<SqliteStatement> update = m_db.Prepare("UPDATE cameras SET interface = ?, record = ? WHERE id = ?");
-  Result<SqliteStatement> addChange = m_db.Prepare(
-      "INSERT INTO changes(camera_id, scan_id, at, field, before, after) VALUES(?, ?, ?, ?, ?, ?)");
-  for (const auto* statement : {&addCamera, &update, &addChange}) {
-    if (!*statement) return fail(statement->GetError());
-  }
-  std::unordered_set<std::int64_t> seen;
-  std::vector<std::int64_t> arrived;  // seen now, not in the scan before
-  for (const SeenCamera& camera : cameras) {
-    const std::string record = EncodeValues(camera.values);
-    std::int64_t id = 0;
-    bool inPrevious = false;
-    if (const auto found = known.find(camera.mac + "|" + camera.source); found != known.end()) {
-      id = found->second.id;
-      inPrevious = found->second.inPrevious;
-      if (found->second.record != record) {
-        // Each field it had that now reads otherwise; a field new to it is no change.
-        for (const auto& [field, before] : DecodeValues(found->second.record)) {
-          const auto now = camera.values.find(field);
-          if (now == camera.values.end() || now->second == before) continue;
-          addChange->Bind(1, id).Bind(2, *scan).Bind(3, at).Bind(4, field).Bind(5, before).Bind(6, now->second);
-          if (const Status added = addChange->Run(); !added) return fail(added.GetError());
-        }
-      }
-      if (found->second.record != record || found->second.interface != camera.interface) {
-        update->Bind(1, camera.interface).Bind(2, record).Bind(3, id);
-        if (const Status updated = update->Run(); !updated) return fail(updated.GetError());
-        found->second.record = record;
-        found->second.interface = camera.interface;
-      }
-    } else {
-      addCamera->Bind(1, camera.mac).Bind(2, camera.source).Bind(3, camera.interface).Bind(4, at).Bind(5, at);
-      addCamera->Bind(6, record);
-      const Result<bool> made = addCamera->Step();
-      if (!made || !*made) return fail(made ? Error{ErrorCode::kInventory, "no camera id", 0, {}} : made.GetError());
-      id = addCamera->Int(0);
-      addCamera->Reset();
-      known.emplace(camera.mac + "|" + camera.source, Known{id, camera.interface, record, false});
-    }
-    if (seen.insert(id).second && !inPrevious) arrived.push_back(id);
-  }
-  // The open runs of the cameras seen again go on untouched; those of the
-  // cameras this scan missed end with the scan before, when they were last
-  // seen; the cameras that arrived open a run.
-  Result<SqliteStatement> end = m_db.Prepare(
-      "UPDATE presence SET last_scan = ?1 WHERE camera_id = ?2 AND last_scan = 0");
-  Result<SqliteStatement> lastSeen = m_db.Prepare(
-      "UPDATE cameras SET last_seen = (SELECT at FROM scans WHERE id = ?1) WHERE id = ?2");
-  Result<SqliteStatement> open = m_db.Prepare("INSERT INTO presence(camera_id, first_scan, last_scan) VALUES(?, ?, 0)");
-  for (const auto* statement : {&end, &lastSeen, &open}) {
-    if (!*statement) return fail(statement->GetError());
-  }
-  for (const auto& [key, camera] : known) {
-    if (!camera.inPrevious || seen.contains(camera.id)) continue;
-    end->Bind(1, *previous).Bind(2, camera.id);
-    if (const Status done = end->Run(); !done) return fail(done.GetError());
-    lastSeen->Bind(1, *previous).Bind(2, camera.id);
-    if (const Status done = lastSeen->Run(); !done) return fail(done.GetError());
-  }
-  for (const std::int64_t id : arrived) {
-    open->Bind(1, id).Bind(2, *scan);
-    if (const Status done = open->Run(); !done) return fail(done.GetError());
-  }
-  if (const Status committed = transaction.Commit(); !committed) return fail(committed.GetError());
-  return *scan;
+  Result<std::unique_ptr<ScanWriter>> writer = ScanWriter::Begin(*this, at, durationMs, {});
+  if (!writer) return writer.GetError();
+  if (const Status added = (*writer)->Add(cameras); !added) return added.GetError();
+  Result<ScanWriter::Written> written = (*writer)->End();
+  if (!written) return written.GetError();
+  return written->scan;
 }
 
 Status Inventory::RecordCommand(const CommandEntry& entry) {
@@ -449,7 +361,7 @@ Result<ScanDiff> Inventory::DiffLatest(std::optional<InventoryTime> since) {
       const Result<bool> row = values->Step();
       if (!row) return WithPath(m_path, row.GetError());
       if (*row) {
-        camera.values = DecodeValues(values->Text(0));
+        camera.values = DecodeCameraValues(values->Text(0));
         camera.lastSeen = values->Int(1);
       }
       values->Reset();
@@ -490,23 +402,6 @@ Result<ScanDiff> Inventory::DiffLatest(std::optional<InventoryTime> since) {
   }
   std::erase_if(diff.changed, [](const CameraChange& change) { return change.before == change.after; });
   return diff;
-}
-
-Result<InventoryMemory> Inventory::Memory() {
-  // A camera the latest scan saw has an open run.
-  Result<SqliteStatement> read = m_db.Prepare(
-      std::string("SELECT ") + kInventoryColumns +
-      ", record, EXISTS(SELECT 1 FROM presence WHERE camera_id = cameras.id AND last_scan = 0)"
-      " FROM cameras ORDER BY mac, source");
-  if (!read) return WithPath(m_path, read.GetError());
-  InventoryMemory memory;
-  for (;;) {
-    const Result<bool> row = read->Step();
-    if (!row) return WithPath(m_path, row.GetError());
-    if (!*row) return memory;
-    memory.known.push_back(CameraOf(*read, true));
-    if (read->Int(7) != 0) memory.latest.push_back(memory.known.size() - 1);
-  }
 }
 
 Result<int> Inventory::PruneBefore(InventoryTime before) {

@@ -72,14 +72,6 @@ struct ScanDiff {
   bool Empty() const { return added.empty() && gone.empty() && moved.empty() && changed.empty(); }
 };
 
-// The inventory as it is before a scan is written to it.
-struct InventoryMemory {
-  std::vector<InventoryCamera> known;  // every camera, with its values when last seen
-  // Those the latest scan saw (none before the first scan), as indexes into
-  // `known`: copies would double the memory a scan of 20,000 cameras takes.
-  std::vector<std::size_t> latest;
-};
-
 // "~/.local/share/norvane/inventory.sqlite", under $XDG_DATA_HOME when set.
 std::string DefaultInventoryPath();
 
@@ -92,7 +84,8 @@ class Inventory {
   static Result<Inventory> Open(const std::string& path, int busyMs = 5000);
 
   // Writes a scan (all in one transaction): each camera's first and last
-  // seen, its current record, and each field that changed since it was last seen.
+  // seen, its current record, and each field that changed since it was last
+  // seen. ScanWriter does the same a few cameras at a time.
   Result<std::int64_t> RecordScan(const std::vector<SeenCamera>& cameras, InventoryTime at, std::int64_t durationMs);
   Status RecordCommand(const CommandEntry& entry);
 
@@ -106,14 +99,13 @@ class Inventory {
   Result<ScanDiff> DiffLatest(std::optional<InventoryTime> since = std::nullopt);
   // What the latest scan saw, for a comparison with a saved list.
   Result<std::vector<InventoryCamera>> LatestScan();
-  // Every camera with its values and last seen time, and which of them the latest scan saw.
-  Result<InventoryMemory> Memory();
   // Forgets the cameras not seen since `before`, with their history; how many.
   Result<int> PruneBefore(InventoryTime before);
 
   const std::string& Path() const { return m_path; }
 
  private:
+  friend class ScanWriter;
   Inventory(SqliteDatabase db, std::string path) : m_db(std::move(db)), m_path(std::move(path)) {}
   // `withValues`: with each camera's settings and the time it was last seen,
   // which cost a parse and two lookups each.

@@ -1,5 +1,7 @@
 #include "inventory/InventoryKeeper.h"
 
+#include <malloc.h>
+
 #include <utility>
 
 namespace norvane {
@@ -55,27 +57,55 @@ bool InventoryKeeper::Opened() {
 void InventoryKeeper::Fail(const Error& error) {
   if (m_broken) return;
   m_broken = true;
+  m_scan.reset();  // written to the inventory: it goes first
   m_inventory.reset();
   if (m_failed) m_loop.Post([failed = m_failed, error] { failed(error); });
 }
 
+void InventoryKeeper::BeginScan(std::vector<std::string> interfaces, InventoryTime at, std::int64_t durationMs) {
+  Enqueue([this, interfaces = std::move(interfaces), at, durationMs]() mutable {
+    m_scan.reset();  // one begun and never ended is dropped
+    if (!Opened()) return;
+    Result<std::unique_ptr<ScanWriter>> begun = ScanWriter::Begin(*m_inventory, at, durationMs, std::move(interfaces));
+    if (!begun) return Fail(begun.GetError());
+    m_scan = std::move(*begun);
+  });
+}
+
+void InventoryKeeper::AddCameras(std::vector<SeenCamera> cameras, std::function<void()> taken) {
+  Enqueue([this, cameras = std::move(cameras), taken = std::move(taken)] {
+    if (m_scan) {
+      if (const Status added = m_scan->Add(cameras); !added) {
+        m_scan.reset();
+        Fail(added.GetError());
+      }
+    }
+    if (taken) m_loop.Post(taken);
+  });
+}
+
+void InventoryKeeper::EndScan(Done done) {
+  Enqueue([this, done = std::move(done)] {
+    if (!m_scan) return;
+    Result<ScanWriter::Written> written = m_scan->End();
+    m_scan.reset();
+    // What the write of 20,000 cameras took (some 20 MiB) was freed on this
+    // thread's own heap, which keeps it from the system unless asked.
+    ::malloc_trim(0);
+    if (!written) return Fail(written.GetError());
+    m_loop.Post([done, marks = std::move(written->marks)]() mutable { done(std::move(marks)); });
+  });
+}
+
+void InventoryKeeper::AbandonScan() {
+  Enqueue([this] { m_scan.reset(); });
+}
+
 void InventoryKeeper::RecordScan(std::vector<SeenCamera> cameras, std::vector<std::string> interfaces, InventoryTime at,
                                  std::int64_t durationMs, Done done) {
-  Enqueue(
-      [this, cameras = std::move(cameras), interfaces = std::move(interfaces), at, durationMs, done = std::move(done)] {
-        if (!Opened()) return;
-        const Result<InventoryMemory> memory = m_inventory->Memory();
-        if (!memory) {
-          Fail(memory.GetError());
-          return;
-        }
-        ScanMarks marks = MarkScan(*memory, cameras, interfaces);
-        if (const Result<std::int64_t> written = m_inventory->RecordScan(cameras, at, durationMs); !written) {
-          Fail(written.GetError());
-          return;
-        }
-        m_loop.Post([done, marks = std::move(marks)]() mutable { done(std::move(marks)); });
-      });
+  BeginScan(std::move(interfaces), at, durationMs);
+  AddCameras(std::move(cameras));
+  EndScan(std::move(done));
 }
 
 }  // namespace norvane

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -19,6 +20,7 @@
 #include "base/Result.h"
 #include "inventory/Inventory.h"
 #include "inventory/ScanMarks.h"
+#include "inventory/ScanWriter.h"
 #include "ports/EventLoop.h"
 
 namespace norvane {
@@ -36,9 +38,19 @@ class InventoryKeeper {
   InventoryKeeper(const InventoryKeeper&) = delete;
   InventoryKeeper& operator=(const InventoryKeeper&) = delete;
 
-  // Compares the scan (`interfaces`: the names of those it searched on) with
-  // what the inventory remembers, then writes it; `done` runs on the loop's
-  // thread with the marks. Nothing runs when the file could not be used.
+  // A whole scan, handed over a few cameras at a time: BeginScan, then
+  // AddCameras for each part, then EndScan, whose `done` runs on the loop's
+  // thread with the marks of what the scan shows against the inventory (see
+  // ScanWriter). `interfaces`: the names of those it searched on. AbandonScan
+  // drops a scan begun: nothing of it is written. Nothing is written when the
+  // file could not be used. `taken` (may be empty) runs on the loop's thread
+  // once the part is done with, written or not, so that a caller can hand
+  // over the next without piling parts up.
+  void BeginScan(std::vector<std::string> interfaces, InventoryTime at, std::int64_t durationMs);
+  void AddCameras(std::vector<SeenCamera> cameras, std::function<void()> taken = {});
+  void EndScan(Done done);
+  void AbandonScan();
+  // The same at once.
   void RecordScan(std::vector<SeenCamera> cameras, std::vector<std::string> interfaces, InventoryTime at,
                   std::int64_t durationMs, Done done);
 
@@ -57,6 +69,7 @@ class InventoryKeeper {
   std::function<void(const Error&)> m_failed;
   // The worker's own.
   std::optional<Inventory> m_inventory;
+  std::unique_ptr<ScanWriter> m_scan;  // the scan being written; after the inventory, which it writes to
   bool m_broken = false;
 
   std::mutex m_mutex;

@@ -2,7 +2,8 @@
 // it: the cameras never seen before (their MAC address and the address they
 // answered from are new to the inventory), the cameras the previous scan saw
 // on an interface searched now that are silent now, and the fields of a
-// known camera that read otherwise than when it was last seen.
+// known camera that read otherwise than when it was last seen. ScanWriter
+// works them out as it writes the scan.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +32,5 @@ struct ScanMarks {
   // "3 new, 1 gone, 2 changed"; the counts that are not 0, empty when none.
   std::string Summary() const;
 };
-
-// `now`: the cameras of the whole scan; `interfaces`: the names of the
-// interfaces it searched on (when empty, those its cameras answered on).
-ScanMarks MarkScan(const InventoryMemory& before, const std::vector<SeenCamera>& now,
-                   const std::vector<std::string>& interfaces);
 
 }  // namespace norvane

@@ -173,12 +173,11 @@ class InventoryMarksWindowTest : public QObject {
     program.reset();  // joins the inventory's thread: every write has ended
     Result<Inventory> inventory = Inventory::Open(path);
     QVERIFY(inventory);
-    const Result<InventoryMemory> memory = inventory->Memory();
-    QVERIFY(memory);
+    const Result<std::vector<InventoryCamera>> latestScan = inventory->LatestScan();
+    QVERIFY(latestScan);
     QStringList latest;
-    for (const std::size_t index : memory->latest) {
-      latest << QString::fromStdString(memory->known[index].mac + " " + memory->known[index].source);
-    }
+    for (const InventoryCamera& camera : *latestScan)
+      latest << QString::fromStdString(camera.mac + " " + camera.source);
     QCOMPARE(latest.size(), 5);
     QVERIFY2(latest.contains(QStringLiteral("02:4E:56:00:00:01 127.10.0.1")), qPrintable(latest.join(", ")));
   }

@@ -12,6 +12,7 @@
 
 #include "inventory/InventoryKeeper.h"
 #include "inventory/ScanMarks.h"
+#include "inventory/ScanWriter.h"
 #include "net/PollEventLoop.h"
 
 namespace norvane::testing {
@@ -22,20 +23,47 @@ SeenCamera Camera(const std::string& mac, const std::string& source, const std::
   return {mac, source, interface, {{"ip", source}, {"firmware", firmware}, {"dhcp", "false"}}};
 }
 
-InventoryCamera Known(const SeenCamera& seen, InventoryTime lastSeen) {
-  return {seen.mac, seen.source, seen.interface, lastSeen, lastSeen, seen.values};
-}
-
 using Identity = ScanMarks::Identity;
 
-TEST(ScanMarksTest, MarksNewGoneAndChangedCameras) {
+class ScanMarksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/norvane-marks-XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    folder = dir;
+  }
+  void TearDown() override { std::filesystem::remove_all(folder); }
+
+  // The marks of a scan of `now` (searched on `interfaces`) written, a part
+  // at a time, to a new inventory whose scans before saw `before`, one scan each.
+  ScanMarks MarksAfter(const std::vector<std::vector<SeenCamera>>& before, const std::vector<SeenCamera>& now,
+                       const std::vector<std::string>& interfaces) {
+    const std::string path = folder + "/inventory-" + std::to_string(++files) + ".sqlite";
+    Result<Inventory> inventory = Inventory::Open(path);
+    EXPECT_TRUE(inventory) << inventory.GetError().Message();
+    if (!inventory) return {};
+    InventoryTime at = 100;
+    for (const std::vector<SeenCamera>& scan : before) EXPECT_TRUE(inventory->RecordScan(scan, at += 100, 15000));
+    Result<std::unique_ptr<ScanWriter>> writer = ScanWriter::Begin(*inventory, at + 100, 15000, interfaces);
+    EXPECT_TRUE(writer) << writer.GetError().Message();
+    if (!writer) return {};
+    for (const SeenCamera& camera : now) EXPECT_TRUE((*writer)->Add({camera}));
+    Result<ScanWriter::Written> written = (*writer)->End();
+    EXPECT_TRUE(written) << written.GetError().Message();
+    return written ? written->marks : ScanMarks{};
+  }
+
+  std::string folder;
+  int files = 0;
+};
+
+TEST_F(ScanMarksTest, MarksNewGoneAndChangedCameras) {
   const SeenCamera a = Camera("02:4E:56:00:00:01", "10.0.0.1");
   const SeenCamera b = Camera("02:4E:56:00:00:02", "10.0.0.2");
   const SeenCamera c = Camera("02:4E:56:00:00:03", "10.0.0.3");
   const SeenCamera onWlan = Camera("02:4E:56:00:00:04", "10.9.0.4", "2.0.1", "wlan0");
-  // c was seen once, long ago, and not by the latest scan.
-  const InventoryMemory memory{{Known(a, 200), Known(b, 200), Known(c, 100), Known(onWlan, 200)},
-                               {0, 1, 3}};  // a, b and onWlan
+  // c was seen once, long ago, and not by the latest scan; a, b and onWlan by it.
+  const std::vector<std::vector<SeenCamera>> before = {{c}, {a, b, onWlan}};
   struct Case {
     const char* name;
     std::vector<SeenCamera> now;
@@ -88,7 +116,7 @@ TEST(ScanMarksTest, MarksNewGoneAndChangedCameras) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    const ScanMarks marks = MarkScan(memory, test.now, test.interfaces);
+    const ScanMarks marks = MarksAfter(before, test.now, test.interfaces);
     EXPECT_EQ(marks.added, test.added);
     std::vector<std::string> gone;
     for (const InventoryCamera& camera : marks.gone) gone.push_back(camera.mac);
@@ -145,6 +173,33 @@ TEST_F(InventoryKeeperTest, ComparesEachScanWithTheOneBeforeAndWritesIt) {
   ASSERT_EQ(second->changed.size(), 1u);
   EXPECT_EQ(second->changed[0].second.before, "2.0.1");
   EXPECT_FALSE(error);
+}
+
+TEST_F(InventoryKeeperTest, AScanHandedOverInPartsIsWrittenWholeAndOneAbandonedNotAtAll) {
+  InventoryKeeper keeper(loop, path, [this](const Error& e) { error = e; });
+  const SeenCamera a = Camera("02:4E:56:00:00:01", "10.0.0.1");
+  const SeenCamera b = Camera("02:4E:56:00:00:02", "10.0.0.2");
+  // A scan the window gave up on halfway (another scan began).
+  keeper.BeginScan({"eth0"}, 1000, 15000);
+  keeper.AddCameras({a});
+  keeper.AbandonScan();
+  std::optional<ScanMarks> marks;
+  keeper.BeginScan({"eth0"}, 2000, 15000);
+  keeper.AddCameras({a});
+  keeper.AddCameras({b});
+  keeper.EndScan([&](const Result<ScanMarks>& result) {
+    if (result) marks = *result;
+  });
+  loop.RunUntil([&] { return marks.has_value() || error.has_value(); }, std::chrono::seconds(20));
+  ASSERT_TRUE(marks) << (error ? error->Message() : "no marks");
+  EXPECT_EQ(marks->Summary(), "2 new");  // the abandoned scan left nothing behind
+
+  Result<Inventory> inventory = Inventory::Open(path);
+  ASSERT_TRUE(inventory);
+  const Result<std::vector<InventoryCamera>> latest = inventory->LatestScan();
+  ASSERT_TRUE(latest);
+  EXPECT_EQ(latest->size(), 2u);
+  EXPECT_FALSE(inventory->DiffLatest());  // one scan only
 }
 
 TEST_F(InventoryKeeperTest, AFileThatCannotBeUsedIsToldOnceAndLeftAlone) {
