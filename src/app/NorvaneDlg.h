@@ -271,6 +271,7 @@ class CNorvaneDlg {
     CameraListWriter writer;
     std::string text;
     std::function<void(const Status&)> done;
+    bool reserved = false;  // room made for the whole text
   };
   std::unique_ptr<TableSave> m_tableSave;
   // Queued status-line work finds the window gone through this.

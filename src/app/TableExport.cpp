@@ -97,6 +97,14 @@ void CNorvaneDlg::SaveTableTurn() {
     if (const int row = m_table.IndexOf(mac, source); row >= 0) save.writer.Add(m_table.Row(row), save.text);
     if (save.next % kRowsBetweenClockReads == 0 && !m_destroyed &&
         std::chrono::steady_clock::now() - start >= kTurnTime) {
+      // Room for the whole text at once, as the rows so far foretell it: a
+      // text grown by doubling would hold up to twice its size, and the old
+      // copy beside the new while it grows (some 25 MiB at 20,000 rows).
+      if (!save.reserved) {
+        const double perRow = static_cast<double>(save.text.size()) / static_cast<double>(save.next);
+        save.text.reserve(static_cast<std::size_t>(perRow * static_cast<double>(save.cameras.size()) * 1.05));
+        save.reserved = true;
+      }
       // On a timer's ticks, not as posted work: a chain of posted turns
       // would hold back the scan's own timers.
       m_loop.SetTimer(TIMER_SAVE_TURN, std::chrono::milliseconds(1), [this] { SaveTableTurn(); });
