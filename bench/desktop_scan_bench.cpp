@@ -269,6 +269,11 @@ int main(int argc, char** argv) {
   window.Table()->setFocus();
   const qint64 selectAllUs = timed([&] { QTest::keyClick(window.Table(), Qt::Key_A, Qt::ControlModifier); });
   const int selectedByAll = window.Dialog().Table().SelectedCount();
+  qint64 slowestSelectedSortUs = 0;  // the selection goes with the rows
+  for (int order = 0; order < 2; ++order) {
+    slowestSelectedSortUs = std::max(slowestSelectedSortUs,
+                                     timed([&] { window.Dialog().OnColumnClick(norvane::COL_IP); }));
+  }
   const qint64 selectOneUs = timed([&] {
     const QRect first = window.Table()->visualRect(window.Table()->model()->index(0, 1));
     QTest::mouseClick(window.Table()->viewport(), Qt::LeftButton, Qt::NoModifier, first.center());
@@ -397,6 +402,8 @@ int main(int argc, char** argv) {
   std::printf("select all: %.1f ms (%d rows selected); one row clicked after it: %.1f ms (%d selected)\n",
               static_cast<double>(selectAllUs) / 1e3, selectedByAll, static_cast<double>(selectOneUs) / 1e3,
               selectedByClick);
+  std::printf("slowest sort with every row selected: %.1f ms (IP Address both ways)\n",
+              static_cast<double>(slowestSelectedSortUs) / 1e3);
   for (std::size_t i = 0; i < saves.size(); ++i) {
     std::printf("every row saved as %s: %lld ms, %lld KiB%s%s\n", saves[i].kind,
                 static_cast<long long>(saves[i].tookMs), static_cast<long long>(saves[i].bytes / 1024),

@@ -325,12 +325,26 @@ void MainWindow::OnSelectionChanged(const QItemSelection& selected, const QItemS
 
 void MainWindow::RestoreSelection() {
   const CameraTable& table = m_dlg->Table();
+  // One range for each run of selected rows that follow each other in the
+  // view, not one a row: 20,000 ranges would take the selection model long
+  // to merge and the view long to paint.
   QItemSelection selection;
+  int first = -1, last = -1;
+  auto close = [&] {
+    if (first >= 0) selection.select(m_shown->index(first, 0), m_shown->index(last, kColumnCount - 1));
+  };
   for (int row = 0; row < table.RowCount(); ++row) {
     if (!table.Row(row).selected) continue;
     const int shown = m_shown->ShownRow(row);
-    if (shown >= 0) selection.select(m_shown->index(shown, 0), m_shown->index(shown, kColumnCount - 1));
+    if (shown < 0) continue;
+    if (first >= 0 && shown == last + 1) {
+      last = shown;
+      continue;
+    }
+    close();
+    first = last = shown;
   }
+  close();
   m_restoringSelection = true;
   m_table->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
   m_restoringSelection = false;

@@ -154,6 +154,31 @@ class MainWindowTest : public QObject {
     QCOMPARE(selected[0].row(), 1);  // the selection moved with its camera
   }
 
+  void aSortKeepsASelectionOfSeveralRowsRowForRow() {
+    DesktopProgram program;
+    MainWindow& window = program.Window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (std::uint8_t n : std::initializer_list<std::uint8_t>{5, 1, 4, 2, 3}) {
+      window.Dialog().AddCameraRow(testing::MakeReply(n));
+    }
+    QTableView* table = window.Table();
+    QItemSelection chosen;  // 10.0.0.5, 10.0.0.1, 10.0.0.2 and 10.0.0.3
+    for (int row : {0, 1, 3, 4}) chosen.select(table->model()->index(row, 0), table->model()->index(row, 0));
+    table->selectionModel()->select(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    window.Dialog().OnColumnClick(COL_IP);  // 1, 2, 3, 4, 5: the selection runs 0 to 2, then 4
+    QList<int> selectedRows;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows()) selectedRows << index.row();
+    std::sort(selectedRows.begin(), selectedRows.end());
+    QCOMPARE(selectedRows, (QList<int>{0, 1, 2, 4}));
+    for (int row = 0; row < 5; ++row) {
+      // Every cell of a selected row is selected, and only of those.
+      QCOMPARE(table->selectionModel()->isSelected(table->model()->index(row, kColumnCount - 1)),
+               selectedRows.contains(row));
+      QCOMPARE(window.Dialog().Table().Row(row).selected, selectedRows.contains(row));
+    }
+  }
+
   void scanListsTheSimulatedCameras() {
     testing::CamsimProcess sim({"--cameras", "5"});
     QCOMPARE(QString::fromStdString(sim.Error()), QString());
