@@ -25,9 +25,8 @@ std::vector<CloneGroup> FindClones(const CameraTable& table, const std::vector<M
   std::vector<CloneGroup> clones;
   std::set<MacBytes> seen;  // a set: a command may be for thousands of cameras
   for (const MacBytes& mac : macs) {
-    if (!seen.insert(mac).second) continue;
-    const std::vector<int> rows = table.RowsWithMac(mac);
-    if (rows.size() >= 2) clones.push_back(GroupOf(table, rows));
+    if (!seen.insert(mac).second || !table.MacShared(mac)) continue;
+    clones.push_back(GroupOf(table, table.RowsWithMac(mac)));
   }
   return clones;
 }

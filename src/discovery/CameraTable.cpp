@@ -214,6 +214,11 @@ std::vector<int> CameraTable::RowsWithMac(const MacBytes& mac) const {
   return rows;
 }
 
+bool CameraTable::MacShared(const MacBytes& mac) const {
+  const auto clones = m_byMac.find(MacKey(mac));
+  return clones != m_byMac.end() && clones->second.size() >= 2 && RowsWithMac(mac).size() >= 2;
+}
+
 int CameraTable::CountFlagged(HealthFlag flag) const { return m_flagged[FlagSlot(flag)]; }
 
 std::size_t CameraTable::FlagSlot(HealthFlag flag) {

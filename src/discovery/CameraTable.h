@@ -126,6 +126,9 @@ class CameraTable {
   int IndexOf(const MacBytes& mac, const Ipv4Octets& source) const;
   // The indexes of every answered row whose record carries `mac`, in row order.
   std::vector<int> RowsWithMac(const MacBytes& mac) const;
+  // Whether more than one answered row carries `mac` (RowsWithMac would give
+  // two or more), without making the list: asked of every camera a command is for.
+  bool MacShared(const MacBytes& mac) const;
   // Rows listed from records that answered no search.
   int UnansweredCount() const { return RowCount() - m_answeredCount; }
   // Notes where the camera of row `index` answers from besides (or instead
