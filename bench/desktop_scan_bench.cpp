@@ -330,11 +330,13 @@ int main(int argc, char** argv) {
       if (auto* yes = modal->findChild<QPushButton*>(QStringLiteral("1"))) yes->click();
     });
     answerer.start(20);
-    stalls.Begin("during the update");
+    stalls.Begin("starting the update (the confirmation answered, the first uploads started)");
     QElapsedTimer took;
     took.start();
     qobject_cast<QPushButton*>(window.Control(norvane::IDC_UPDATE))->click();
     RunUntil([&] { return window.Dialog().IsUpdating(); }, 10'000);
+    RunUntil([] { return false; }, 100);  // the beats after it
+    stalls.Begin("during the update (its progress and the scans that follow the cameras)");
     if (!RunUntil([&] { return !window.Dialog().IsUpdating(); }, 30 * 60'000))
       updateEnd = "still running after 30 minutes";
     updateTookMs = took.elapsed();
@@ -413,6 +415,7 @@ int main(int argc, char** argv) {
   if (updated > 0) {
     std::printf("update of %d cameras, %d at a time: %.1f s (%s)\n", updated, parallel,
                 static_cast<double>(updateTookMs) / 1e3, updateEnd.c_str());
+    PrintPhase(stalls.Phases()[stalls.Phases().size() - 2]);
     PrintPhase(stalls.Phases().back());
   }
   std::printf("memory at the end: peak %ld KiB, resident %ld KiB; the peak was reached by %lld ms after START SCAN\n",
