@@ -17,11 +17,11 @@ std::string ProgressText(const UpdateProgressMsg& msg) {
 }
 
 UpdateBatch::UpdateBatch(EventLoop& loop, UpdateBackend& backend, CameraTransport& transport, CameraTable& table)
-    : m_loop(loop), m_backend(backend), m_transport(transport), m_table(table) {
+    : m_backend(backend), m_transport(transport), m_table(table) {
   constexpr std::size_t kMessagesPerChunk = 64;
   m_messages = TurnInbox<BatchMessage>::Make(
       loop, TIMER_PROGRESS_TURN,
-      [this](std::vector<BatchMessage> messages) {
+      [this](const std::vector<BatchMessage>& messages) {
         for (const BatchMessage& message : messages) {
           if (m_running && message.batch == m_batch) OnUpdateProgress(message.msg);
         }

@@ -123,7 +123,6 @@ class UpdateBatch {
   void StartWaiting();
   bool StartsNoMore() const;
 
-  EventLoop& m_loop;
   UpdateBackend& m_backend;
   CameraTransport& m_transport;
   CameraTable& m_table;
