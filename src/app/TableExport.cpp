@@ -53,7 +53,7 @@ void CNorvaneDlg::CopySelectedAddresses() {
 
 void CNorvaneDlg::ExportRows() {
   if (m_table.RowCount() == 0) return;
-  if (IsSaving()) return ShowError(Error{ErrorCode::kBusy, "A save is under way", 0, {}});
+  if (IsSaving()) return ShowError(SaveUnderWay());
   const bool report = !IsUpdating() && !m_session.Rollouts().Report().Empty();
   const std::optional<ExportChoice> choice = m_desktop.ChooseExportFile(NeedsSelection(), report);
   if (!choice) return;
@@ -63,7 +63,7 @@ void CNorvaneDlg::ExportRows() {
 }
 
 void CNorvaneDlg::ExportRows(const ExportChoice& choice, std::function<void(const Status&)> done) {
-  if (IsSaving()) return done(Error{ErrorCode::kBusy, "A save is under way", 0, {}});
+  if (IsSaving()) return done(SaveUnderWay());
   if (choice.format == ExportFormat::RolloutReport) {
     // A copy, written out on the saver's thread: the rollout goes on meanwhile.
     auto report = std::make_shared<const RolloutReport>(m_session.Rollouts().Report());

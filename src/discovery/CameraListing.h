@@ -60,7 +60,6 @@ class CameraListWriter {
   void Begin(std::string& out);
   void Add(const CameraRow& row, std::string& out);
   void End(std::string& out);
-  int Rows() const { return m_rows; }
 
  private:
   ListingFormat m_format;  // Json or Csv

@@ -74,8 +74,6 @@ Error InventoryError(const std::string& path, const std::string& reason) {
   return Error{ErrorCode::kInventory, "The inventory " + path + " cannot be used", 0, reason};
 }
 
-Error WithPath(const std::string& path, const Error& error) { return InventoryFailure(path, error); }
-
 // The columns every camera query reads, in this order.
 #define NORVANE_LAST_SEEN                                                                                     \
   "CASE WHEN EXISTS(SELECT 1 FROM presence AS open WHERE open.camera_id = cameras.id AND open.last_scan = 0)" \
@@ -96,16 +94,6 @@ InventoryCamera CameraOf(const SqliteStatement& row, bool withValues) {
   if (withValues) camera.values = DecodeCameraValues(row.Text(6));  // a query with ", record" after the columns
   return camera;
 }
-
-}  // namespace
-
-Error InventoryFailure(const std::string& path, const Error& error) {
-  Error named = InventoryError(path, error.context.empty() ? error.text : error.context);
-  named.systemError = error.systemError;  // "disk I/O error" alone would not say that the disk is full
-  return named;
-}
-
-namespace {
 
 // Written by hand: a scan encodes every camera's values, and a JSON library's
 // document would cost more than the rest of the write.
@@ -128,6 +116,12 @@ void AppendJsonString(std::string& out, std::string_view text) {
 }
 
 }  // namespace
+
+Error InventoryFailure(const std::string& path, const Error& error) {
+  Error named = InventoryError(path, error.context.empty() ? error.text : error.context);
+  named.systemError = error.systemError;  // "disk I/O error" alone would not say that the disk is full
+  return named;
+}
 
 std::string EncodeCameraValues(const std::map<std::string, std::string>& values) {
   std::string out = "{";
@@ -205,13 +199,13 @@ Result<Inventory> Inventory::Open(const std::string& path, int busyMs) {
     }
   }
   Result<SqliteDatabase> db = SqliteDatabase::Open(path, true, busyMs);
-  if (!db) return WithPath(path, db.GetError());
+  if (!db) return InventoryFailure(path, db.GetError());
   // A file that is not SQLite fails here, before anything is written to it.
   const Result<std::string> check = db->QueryText("PRAGMA quick_check");
-  if (!check) return WithPath(path, check.GetError());
+  if (!check) return InventoryFailure(path, check.GetError());
   if (*check != "ok") return InventoryError(path, "it is damaged (" + *check + ")");
   const Result<std::int64_t> version = db->QueryInt("PRAGMA user_version");
-  if (!version) return WithPath(path, version.GetError());
+  if (!version) return InventoryFailure(path, version.GetError());
   if (*version > kSchemaVersion) {
     return InventoryError(path, "it was written by a newer Norvane (schema " + std::to_string(*version) +
                                     ", this one reads up to " + std::to_string(kSchemaVersion) + ")");
@@ -220,22 +214,22 @@ Result<Inventory> Inventory::Open(const std::string& path, int busyMs) {
     // Ours only when the tables are: another program's database is left alone.
     const Result<std::int64_t> tables = db->QueryInt(
         "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'cameras'");
-    if (!tables) return WithPath(path, tables.GetError());
+    if (!tables) return InventoryFailure(path, tables.GetError());
     if (*tables == 0) return InventoryError(path, "it is another program's database");
   } else {
     const Result<std::int64_t> objects = db->QueryInt("SELECT count(*) FROM sqlite_master");
-    if (!objects) return WithPath(path, objects.GetError());
+    if (!objects) return InventoryFailure(path, objects.GetError());
     if (*objects > 0) return InventoryError(path, "it is another program's database");
   }
-  if (const Status wal = db->Exec("PRAGMA journal_mode = WAL"); !wal) return WithPath(path, wal.GetError());
-  if (const Status keys = db->Exec("PRAGMA foreign_keys = ON"); !keys) return WithPath(path, keys.GetError());
+  if (const Status wal = db->Exec("PRAGMA journal_mode = WAL"); !wal) return InventoryFailure(path, wal.GetError());
+  if (const Status keys = db->Exec("PRAGMA foreign_keys = ON"); !keys) return InventoryFailure(path, keys.GetError());
   for (int step = static_cast<int>(*version); step < kSchemaVersion; ++step) {
     SqliteTransaction migration(*db);
-    if (!migration.Begun()) return WithPath(path, migration.Begun().GetError());
-    if (const Status done = db->Exec(kMigrations[step]); !done) return WithPath(path, done.GetError());
+    if (!migration.Begun()) return InventoryFailure(path, migration.Begun().GetError());
+    if (const Status done = db->Exec(kMigrations[step]); !done) return InventoryFailure(path, done.GetError());
     const std::string bump = "PRAGMA user_version = " + std::to_string(step + 1);
-    if (const Status bumped = db->Exec(bump.c_str()); !bumped) return WithPath(path, bumped.GetError());
-    if (const Status committed = migration.Commit(); !committed) return WithPath(path, committed.GetError());
+    if (const Status bumped = db->Exec(bump.c_str()); !bumped) return InventoryFailure(path, bumped.GetError());
+    if (const Status committed = migration.Commit(); !committed) return InventoryFailure(path, committed.GetError());
   }
   return Inventory(std::move(*db), path);
 }
@@ -253,21 +247,21 @@ Result<std::int64_t> Inventory::RecordScan(const std::vector<SeenCamera>& camera
 Status Inventory::RecordCommand(const CommandEntry& entry) {
   Result<SqliteStatement> add = m_db.Prepare(
       "INSERT INTO commands(at, mac, command, detail, outcome, reason) VALUES(?, ?, ?, ?, ?, ?)");
-  if (!add) return WithPath(m_path, add.GetError());
+  if (!add) return InventoryFailure(m_path, add.GetError());
   add->Bind(1, entry.at).Bind(2, entry.mac).Bind(3, entry.command).Bind(4, entry.detail).Bind(5, entry.outcome);
   add->Bind(6, entry.reason);
-  if (const Status added = add->Run(); !added) return WithPath(m_path, added.GetError());
+  if (const Status added = add->Run(); !added) return InventoryFailure(m_path, added.GetError());
   return {};
 }
 
 Result<std::vector<InventoryCamera>> Inventory::Cameras() {
   Result<SqliteStatement> read = m_db.Prepare(std::string("SELECT ") + kInventoryColumns +
                                               ", record FROM cameras ORDER BY mac, source");
-  if (!read) return WithPath(m_path, read.GetError());
+  if (!read) return InventoryFailure(m_path, read.GetError());
   std::vector<InventoryCamera> cameras;
   for (;;) {
     const Result<bool> row = read->Step();
-    if (!row) return WithPath(m_path, row.GetError());
+    if (!row) return InventoryFailure(m_path, row.GetError());
     if (!*row) return cameras;
     cameras.push_back(CameraOf(*read, true));
   }
@@ -277,12 +271,12 @@ Result<std::vector<CameraChange>> Inventory::Changes(const std::string& mac) {
   Result<SqliteStatement> read = m_db.Prepare(
       "SELECT changes.at, cameras.mac, cameras.source, field, before, after FROM changes"
       " JOIN cameras ON cameras.id = changes.camera_id WHERE cameras.mac = ? ORDER BY changes.at, changes.id");
-  if (!read) return WithPath(m_path, read.GetError());
+  if (!read) return InventoryFailure(m_path, read.GetError());
   read->Bind(1, mac);
   std::vector<CameraChange> changes;
   for (;;) {
     const Result<bool> row = read->Step();
-    if (!row) return WithPath(m_path, row.GetError());
+    if (!row) return InventoryFailure(m_path, row.GetError());
     if (!*row) return changes;
     changes.push_back({read->Int(0), read->Text(1), read->Text(2), read->Text(3), read->Text(4), read->Text(5)});
   }
@@ -291,12 +285,12 @@ Result<std::vector<CameraChange>> Inventory::Changes(const std::string& mac) {
 Result<std::vector<CommandEntry>> Inventory::Commands(const std::string& mac) {
   Result<SqliteStatement> read = m_db.Prepare(
       "SELECT at, mac, command, detail, outcome, reason FROM commands WHERE mac = ? ORDER BY at, id");
-  if (!read) return WithPath(m_path, read.GetError());
+  if (!read) return InventoryFailure(m_path, read.GetError());
   read->Bind(1, mac);
   std::vector<CommandEntry> commands;
   for (;;) {
     const Result<bool> row = read->Step();
-    if (!row) return WithPath(m_path, row.GetError());
+    if (!row) return InventoryFailure(m_path, row.GetError());
     if (!*row) return commands;
     commands.push_back({read->Int(0), read->Text(1), read->Text(2), read->Text(3), read->Text(4), read->Text(5)});
   }
@@ -308,12 +302,12 @@ Result<std::vector<InventoryCamera>> Inventory::CamerasOfScan(std::int64_t scan,
       std::string("SELECT ") +
       (withValues ? std::string(kInventoryColumns) + ", record" : std::string(kInventoryColumnsWithoutLastSeen)) +
       " FROM presence JOIN cameras ON cameras.id = presence.camera_id WHERE " + kCoversScan + " ORDER BY mac, source");
-  if (!read) return WithPath(m_path, read.GetError());
+  if (!read) return InventoryFailure(m_path, read.GetError());
   read->Bind(1, scan);
   std::vector<InventoryCamera> cameras;
   for (;;) {
     const Result<bool> row = read->Step();
-    if (!row) return WithPath(m_path, row.GetError());
+    if (!row) return InventoryFailure(m_path, row.GetError());
     if (!*row) return cameras;
     cameras.push_back(CameraOf(*read, withValues));
   }
@@ -321,18 +315,18 @@ Result<std::vector<InventoryCamera>> Inventory::CamerasOfScan(std::int64_t scan,
 
 Result<std::vector<InventoryCamera>> Inventory::LatestScan() {
   const Result<std::int64_t> latest = m_db.QueryInt("SELECT coalesce(max(id), 0) FROM scans");
-  if (!latest) return WithPath(m_path, latest.GetError());
+  if (!latest) return InventoryFailure(m_path, latest.GetError());
   if (*latest == 0) return InventoryError(m_path, "it holds no scan yet");
   return CamerasOfScan(*latest, true);
 }
 
 Result<ScanDiff> Inventory::DiffLatest(std::optional<InventoryTime> since) {
   Result<SqliteStatement> scans = m_db.Prepare("SELECT id, at FROM scans ORDER BY id DESC");
-  if (!scans) return WithPath(m_path, scans.GetError());
+  if (!scans) return InventoryFailure(m_path, scans.GetError());
   std::vector<std::pair<std::int64_t, InventoryTime>> found;
   for (;;) {
     const Result<bool> row = scans->Step();
-    if (!row) return WithPath(m_path, row.GetError());
+    if (!row) return InventoryFailure(m_path, row.GetError());
     if (!*row) break;
     const std::pair<std::int64_t, InventoryTime> scan{scans->Int(0), scans->Int(1)};
     if (found.empty() || (since ? scan.second <= *since : found.size() == 1)) {
@@ -354,12 +348,12 @@ Result<ScanDiff> Inventory::DiffLatest(std::optional<InventoryTime> since) {
   ScanDiff diff = CompareCameraLists(*before, *after);
   Result<SqliteStatement> values = m_db.Prepare("SELECT record, " NORVANE_LAST_SEEN
                                                 " FROM cameras WHERE mac = ? AND source = ?");
-  if (!values) return WithPath(m_path, values.GetError());
+  if (!values) return InventoryFailure(m_path, values.GetError());
   for (std::vector<InventoryCamera>* list : {&diff.added, &diff.gone}) {
     for (InventoryCamera& camera : *list) {
       values->Bind(1, camera.mac).Bind(2, camera.source);
       const Result<bool> row = values->Step();
-      if (!row) return WithPath(m_path, row.GetError());
+      if (!row) return InventoryFailure(m_path, row.GetError());
       if (*row) {
         camera.values = DecodeCameraValues(values->Text(0));
         camera.lastSeen = values->Int(1);
@@ -383,11 +377,11 @@ Result<ScanDiff> Inventory::DiffLatest(std::optional<InventoryTime> since) {
       " AND +changes.camera_id IN (SELECT camera_id FROM presence WHERE first_scan <= ?4"
       "  AND (last_scan >= ?4 OR last_scan = 0))"
       " ORDER BY cameras.mac, cameras.source, field, changes.id");
-  if (!read) return WithPath(m_path, read.GetError());
+  if (!read) return InventoryFailure(m_path, read.GetError());
   read->Bind(1, earlier).Bind(2, later).Bind(3, earlier).Bind(4, later);
   for (;;) {
     const Result<bool> row = read->Step();
-    if (!row) return WithPath(m_path, row.GetError());
+    if (!row) return InventoryFailure(m_path, row.GetError());
     if (!*row) break;
     CameraChange change{read->Int(0), read->Text(1), read->Text(2), read->Text(3), read->Text(4), read->Text(5)};
     if (!diff.changed.empty()) {
@@ -406,23 +400,23 @@ Result<ScanDiff> Inventory::DiffLatest(std::optional<InventoryTime> since) {
 
 Result<int> Inventory::PruneBefore(InventoryTime before) {
   SqliteTransaction transaction(m_db);
-  if (!transaction.Begun()) return WithPath(m_path, transaction.Begun().GetError());
+  if (!transaction.Begun()) return InventoryFailure(m_path, transaction.Begun().GetError());
   // Last seen: by the latest scan while its run is open, else as kept.
   Result<SqliteStatement> prune = m_db.Prepare(
       "DELETE FROM cameras WHERE CASE WHEN EXISTS(SELECT 1 FROM presence WHERE camera_id = cameras.id"
       " AND last_scan = 0) THEN (SELECT at FROM scans ORDER BY id DESC LIMIT 1) ELSE last_seen END < ?");
-  if (!prune) return WithPath(m_path, prune.GetError());
+  if (!prune) return InventoryFailure(m_path, prune.GetError());
   prune->Bind(1, before);
-  if (const Status pruned = prune->Run(); !pruned) return WithPath(m_path, pruned.GetError());
+  if (const Status pruned = prune->Run(); !pruned) return InventoryFailure(m_path, pruned.GetError());
   const Result<std::int64_t> count = m_db.QueryInt("SELECT changes()");
-  if (!count) return WithPath(m_path, count.GetError());
+  if (!count) return InventoryFailure(m_path, count.GetError());
   if (const Status empty = m_db.Exec("DELETE FROM scans WHERE NOT EXISTS (SELECT 1 FROM presence"
                                      " WHERE presence.first_scan <= scans.id"
                                      " AND (presence.last_scan >= scans.id OR presence.last_scan = 0))");
       !empty) {
-    return WithPath(m_path, empty.GetError());
+    return InventoryFailure(m_path, empty.GetError());
   }
-  if (const Status committed = transaction.Commit(); !committed) return WithPath(m_path, committed.GetError());
+  if (const Status committed = transaction.Commit(); !committed) return InventoryFailure(m_path, committed.GetError());
   return static_cast<int>(*count);
 }
 

@@ -9,7 +9,7 @@ FileSaver::~FileSaver() {
 }
 
 Status FileSaver::Save(std::string path, Contents contents, Done done) {
-  if (m_saving) return Error{ErrorCode::kBusy, "A save is under way", 0, {}};
+  if (m_saving) return SaveUnderWay();
   // The thread of the save before has told its outcome: it has only to end.
   if (m_worker.joinable()) m_worker.join();
   m_saving = true;

@@ -5,7 +5,6 @@
 // window up.
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +14,9 @@
 #include "ports/EventLoop.h"
 
 namespace norvane {
+
+// What a save asked for while another is under way is told.
+inline Error SaveUnderWay() { return Error{ErrorCode::kBusy, "A save is under way", 0, {}}; }
 
 class FileSaver {
  public:

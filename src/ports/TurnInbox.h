@@ -48,19 +48,13 @@ class TurnInbox final : public std::enable_shared_from_this<TurnInbox<Item>> {
   // already running, asks the loop to start them.
   void Add(Chunk&& items) {
     if (items.empty()) return;
-    {
-      std::lock_guard lock(m_mutex);
+    Queue([&] {
       m_queue.insert(m_queue.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-      if (m_turnsRunning) return;
-      m_turnsRunning = true;
-    }
-    // Timers belong to the loop's thread: it starts them.
-    m_loop.Post([inbox = this->shared_from_this()] { inbox->StartTurns(); });
+    });
   }
+  // One item, as progress messages come.
   void AddOne(Item item) {
-    Chunk one;
-    one.push_back(std::move(item));
-    Add(std::move(one));
+    Queue([&] { m_queue.push_back(std::move(item)); });
   }
 
  private:
@@ -72,6 +66,20 @@ class TurnInbox final : public std::enable_shared_from_this<TurnInbox<Item>> {
         m_perChunk(perChunk == 0 ? 1 : perChunk),
         m_turnTime(turnTime),
         m_alive(std::move(alive)) {}
+
+  // Puts items in the queue (under the lock) and, unless turns are already
+  // running, asks the loop to start them.
+  template <class Put>
+  void Queue(Put put) {
+    {
+      std::lock_guard lock(m_mutex);
+      put();
+      if (m_turnsRunning) return;
+      m_turnsRunning = true;
+    }
+    // Timers belong to the loop's thread: it starts them.
+    m_loop.Post([inbox = this->shared_from_this()] { inbox->StartTurns(); });
+  }
 
   // Loop's thread: starts the turns' timer, and the first turn at once.
   void StartTurns() {
