@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "TemporaryFolder.h"
 #include "net/AtomicFile.h"
 
 namespace norvane::testing {
@@ -21,13 +22,6 @@ namespace fs = std::filesystem;
 
 class AtomicFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/norvane-atomic-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    folder = dir;
-  }
-  void TearDown() override { fs::remove_all(folder); }
-
   std::string PathOf(const std::string& name) const { return (folder / name).string(); }
 
   static std::string Contents(const fs::path& path) {
@@ -45,7 +39,8 @@ class AtomicFileTest : public ::testing::Test {
     return names;
   }
 
-  fs::path folder;
+  TemporaryFolder temporary{"atomic"};
+  const fs::path folder = temporary.Path();
 };
 
 TEST_F(AtomicFileTest, WritesTheWholeContents) {

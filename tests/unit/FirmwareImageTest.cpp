@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TemporaryFolder.h"
 #include "update/FirmwareImage.h"
 
 namespace norvane {
@@ -15,13 +16,6 @@ namespace {
 
 class FirmwareImageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/norvane-image-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    folder = dir;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
   std::string Write(const std::string& name, const std::string& bytes) const {
     const std::string path = folder + "/" + name;
     std::ofstream(path, std::ios::binary) << bytes;
@@ -37,7 +31,8 @@ class FirmwareImageTest : public ::testing::Test {
     return path;
   }
 
-  std::string folder;
+  testing::TemporaryFolder temporary{"image"};
+  const std::string folder = temporary.Path();
 };
 
 TEST_F(FirmwareImageTest, RefusedAskedForOrAccepted) {

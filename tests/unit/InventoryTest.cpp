@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "TemporaryFolder.h"
 #include "inventory/Inventory.h"
 #include "inventory/SqliteDatabase.h"
 
@@ -34,15 +35,9 @@ std::string ReadAll(const std::string& path) {
 
 class InventoryTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/norvane-inventory-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    folder = dir;
-    path = folder + "/memory/inventory.sqlite";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
-  std::string folder, path;
+  TemporaryFolder temporary{"inventory"};
+  const std::string folder = temporary.Path();
+  const std::string path = folder + "/memory/inventory.sqlite";
 };
 
 TEST_F(InventoryTest, TwoScansTellNewGoneMovedAndChangedCameras) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 
+#include "TemporaryFolder.h"
 #include "inventory/InventoryKeeper.h"
 #include "inventory/ScanMarks.h"
 #include "inventory/ScanWriter.h"
@@ -27,13 +28,6 @@ using Identity = ScanMarks::Identity;
 
 class ScanMarksTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/norvane-marks-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    folder = dir;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
   // The marks of a scan of `now` (searched on `interfaces`) written, a part
   // at a time, to a new inventory whose scans before saw `before`, one scan each.
   ScanMarks MarksAfter(const std::vector<std::vector<SeenCamera>>& before, const std::vector<SeenCamera>& now,
@@ -53,7 +47,8 @@ class ScanMarksTest : public ::testing::Test {
     return written ? written->marks : ScanMarks{};
   }
 
-  std::string folder;
+  TemporaryFolder temporary{"marks"};
+  const std::string& folder = temporary.Path();
   int files = 0;
 };
 
@@ -130,14 +125,6 @@ TEST_F(ScanMarksTest, MarksNewGoneAndChangedCameras) {
 
 class InventoryKeeperTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char dir[] = "/tmp/norvane-keeper-XXXXXX";
-    ASSERT_NE(::mkdtemp(dir), nullptr);
-    folder = dir;
-    path = folder + "/inventory.sqlite";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder); }
-
   // Records `cameras` through `keeper` and waits for its marks on the loop's thread.
   std::optional<ScanMarks> Record(InventoryKeeper& keeper, std::vector<SeenCamera> cameras, InventoryTime at) {
     std::optional<ScanMarks> marks;
@@ -151,7 +138,8 @@ class InventoryKeeperTest : public ::testing::Test {
   }
 
   PollEventLoop loop;
-  std::string folder, path;
+  TemporaryFolder temporary{"keeper"};
+  const std::string path = temporary.Path() + "/inventory.sqlite";
   std::optional<Error> error;
 };
 
