@@ -7,13 +7,13 @@
 # and docs/update-confirmation.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake --build build --target desktop_appearance_test >/dev/null
+cmake --build build --target desktop_tests >/dev/null
 shots=$(mktemp -d)
 trap 'rm -rf "$shots"' EXIT
 for look in "dark 1" "light 2" "light 1"; do
   # shellcheck disable=SC2086 # the look is two words on purpose
   NORVANE_SCREENSHOT_DIR=$shots QT_QPA_PLATFORM=offscreen \
-    scripts/in-private-netns build/tests/desktop/desktop_appearance_test $look >/dev/null
+    scripts/in-private-netns build/tests/desktop/desktop_tests AppearanceTest $look >/dev/null
 done
 cp "$shots/main-window-dark-1x.png" docs/main-window-dark.png
 cp "$shots/main-window-light-2x.png" docs/main-window-2x.png

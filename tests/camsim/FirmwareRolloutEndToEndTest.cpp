@@ -19,16 +19,6 @@ namespace {
 using nlohmann::json;
 using norvane::testing::CamsimProcess;
 
-constexpr std::uint16_t kHttpPort = 8080;
-constexpr std::uint16_t kProgressPort = 59170;
-const std::string kOk = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-const std::string kBadRequest = "HTTP/1.1 400 Bad Request\r\n";
-const std::vector<std::uint8_t> kFullProgress = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
-constexpr std::uint32_t kLeastInitialRunTime = 600;  // every camera has been up longer at the start
-
-std::string CameraAddress(int camera) { return "127.10.0." + std::to_string(camera); }
-MacBytes CameraMac(int camera) { return {0x02, 0x4E, 0x56, 0, 0, static_cast<std::uint8_t>(camera)}; }
-
 // An image of 256 KiB, more than one read of the camera's, that names `version`
 // in its middle.
 std::string ImageNaming(const std::string& version) {

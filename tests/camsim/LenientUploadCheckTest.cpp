@@ -44,7 +44,7 @@ struct Outcome {
   std::string form;
 };
 
-Outcome Check(const std::string& request, std::size_t piece) {
+Outcome LenientCheck(const std::string& request, std::size_t piece) {
   LenientUploadCheck check("127.10.0.1");
   testing::FeedInPieces(check, request, piece);
   check.EndOfStream();
@@ -69,7 +69,7 @@ TEST(LenientUploadCheck, StandardFormPostsAreTaken) {
   };
   for (const auto& c : cases) {
     for (std::size_t piece : {std::size_t{1}, std::size_t{13}, SIZE_MAX}) {
-      const Outcome outcome = Check(CurlRequest(c.form), piece);
+      const Outcome outcome = LenientCheck(CurlRequest(c.form), piece);
       ASSERT_EQ(outcome.facts.state, UploadState::kComplete) << c.name << ": " << outcome.facts.defect.detail;
       EXPECT_EQ(outcome.facts.fileName, c.fileName) << c.name;
       EXPECT_EQ(outcome.facts.imageLength, c.form.image.size()) << c.name;
@@ -83,12 +83,12 @@ TEST(LenientUploadCheck, StandardFormPostsAreTaken) {
 TEST(LenientUploadCheck, TheDesktopProgramsRequestIsStillCheckedStrictly) {
   const std::string image = testing::SampleImage(500);
   const std::string good = testing::DesktopUpload("127.10.0.1", "fw.bin", image);
-  const Outcome taken = Check(good, 7);
+  const Outcome taken = LenientCheck(good, 7);
   EXPECT_EQ(taken.facts.state, UploadState::kComplete) << taken.facts.defect.detail;
   EXPECT_EQ(taken.form, "strict");
   EXPECT_EQ(taken.facts.sha256Hex, testing::Sha256Of(image));
 
-  const Outcome badTrailer = Check(good.substr(0, good.size() - 1) + "x", SIZE_MAX);
+  const Outcome badTrailer = LenientCheck(good.substr(0, good.size() - 1) + "x", SIZE_MAX);
   EXPECT_EQ(badTrailer.facts.defect.code, "bad-trailer");
 }
 
@@ -109,7 +109,7 @@ TEST(LenientUploadCheck, BrokenFormPostsAreRejected) {
       {"header without its end", std::string(9000, 'a'), "header-too-long"},
   };
   for (const auto& c : cases) {
-    const Outcome outcome = Check(c.request, 64);
+    const Outcome outcome = LenientCheck(c.request, 64);
     EXPECT_EQ(outcome.facts.state, UploadState::kRejected) << c.name;
     EXPECT_EQ(outcome.facts.defect.code, c.code) << c.name << ": " << outcome.facts.defect.detail;
   }
@@ -134,7 +134,7 @@ TEST(LenientUploadCheck, AnyBytesEndInAVerdict) {
           default: request.insert(at, std::string(1 + next(8), static_cast<char>(next(256)))); break;
         }
       }
-      const Outcome outcome = Check(request, 1 + next(64));
+      const Outcome outcome = LenientCheck(request, 1 + next(64));
       EXPECT_TRUE(outcome.facts.Finished()) << "round " << round;
       EXPECT_EQ(outcome.facts.state == UploadState::kRejected, !outcome.facts.defect.code.empty()) << "round " << round;
     }

@@ -31,7 +31,7 @@ std::string WithLength(std::size_t contentLength) {
 }
 
 // Feeds `request` in pieces of `piece` bytes, then ends the stream if still undecided.
-UploadFacts Check(const std::string& request, std::size_t piece = SIZE_MAX) {
+UploadFacts StrictCheck(const std::string& request, std::size_t piece = SIZE_MAX) {
   UploadRequestCheck check(kAddress);
   testing::FeedInPieces(check, request, piece);
   check.EndOfStream();
@@ -42,7 +42,7 @@ TEST(UploadRequestCheck, TheDesktopProgramsRequestIsTakenAndItsImageFingerprinte
   // The header is 560 bytes plus the address (twice), the length digits and the name.
   EXPECT_EQ(DesktopUploadHeader(kAddress, "fw v2.bin", "1052").size(), 560 + 2 * kAddress.size() + 4 + 9);
   for (std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}, SIZE_MAX}) {
-    const UploadFacts facts = Check(kGood, piece);
+    const UploadFacts facts = StrictCheck(kGood, piece);
     ASSERT_EQ(facts.state, UploadState::kComplete) << "pieces of " << piece << ": " << facts.defect.detail;
     EXPECT_EQ(facts.fileName, "fw v2.bin");
     EXPECT_EQ(facts.imageLength, kImage.size());
@@ -102,7 +102,7 @@ TEST(UploadRequestCheck, MalformedRequestsAreRejectedWithWhatWasWrong) {
        "header-too-long"},
   };
   for (const auto& c : cases) {
-    const UploadFacts facts = Check(c.request);
+    const UploadFacts facts = StrictCheck(c.request);
     if (*c.outcome == '\0') {
       EXPECT_EQ(facts.state, UploadState::kComplete) << c.name << ": " << facts.defect.detail;
     } else {
@@ -122,7 +122,7 @@ TEST(UploadRequestCheck, EveryFixedHeaderByteIsChecked) {
     if ((i >= digits && i < digits + 4) || (i >= name && i < name + 6)) continue;
     std::string changed = request;
     changed[i] = static_cast<char>(changed[i] + 1);
-    const UploadFacts facts = Check(changed);
+    const UploadFacts facts = StrictCheck(changed);
     EXPECT_EQ(facts.state, UploadState::kRejected) << "byte " << i << " of the header";
   }
 }
@@ -132,7 +132,7 @@ TEST(UploadRequestCheck, ImageBytesAreAnythingAndAnEmptyImageIsAnImage) {
   for (int b = 0; b < 256; ++b) everyByte += static_cast<char>(b);
   const std::string images[] = {"", everyByte, DesktopUploadTrailer() + DesktopUploadTrailer()};
   for (const std::string& image : images) {
-    const UploadFacts facts = Check(DesktopUpload(kAddress, "fw.bin", image), 5);
+    const UploadFacts facts = StrictCheck(DesktopUpload(kAddress, "fw.bin", image), 5);
     EXPECT_EQ(facts.state, UploadState::kComplete) << facts.defect.detail;
     EXPECT_EQ(facts.sha256Hex, testing::Sha256Of(image));
   }

@@ -20,6 +20,18 @@ namespace norvane::camsim::testing {
 
 inline constexpr std::chrono::seconds kPatience{15};
 
+// The simulator as the upload tests start it, and what it answers.
+inline constexpr std::uint16_t kHttpPort = 8080;  // not 80: the Host line still names no port
+inline constexpr std::uint16_t kProgressPort = 59170;
+inline const std::string kOk = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+inline const std::string kBadRequest = "HTTP/1.1 400 Bad Request\r\n";
+inline const std::vector<std::uint8_t> kFullProgress = {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100};
+// A run time every camera has passed when the simulator starts.
+inline constexpr std::uint32_t kLeastInitialRunTime = 600;
+
+inline std::string CameraAddress(int camera) { return "127.10.0." + std::to_string(camera); }
+inline MacBytes CameraMac(int camera) { return {0x02, 0x4E, 0x56, 0, 0, static_cast<std::uint8_t>(camera)}; }
+
 // What became of one upload attempt; errors are errno values, 0 for none.
 struct UploadExchange {
   int connectError = 0;

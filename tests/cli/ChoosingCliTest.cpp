@@ -13,11 +13,10 @@
 #include "CamsimProcess.h"
 #include "PrivateNetwork.h"
 #include "RunProgram.h"
+#include "SimulatedMacs.h"
 
 namespace norvane::testing {
 namespace {
-
-std::string Mac(int camera) { return "02:4E:56:00:00:0" + std::to_string(camera); }
 
 std::vector<std::string> Words(const std::string& line) {
   std::istringstream in(line);

@@ -19,17 +19,11 @@
 #include "PrivateNetwork.h"
 #include "RunOnTerminal.h"
 #include "RunProgram.h"
+#include "SimulatedMacs.h"
 #include "UploadRequestBytes.h"
 
 namespace norvane::testing {
 namespace {
-
-// Camera n of the simulator, as the tool names it and as the log writes it.
-std::string Mac(int n) {
-  char text[18];
-  std::snprintf(text, sizeof text, "02:4e:56:00:00:%02x", n);
-  return text;
-}
 
 class RolloutCli : public ::testing::Test {
  protected:
@@ -67,7 +61,7 @@ class RolloutCli : public ::testing::Test {
 
   ProgramResult Update(int cameras, std::vector<std::string> options) const {
     std::vector<std::string> args = {"update"};
-    for (int n = 1; n <= cameras; ++n) args.push_back(Mac(n));
+    for (int n = 1; n <= cameras; ++n) args.push_back(LogMac(n));
     args.insert(args.end(), options.begin(), options.end());
     return RunProgram(NORVANE_CLI_PATH, args);
   }
@@ -105,7 +99,7 @@ class RolloutCli : public ::testing::Test {
   static std::string LastStatus(const ProgramResult& result, int n) {
     std::string last;
     std::istringstream lines(result.out);
-    std::string mac = Mac(n);
+    std::string mac = LogMac(n);
     std::transform(mac.begin(), mac.end(), mac.begin(), ::toupper);
     for (std::string line; std::getline(lines, line);) {
       // "MAC  address padded to 15  status"
@@ -119,7 +113,7 @@ class RolloutCli : public ::testing::Test {
     return nlohmann::json::parse(in);
   }
   static std::string OutcomeOf(const nlohmann::json& report, int n) {
-    std::string mac = Mac(n);
+    std::string mac = LogMac(n);
     std::transform(mac.begin(), mac.end(), mac.begin(), ::toupper);
     for (const auto& camera : report["cameras"]) {
       if (camera["mac"] == mac) return camera["outcome"];
@@ -321,7 +315,7 @@ TEST_F(RolloutCli, OffATerminalEachCameraGetsALinePerStateChangeAndNoneForAPerce
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(result.out.find('%'), std::string::npos) << result.out;
   for (int n = 1; n <= 3; ++n) {
-    std::string mac = Mac(n);
+    std::string mac = LogMac(n);
     std::transform(mac.begin(), mac.end(), mac.begin(), ::toupper);
     std::vector<std::string> states;
     std::istringstream lines(result.out);
@@ -369,7 +363,7 @@ TEST_F(RolloutCli, AFirstCtrlCStartsNoFurtherCameraAndTheReportIsWritten) {
   StartCameras(6);
   const std::string report = folder + "/report.json";
   std::vector<std::string> args = {"update"};
-  for (int n = 1; n <= 6; ++n) args.push_back(Mac(n));
+  for (int n = 1; n <= 6; ++n) args.push_back(LogMac(n));
   args.insert(args.end(), {"--file", imagePath, "--parallel", "2", "--report", report});
   const ProgramResult result = RunProgramInterrupted(NORVANE_CLI_PATH, args, {[&] { return UploadsBegun() > 0; }});
   EXPECT_EQ(result.exitCode, 130) << result.out << result.err;
@@ -388,7 +382,8 @@ TEST_F(RolloutCli, ASecondCtrlCEndsTheRunAndTheReportIsStillWritten) {
   std::chrono::steady_clock::time_point firstSent{};
   const ProgramResult result = RunProgramInterrupted(
       NORVANE_CLI_PATH,
-      {"update", Mac(1), Mac(2), Mac(3), Mac(4), "--file", imagePath, "--parallel", "2", "--report", report},
+      {"update", LogMac(1), LogMac(2), LogMac(3), LogMac(4), "--file", imagePath, "--parallel", "2", "--report",
+       report},
       {[&] {
          if (UploadsBegun() < 2) return false;
          firstSent = std::chrono::steady_clock::now();

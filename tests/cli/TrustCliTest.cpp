@@ -17,6 +17,7 @@
 #include "ForgingNeighbour.h"
 #include "PrivateNetwork.h"
 #include "RunProgram.h"
+#include "SimulatedMacs.h"
 #include "UploadRequestBytes.h"
 
 namespace norvane::testing {
@@ -25,13 +26,6 @@ namespace {
 constexpr Ipv4Octets kNeighbour{127, 0, 0, 99};
 const MacBytes kCamera1{0x02, 0x4E, 0x56, 0x00, 0x00, 0x01};
 const MacBytes kNobody{0x02, 0x4E, 0x56, 0x00, 0x00, 0x77};  // no simulated camera has it
-
-// Camera n of the simulator, as the tool names it.
-std::string Mac(int n) {
-  char text[18];
-  std::snprintf(text, sizeof text, "02:4e:56:00:00:%02x", n);
-  return text;
-}
 
 // What simulated camera 1 reports, as the neighbour copies it.
 CameraPacket Camera1Record() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CameraRecords.h"
+#include "DesktopSuites.h"
 #include "qt/DesktopProgram.h"
 #include "qt/IpAddressEdit.h"
 #include "qt/QtIpChangeDialog.h"
@@ -24,7 +25,7 @@ using namespace norvane::qt;
 
 namespace {
 
-constexpr std::uint8_t kCamera = 0x5F;
+constexpr std::uint8_t kNamedCamera = 0x5F;
 
 // How a control is named in a failure: its id, or what a screen reader calls it.
 QString Label(const QWidget* control) {
@@ -151,15 +152,15 @@ class AccessibilityTest : public QObject {
     select.SetParams(2, SelectMode::kDhcp, true);
     CIpChangeDlg ipOne;
     ipOne.m_nSelectedCount = 1;
-    ipOne.m_packet = testing::MakeReply(kCamera);
+    ipOne.m_packet = testing::MakeReply(kNamedCamera);
     CIpChangeDlg ipSuggested = ipOne;
     ipSuggested.m_suggestion = CIpChangeDlg::Suggestion{"Free in eth0's subnet: 10.0.0.7", {10, 0, 0, 7}, {}};
     CIpChangeDlg ipSeveral;
     ipSeveral.m_nSelectedCount = 3;
-    ipSeveral.m_packet = testing::MakeReply(kCamera);
+    ipSeveral.m_packet = testing::MakeReply(kNamedCamera);
     CMacChangeDlg mac;
     mac.m_nSelectedCount = 1;
-    mac.m_packet = testing::MakeReply(kCamera);
+    mac.m_packet = testing::MakeReply(kNamedCamera);
 
     using L = CIpChangeDlg;
     const std::vector<DialogCase> cases = {
@@ -220,5 +221,5 @@ class AccessibilityTest : public QObject {
   }
 };
 
-QTEST_MAIN(AccessibilityTest)
+NORVANE_DESKTOP_SUITE(AccessibilityTest)
 #include "AccessibilityTest.moc"

@@ -2,7 +2,7 @@
 // 1 or 2): every text a control shows fits the room its control gives it and
 // stands out from what is painted behind it, and the dialogs' pictures are
 // drawn at the screen's pixel density and keep their parts apart.
-//   desktop_appearance_test light|dark 1|2 [Qt Test options]
+//   desktop_tests AppearanceTest light|dark 1|2 [Qt Test options]
 // With NORVANE_SCREENSHOT_DIR set, the pictures of the window and of each
 // dialog are saved there as <what>-<look>.png (main-window-dark-1x.png).
 #include <QDir>
@@ -21,6 +21,7 @@
 
 #include "AppearanceDialogs.h"
 #include "CameraRecords.h"
+#include "DesktopSuites.h"
 #include "FakeTransport.h"
 #include "FakeUpdates.h"
 #include "Looks.h"
@@ -282,7 +283,10 @@ class AppearanceTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
+namespace {
+
+// Its own start: the look is set before the application starts, its style and palette after.
+int RunAppearanceTest(int argc, char** argv) {
   const std::optional<Look> look = argc >= 3 ? ParseLook(argv[1], argv[2]) : std::nullopt;
   if (!look) {
     std::fprintf(stderr, "usage: %s light|dark 1|2 [Qt Test options]\n", argv[0]);
@@ -299,5 +303,10 @@ int main(int argc, char** argv) {
   AppearanceTest test(*look);
   return QTest::qExec(&test, count, args.data());
 }
+
+[[maybe_unused]] const bool registeredAppearanceTest = norvane::testing::RegisterDesktopSuite("AppearanceTest",
+                                                                                              RunAppearanceTest);
+
+}  // namespace
 
 #include "AppearanceTest.moc"

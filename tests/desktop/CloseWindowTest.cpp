@@ -31,5 +31,6 @@ class CloseWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(CloseWindowTest)
+NORVANE_DESKTOP_SUITE(CloseWindowTest)
 #include "CloseWindowTest.moc"
+#include "DesktopSuites.h"

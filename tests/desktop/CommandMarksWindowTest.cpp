@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "CamsimProcess.h"
+#include "DesktopSuites.h"
 #include "qt/DesktopProgram.h"
 #include "qt/IpAddressEdit.h"
 #include "qt/PopupDialog.h"
@@ -93,5 +94,5 @@ class CommandMarksWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(CommandMarksWindowTest)
+NORVANE_DESKTOP_SUITE(CommandMarksWindowTest)
 #include "CommandMarksWindowTest.moc"

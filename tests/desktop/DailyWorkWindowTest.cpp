@@ -23,6 +23,7 @@
 #include <set>
 
 #include "CamsimProcess.h"
+#include "DesktopSuites.h"
 #include "discovery/CameraListReader.h"
 #include "qt/DesktopProgram.h"
 #include "qt/InterfaceChooser.h"
@@ -349,5 +350,5 @@ class DailyWorkWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(DailyWorkWindowTest)
+NORVANE_DESKTOP_SUITE(DailyWorkWindowTest)
 #include "DailyWorkWindowTest.moc"

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "CameraRecords.h"
+#include "DesktopSuites.h"
 #include "qt/IpAddressEdit.h"
 #include "qt/QtIpChangeDialog.h"
 #include "qt/QtMacChangeDialog.h"
@@ -45,8 +46,8 @@ const char* Name(Kind kind) {
 constexpr std::uint8_t kCamera = 0x5F;  // camera 10.0.0.95, MAC 00:1A:2B:00:00:5F
 
 // One logic object of each kind, set up as the main window's logic does.
-struct Logics {
-  Logics() {
+struct DialogLogics {
+  DialogLogics() {
     notify.m_nSelectedCount = 1;
     notify.m_mode = NotifyMode::kReboot;
     select.SetParams(1, SelectMode::kDhcp, true);
@@ -77,7 +78,7 @@ std::unique_ptr<PopupDialog> Filled(Logic& logic) {
 }
 
 // The dialog of `kind`, filled by its logic but not shown.
-std::unique_ptr<PopupDialog> Open(Kind kind, Logics& logics) {
+std::unique_ptr<PopupDialog> Open(Kind kind, DialogLogics& logics) {
   switch (kind) {
     case Kind::Notify: return Filled<QtNotifyDialog>(logics.notify);
     case Kind::Select: return Filled<QtSelectDialog>(logics.select);
@@ -87,7 +88,7 @@ std::unique_ptr<PopupDialog> Open(Kind kind, Logics& logics) {
   return nullptr;
 }
 
-DialogAnswer Run(QtModalDialogs& dialogs, Kind kind, Logics& logics) {
+DialogAnswer Run(QtModalDialogs& dialogs, Kind kind, DialogLogics& logics) {
   switch (kind) {
     case Kind::Notify: return dialogs.RunNotify(logics.notify);
     case Kind::Select: return dialogs.RunSelect(logics.select);
@@ -187,7 +188,7 @@ class DialogsTest : public QObject {
   void eachDialogIsAFramelessPopupWithItsPicture() {
     QFETCH(Kind, kind);
     QFETCH(DialogPicture, picture);
-    Logics logics;
+    DialogLogics logics;
     auto dialog = Open(kind, logics);
     QVERIFY(dialog->windowFlags().testFlags(Qt::Dialog | Qt::FramelessWindowHint));
     QCOMPARE(dialog->font().pointSize(), 9);
@@ -226,7 +227,7 @@ class DialogsTest : public QObject {
   }
   void returnEnterAndEscapeLeaveEachDialogOpen() {
     QFETCH(Kind, kind);
-    Logics logics;
+    DialogLogics logics;
     auto dialog = Open(kind, logics);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -263,7 +264,7 @@ class DialogsTest : public QObject {
     QFETCH(int, answer);
     QWidget owner;
     QtModalDialogs dialogs(&owner);
-    Logics logics;
+    DialogLogics logics;
     QWidget* parent = nullptr;
     int result = 0;
     const ModalOutcome outcome = RunAndAct([&] { return Run(dialogs, kind, logics); },
@@ -385,7 +386,7 @@ class DialogsTest : public QObject {
   }
 
   void theLogicCanClearACheckedChoice() {
-    Logics logics;  // preset: ON
+    DialogLogics logics;  // preset: ON
     QtSelectDialog dialog(logics.select);
     dialog.InitDialog();
     QVERIFY(dialog.IsChecked(CSelectDlg::IDC_ON));
@@ -583,7 +584,7 @@ class DialogsTest : public QObject {
   }
 
   void macGroupCheckSwapsTheTemplates() {
-    Logics logics;
+    DialogLogics logics;
     QtMacChangeDialog dialog(logics.mac);
     dialog.InitDialog();
     for (const char* expected : {"1E:94:B7:DF:FF:FF", "0A:5C:E3:0A:0F:FF", "1E:94:B7:DF:FF:FF"}) {
@@ -610,7 +611,7 @@ class DialogsTest : public QObject {
     QFETCH(QTestEventList, keys);
     QFETCH(QString, shown);
     QFETCH(QByteArray, mac);
-    Logics logics;
+    DialogLogics logics;
     QtModalDialogs dialogs(nullptr);
     QString read;
     const ModalOutcome outcome = RunAndAct([&] { return dialogs.RunMacChange(logics.mac); },
@@ -642,7 +643,7 @@ class DialogsTest : public QObject {
     QFETCH(bool, fromMiddle);
     QFETCH(QPoint, fromBottomRight);
     QFETCH(bool, resizes);
-    Logics logics;
+    DialogLogics logics;
     auto dialog = Open(kind, logics);
     dialog->move(100, 100);
     dialog->show();
@@ -811,7 +812,7 @@ class DialogsTest : public QObject {
          }},
     };
     for (const Case& c : cases) {
-      Logics logics;
+      DialogLogics logics;
       auto dialog = Open(c.kind, logics);
       dialog->show();
       QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
@@ -825,5 +826,5 @@ class DialogsTest : public QObject {
   }
 };
 
-QTEST_MAIN(DialogsTest)
+NORVANE_DESKTOP_SUITE(DialogsTest)
 #include "DialogsTest.moc"

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "CameraRecords.h"
+#include "DesktopSuites.h"
 #include "FakeTransport.h"
 #include "FakeUpdates.h"
 #include "qt/MainWindow.h"
@@ -136,5 +137,5 @@ class FakeNetworkWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(FakeNetworkWindowTest)
+NORVANE_DESKTOP_SUITE(FakeNetworkWindowTest)
 #include "FakeNetworkWindowTest.moc"

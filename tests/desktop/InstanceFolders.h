@@ -16,6 +16,9 @@
 
 namespace norvane::testing {
 
+// How long a started program may take to listen or to end: only a broken one takes it.
+inline constexpr int kGenerousMs = 30000;
+
 class InstanceFolders {
  public:
   InstanceFolders() {

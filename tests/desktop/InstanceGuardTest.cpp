@@ -9,18 +9,14 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "DesktopSuites.h"
 #include "InstanceFolders.h"
 #include "qt/DesktopProgram.h"
 #include "qt/InstanceGuard.h"
 
 using norvane::qt::InstanceGuard;
 using norvane::testing::InstanceFolders;
-
-namespace {
-
-constexpr int kGenerousMs = 30000;
-
-}  // namespace
+using norvane::testing::kGenerousMs;
 
 class InstanceGuardTest : public QObject {
   Q_OBJECT
@@ -151,5 +147,5 @@ class InstanceGuardTest : public QObject {
   }
 };
 
-QTEST_MAIN(InstanceGuardTest)
+NORVANE_DESKTOP_SUITE(InstanceGuardTest)
 #include "InstanceGuardTest.moc"

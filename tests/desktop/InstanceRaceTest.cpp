@@ -5,16 +5,17 @@
 #include <QtTest>
 #include <array>
 
+#include "DesktopSuites.h"
 #include "InstanceFolders.h"
 #include "StartingGate.h"
 
 using norvane::testing::InstanceFolders;
+using norvane::testing::kGenerousMs;
 using norvane::testing::StartingGate;
 
 namespace {
 
 constexpr int kRounds = 20;
-constexpr int kGenerousMs = 30000;
 
 bool End(QProcess& program) {
   program.terminate();
@@ -67,5 +68,5 @@ class InstanceRaceTest : public QObject {
   }
 };
 
-QTEST_MAIN(InstanceRaceTest)
+NORVANE_DESKTOP_SUITE(InstanceRaceTest)
 #include "InstanceRaceTest.moc"

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "CamsimProcess.h"
+#include "DesktopSuites.h"
 #include "inventory/Inventory.h"
 #include "qt/DesktopProgram.h"
 #include "res/ControlIds.h"
@@ -211,5 +212,5 @@ class InventoryMarksWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(InventoryMarksWindowTest)
+NORVANE_DESKTOP_SUITE(InventoryMarksWindowTest)
 #include "InventoryMarksWindowTest.moc"

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "CameraRecords.h"
+#include "DesktopSuites.h"
 #include "commands/AddressSuggestion.h"
 #include "discovery/ShownPhrases.h"
 #include "qt/CoreTexts.h"
@@ -215,11 +216,19 @@ class LanguageTest : public QObject {
   }
 };
 
-int main(int argc, char** argv) {
+namespace {
+
+// Its own start: the program's translations are installed, as the program installs them.
+int RunLanguageTest(int argc, char** argv) {
   QApplication app(argc, argv);
   InstallTranslations(app);  // as the program does
   LanguageTest test;
   return QTest::qExec(&test, argc, argv);
 }
+
+[[maybe_unused]] const bool registeredLanguageTest = norvane::testing::RegisterDesktopSuite("LanguageTest",
+                                                                                            RunLanguageTest);
+
+}  // namespace
 
 #include "LanguageTest.moc"

@@ -12,6 +12,7 @@
 #include "CameraRecords.h"
 #include "CamsimProcess.h"
 #include "CloseScenarios.h"
+#include "DesktopSuites.h"
 #include "NorvaneVersion.h"
 #include "qt/DesktopProgram.h"
 #include "qt/MainWindowLayout.h"
@@ -307,5 +308,5 @@ class MainWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(MainWindowTest)
+NORVANE_DESKTOP_SUITE(MainWindowTest)
 #include "MainWindowTest.moc"

@@ -16,6 +16,7 @@
 #include <nlohmann/json.hpp>
 
 #include "CamsimProcess.h"
+#include "DesktopSuites.h"
 #include "discovery/CameraText.h"
 #include "qt/DesktopProgram.h"
 #include "res/ControlIds.h"
@@ -234,5 +235,5 @@ class UpdateBatchWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(UpdateBatchWindowTest)
+NORVANE_DESKTOP_SUITE(UpdateBatchWindowTest)
 #include "UpdateBatchWindowTest.moc"

@@ -26,4 +26,10 @@ inline CameraPacket MakeReply(std::uint8_t n, const std::string& firmware = "435
   return p;
 }
 
+// The MAC address of camera number `n`, as MakeReply gives it.
+inline MacBytes ReplyMac(int n) { return MakeReply(static_cast<std::uint8_t>(n)).Get(fields::macAddr); }
+
+// The mask of a /24 network.
+inline constexpr Ipv4Octets k24{255, 255, 255, 0};
+
 }  // namespace norvane::testing

@@ -14,8 +14,6 @@
 namespace norvane::testing {
 namespace {
 
-constexpr Ipv4Octets k24{255, 255, 255, 0};
-
 std::string Mac(int n) { return "00:1A:2B:00:00:0" + std::to_string(n); }
 
 TEST(AddressingPlan, ReadsWhatASpreadsheetWritesAndKeepsWhatIsLeftEmpty) {

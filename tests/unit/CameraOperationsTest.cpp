@@ -1,5 +1,6 @@
 // The camera operations as a script uses them, over fakes and virtual time: a
 // small fleet of fake cameras answers the searches and takes the commands.
+#include "CameraRecords.h"
 #include "DialogHarness.h"
 #include "FakeFleet.h"
 #include "session/CameraOperations.h"
@@ -9,8 +10,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-MacBytes Mac(int n) { return MakeReply(static_cast<std::uint8_t>(n)).Get(fields::macAddr); }
-
 class Operations : public DialogHarness {
  protected:
   CameraOperations& ops() { return dlg.Operations(); }
@@ -18,15 +17,15 @@ class Operations : public DialogHarness {
 
 TEST_F(Operations, FindNamesTheCamerasThatDidNotAnswer) {
   FakeFleet fleet(transport, 3);
-  EXPECT_TRUE(ops().Find({Mac(2), Mac(3)}, milliseconds(5000))->empty());
-  EXPECT_EQ(*ops().Find({Mac(1), Mac(9)}, milliseconds(2000)), std::vector<MacBytes>{Mac(9)});
+  EXPECT_TRUE(ops().Find({ReplyMac(2), ReplyMac(3)}, milliseconds(5000))->empty());
+  EXPECT_EQ(*ops().Find({ReplyMac(1), ReplyMac(9)}, milliseconds(2000)), std::vector<MacBytes>{ReplyMac(9)});
   EXPECT_FALSE(dlg.IsScanning()) << "each search ends with its closing second";
 }
 
 TEST_F(Operations, FindTellsWhyASearchCouldNotStart) {
   FakeFleet fleet(transport, 1);
   transport.receiveSocketWorks = false;
-  const Result<std::vector<MacBytes>> found = ops().Find({Mac(1)}, milliseconds(2000));
+  const Result<std::vector<MacBytes>> found = ops().Find({ReplyMac(1)}, milliseconds(2000));
   ASSERT_FALSE(found);
   EXPECT_EQ(found.GetError().code, ErrorCode::kReceiveBind);
   EXPECT_EQ(Sent(OPC_SEARCH).size(), 0u);
@@ -51,8 +50,8 @@ TEST_F(Operations, AClonesLaterAnswerToTheSameSearchIsHeardBeforeTheCamerasAreFo
       transport.Deliver(clone, ReplyOrigin{cloneAddress, {}, {}, {}});
     });
   };
-  ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000))->empty());
-  const Status alone = ops().RefuseClones({Mac(1)});
+  ASSERT_TRUE(ops().Find({ReplyMac(1)}, milliseconds(5000))->empty());
+  const Status alone = ops().RefuseClones({ReplyMac(1)});
   ASSERT_FALSE(alone) << "the clone answered the very search that found the camera";
   EXPECT_NE(alone.GetError().Message().find("10.0.0.77"), std::string::npos) << alone.GetError().Message();
   transport.onSend = answerFirst;
@@ -61,18 +60,18 @@ TEST_F(Operations, AClonesLaterAnswerToTheSameSearchIsHeardBeforeTheCamerasAreFo
 TEST_F(Operations, SetIpGivesConsecutiveAddressesInTheOrderNamedAndVerifiesThem) {
   FakeFleet fleet(transport, 3);
   fleet.Camera(3).Set(fields::gateway, {10, 0, 3, 254});
-  ASSERT_TRUE(ops().Find({Mac(1), Mac(3)}, milliseconds(5000))->empty());
+  ASSERT_TRUE(ops().Find({ReplyMac(1), ReplyMac(3)}, milliseconds(5000))->empty());
   IpSettings settings;
   settings.address = {10, 1, 0, 20};
   settings.consecutive = true;
   // The new subnet leaves both gateways outside it, which the checks before
   // sending would stop; sent anyway, as an operator may.
-  const Result<SentCommand> sent = ops().SetIp({Mac(3), Mac(1)}, settings, /*force=*/true);
+  const Result<SentCommand> sent = ops().SetIp({ReplyMac(3), ReplyMac(1)}, settings, /*force=*/true);
   ASSERT_TRUE(sent);
   EXPECT_TRUE(ops().WaitForCommands(milliseconds(5000)));
   const auto outcomes = ops().Verify(*sent, milliseconds(10'000));
   ASSERT_EQ(outcomes.size(), 2u);
-  EXPECT_EQ(outcomes[0].mac, Mac(3));
+  EXPECT_EQ(outcomes[0].mac, ReplyMac(3));
   for (const CameraOutcome& o : outcomes) EXPECT_EQ(o.verdict, Verdict::kVerified);
   EXPECT_EQ(fleet.Camera(3).Get(fields::ipAddr), (Ipv4Octets{10, 1, 0, 20})) << "named first, first address";
   EXPECT_EQ(fleet.Camera(1).Get(fields::ipAddr), (Ipv4Octets{10, 1, 0, 21}));
@@ -83,10 +82,10 @@ TEST_F(Operations, SetIpGivesConsecutiveAddressesInTheOrderNamedAndVerifiesThem)
 
 TEST_F(Operations, ACommandTheCamerasDoNotTakeIsNotVerified) {
   FakeFleet fleet(transport, 2);
-  ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000))->empty());
+  ASSERT_TRUE(ops().Find({ReplyMac(1)}, milliseconds(5000))->empty());
   fleet.Camera(1).SetFlag(FLAG_DHCP, true);
-  ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000))->empty());
-  const Result<SentCommand> sent = ops().SetMode({Mac(1)}, SelectMode::kDhcp, true);
+  ASSERT_TRUE(ops().Find({ReplyMac(1)}, milliseconds(5000))->empty());
+  const Result<SentCommand> sent = ops().SetMode({ReplyMac(1)}, SelectMode::kDhcp, true);
   ASSERT_TRUE(sent);
   ops().WaitForCommands(milliseconds(5000));
   transport.onSend = nullptr;  // the camera falls silent
@@ -98,18 +97,18 @@ TEST_F(Operations, ACommandTheCamerasDoNotTakeIsNotVerified) {
 TEST_F(Operations, RefusalsNameTheirReason) {
   FakeFleet fleet(transport, 2);
   fleet.Camera(2).SetFlag(FLAG_DHCP, true);
-  ASSERT_TRUE(ops().Find({Mac(1), Mac(2)}, milliseconds(5000))->empty());
+  ASSERT_TRUE(ops().Find({ReplyMac(1), ReplyMac(2)}, milliseconds(5000))->empty());
   const struct {
     const char* name;
     std::function<Result<SentCommand>()> run;
     ErrorCode code;
     const char* text;
   } cases[] = {
-      {"IP change with DHCP on", [&] { return ops().SetIp({Mac(2)}, IpSettings{}); }, ErrorCode::kDhcpOn,
+      {"IP change with DHCP on", [&] { return ops().SetIp({ReplyMac(2)}, IpSettings{}); }, ErrorCode::kDhcpOn,
        "Please Change DHCP Mode OFF"},
-      {"MAC change of a camera not listed", [&] { return ops().SetMac(Mac(7), Mac(8)); }, ErrorCode::kNotFound,
-       "Camera not listed"},
-      {"update without an image", [&] { return ops().Update({Mac(1)}, ""); }, ErrorCode::kNoImagePath,
+      {"MAC change of a camera not listed", [&] { return ops().SetMac(ReplyMac(7), ReplyMac(8)); },
+       ErrorCode::kNotFound, "Camera not listed"},
+      {"update without an image", [&] { return ops().Update({ReplyMac(1)}, ""); }, ErrorCode::kNoImagePath,
        " Not Found Update File Path "},
   };
   for (const auto& c : cases) {
@@ -140,8 +139,8 @@ TEST_F(Operations, ARestartIsSeenAcrossScansByTheSilenceOfACameraWithoutRunTime)
     fleet.Camera(1).Set(fields::runTime, 0);  // a short reply: no run time
     fleet.rebootsTaken = c.rebootsTaken;
     fleet.restartSearches = c.restartSearches;
-    ASSERT_TRUE(ops().Find({Mac(1)}, milliseconds(5000))->empty());
-    const Result<SentCommand> sent = ops().Restart({Mac(1)}, ListOp::kReboot);
+    ASSERT_TRUE(ops().Find({ReplyMac(1)}, milliseconds(5000))->empty());
+    const Result<SentCommand> sent = ops().Restart({ReplyMac(1)}, ListOp::kReboot);
     ASSERT_TRUE(sent);
     const auto outcomes = ops().Verify(*sent, milliseconds(40'000));
     ASSERT_EQ(outcomes.size(), 1u);

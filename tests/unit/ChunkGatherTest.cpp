@@ -12,7 +12,7 @@
 namespace norvane {
 namespace {
 
-std::vector<std::uint8_t> Image(std::size_t size) {
+std::vector<std::uint8_t> ChunkedImage(std::size_t size) {
   std::vector<std::uint8_t> image(size);
   for (std::size_t i = 0; i < size; ++i) image[i] = static_cast<std::uint8_t>(i * 13 + 5);
   return image;
@@ -72,7 +72,7 @@ TEST(ChunkGatherTest, WhateverTheKernelTakesTheBytesAndTheChunksComeOutInOrder) 
       {(9u << 20) + 5, {200'000, 333'333}},
   };
   for (const auto& c : cases) {
-    const auto image = Image(c.imageSize);
+    const auto image = ChunkedImage(c.imageSize);
     const std::string header = BuildUploadHeader("192.0.2.10", image.size(), "fw.bin");
     const Sent sent = SendThroughGathers(header, image, c.takes);
     std::vector<std::uint8_t> expected(header.begin(), header.end());
@@ -94,7 +94,7 @@ TEST(ChunkGatherTest, WhateverTheKernelTakesTheBytesAndTheChunksComeOutInOrder) 
 TEST(ChunkGatherTest, AChunkIsReportedOnlyOnceItsLastByteIsTaken) {
   // The first segment holds 870 image bytes; the fourth chunk ends the image
   // and starts the trailer, and a fifth ends it.
-  const auto image = Image(870 + 1452 * 2 + 1430);
+  const auto image = ChunkedImage(870 + 1452 * 2 + 1430);
   const std::string header = BuildUploadHeader("192.0.2.10", image.size(), "fw.bin");
   ASSERT_EQ(header.size(), 590u);
   std::vector<std::size_t> chunkSizes;

@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "CameraRecords.h"
 #include "DialogHarness.h"
 #include "FakeFleet.h"
 #include "discovery/CameraText.h"
 
 namespace norvane::testing {
 namespace {
-
-MacBytes Mac(int n) { return MakeReply(static_cast<std::uint8_t>(n)).Get(fields::macAddr); }
 
 class CommandMarksTest : public DialogHarness {
  protected:
@@ -29,12 +28,12 @@ class CommandMarksTest : public DialogHarness {
     return marks;
   }
   std::string MarkOf(int camera) const {
-    const std::vector<std::string> marks = MarksOf(Mac(camera));
+    const std::vector<std::string> marks = MarksOf(ReplyMac(camera));
     return marks.size() == 1 ? marks[0] : "<" + std::to_string(marks.size()) + " rows>";
   }
 
   void SelectCameras(std::initializer_list<int> cameras) {
-    for (int camera : cameras) dlg.Table().SetSelected(dlg.Table().IndexOfMac(Mac(camera)), true);
+    for (int camera : cameras) dlg.Table().SetSelected(dlg.Table().IndexOfMac(ReplyMac(camera)), true);
   }
 
   // IP change of the selected cameras to consecutive addresses from 10.0.0.`first`.
@@ -74,7 +73,7 @@ TEST_F(CommandMarksTest, ACameraAnotherAddressAnswersForIsDisputedNamingTheAddre
   ChangeIp(150);
   loop.AdvanceBy(ms(20'000));
   ASSERT_TRUE(dlg.Marks().IsFinal());
-  const std::vector<std::string> marks = MarksOf(Mac(1));
+  const std::vector<std::string> marks = MarksOf(ReplyMac(1));
   ASSERT_FALSE(marks.empty());
   for (const std::string& mark : marks) EXPECT_EQ(mark, "disputed: 10.0.0.1, 10.0.0.99");
   EXPECT_EQ(MarkOf(2), "applied");
@@ -143,7 +142,7 @@ TEST_F(CommandMarksTest, AMacChangeIsMarkedOnTheRowOfTheAddressTheCameraAnswersW
     const char* mark;
   } cases[] = {
       {"taken: the new address answers", false, newMac, "applied"},
-      {"lost: the old address still answers", true, Mac(2), "not applied"},
+      {"lost: the old address still answers", true, ReplyMac(2), "not applied"},
   };
   dlg.SetAdminMode(true);
   dialogs.macChange = [](CMacChangeDlg&, FakeDialogControls& c) {
@@ -153,7 +152,7 @@ TEST_F(CommandMarksTest, AMacChangeIsMarkedOnTheRowOfTheAddressTheCameraAnswersW
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     fleet.ignoringSettings = c.ignored ? std::set<int>{2} : std::set<int>{};
-    fleet.Camera(2).Set(fields::macAddr, Mac(2));
+    fleet.Camera(2).Set(fields::macAddr, ReplyMac(2));
     ListFleet();
     SelectCameras({2});
     dlg.OnCommandButton(IDC_MAC);
@@ -266,7 +265,7 @@ TEST_F(CommandMarksTest, TheNextCommandClearsTheMarks) {
   for (int camera : {1, 2, 3}) EXPECT_EQ(MarkOf(camera), "") << "camera " << camera << ", as the command starts";
   EXPECT_EQ(dlg.Marks().Summary(), "");
   ASSERT_EQ(dlg.Marks().Marks().size(), 1u);
-  EXPECT_EQ(dlg.Marks().Marks()[0].first, Mac(3));
+  EXPECT_EQ(dlg.Marks().Marks()[0].first, ReplyMac(3));
 
   loop.AdvanceBy(ms(1200 + 17'000));
   EXPECT_EQ(MarkOf(1), "");

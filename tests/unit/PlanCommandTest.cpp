@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "CameraRecords.h"
 #include "DialogHarness.h"
 #include "FakeFleet.h"
 #include "commands/CommandConfirmations.h"
@@ -19,8 +20,6 @@
 
 namespace norvane::testing {
 namespace {
-
-MacBytes Mac(int n) { return MakeReply(static_cast<std::uint8_t>(n)).Get(fields::macAddr); }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -55,7 +54,7 @@ class PlanCommand : public DialogHarness {
   std::vector<CameraPacket> SentTo(int n, std::uint8_t opcode) const {
     std::vector<CameraPacket> out;
     for (const CameraPacket& p : Sent(opcode)) {
-      if (p.Get(fields::macAddr) == Mac(n)) out.push_back(p);
+      if (p.Get(fields::macAddr) == ReplyMac(n)) out.push_back(p);
     }
     return out;
   }
@@ -66,7 +65,7 @@ class PlanCommand : public DialogHarness {
   }
 
   std::string MarkOf(int camera) const {
-    const std::vector<int> rows = dlg.Table().RowsWithMac(Mac(camera));
+    const std::vector<int> rows = dlg.Table().RowsWithMac(ReplyMac(camera));
     return rows.size() == 1 ? dlg.Table().Row(rows[0]).texts[COL_LAST_COMMAND]
                             : "<" + std::to_string(rows.size()) + " rows>";
   }
@@ -173,7 +172,7 @@ TEST_F(PlanCommand, ADeclinedPlanSendsNothingAndMarksNothing) {
   EXPECT_FALSE(dlg.IsScanning()) << "no scan follows";
   EXPECT_TRUE(dlg.Marks().Marks().empty());
   EXPECT_EQ(MarkOf(1), "");
-  EXPECT_EQ(dlg.Table().Row(dlg.Table().IndexOfMac(Mac(1))).packet.Get(fields::ipAddr), (Ipv4Octets{10, 0, 0, 1}));
+  EXPECT_EQ(dlg.Table().Row(dlg.Table().IndexOfMac(ReplyMac(1))).packet.Get(fields::ipAddr), (Ipv4Octets{10, 0, 0, 1}));
 }
 
 // Each is told in one message naming the file, with no question asked.

@@ -16,7 +16,6 @@ namespace norvane::testing {
 namespace {
 
 const std::vector<Ipv4Octets> kThisComputer = {{10, 0, 0, 200}, {127, 0, 0, 1}};
-constexpr Ipv4Octets k24{255, 255, 255, 0};
 
 // A listed camera: MAC ...:n, its own address and mask, its gateway 10.0.0.254.
 struct Listed {

@@ -12,13 +12,13 @@ namespace {
 const std::string kEquals = "\xEF\xBC\x9D", kPlus = "\xEF\xBC\x8B", kMinus = "\xEF\xBC\x8D", kAt = "\xEF\xBC\xA0";
 const std::string kIdeographicSpace = "\xE3\x80\x80";
 
-struct Case {
+struct CellCase {
   const char* name;
   std::string cell;
   std::string written;
 };
 
-void ExpectWritten(const std::vector<Case>& cases) {
+void ExpectWritten(const std::vector<CellCase>& cases) {
   for (const auto& c : cases) EXPECT_EQ(GuardSpreadsheetCell(c.cell), c.written) << c.name;
 }
 
