@@ -10,24 +10,30 @@ cd "$(dirname "$0")"
 stage "dependencies" scripts/install-deps.sh
 
 jobs=$(nproc)
+# Most tests wait (on a simulated camera, a scan's searches, a program's
+# start) far more than they compute, each in a namespace of its own, so many
+# run at once on a few cores.
+test_jobs=$((jobs * 8 > 16 ? jobs * 8 : 16))
 
-configure() {  # configure DIR CMAKE_ARGS...
-  local dir=$1; shift
+build() {  # build DIR TARGET CMAKE_ARGS...: configures DIR and builds TARGET there
+  local dir=$1 target=$2; shift 2
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_WERROR=ON "$@" >/dev/null
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" --target "$target"
 }
 run_tests() {  # run_tests DIR CTEST_ARGS...
   local dir=$1; shift
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" "$@"
+  ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" "$@"
 }
 
 stage "format" scripts/check-format.sh
-stage "build" configure build
+stage "build" build build all
 stage "tests" run_tests build
 stage "clang-tidy" scripts/check-tidy.sh build
-stage "build asan+ubsan" configure build-asan -DNORVANE_SANITIZE=address,undefined -DNORVANE_BUILD_BENCH=OFF
+stage "build asan+ubsan" build build-asan all -DNORVANE_SANITIZE=address,undefined -DNORVANE_BUILD_BENCH=OFF
 stage "tests asan+ubsan" run_tests build-asan
-stage "build tsan" configure build-tsan -DNORVANE_SANITIZE=thread -DNORVANE_BUILD_BENCH=OFF -DNORVANE_BUILD_GUI=OFF
+# Only the threaded suites run under ThreadSanitizer: only they are built.
+stage "build tsan" build build-tsan threaded_tests -DNORVANE_SANITIZE=thread -DNORVANE_BUILD_BENCH=OFF \
+  -DNORVANE_BUILD_GUI=OFF
 stage "tests tsan" run_tests build-tsan -L threaded
 stage "fuzz" scripts/fuzz.sh 20000
 echo "All tests passed."

@@ -3,6 +3,12 @@
 add_library(norvane_warnings INTERFACE)
 add_library(norvane::warnings ALIAS norvane_warnings)
 target_compile_options(norvane_warnings INTERFACE -Wall -Wextra -Wpedantic -Wconversion -Wformat=2)
+# Compiled as one (NORVANE_UNITY_BUILD), a file's classes are no longer in the
+# file GCC compiles, and it warns that they use that file's unnamed namespace:
+# a warning meant for headers.
+if(NORVANE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  target_compile_options(norvane_warnings INTERFACE -Wno-subobject-linkage)
+endif()
 if(NORVANE_WERROR)
   target_compile_options(norvane_warnings INTERFACE -Werror)
 endif()

@@ -21,7 +21,7 @@ std::string EscapeJsonControls(std::string_view json) {
     // The C0 controls and the JSON's own line breaks pass: outside strings
     // they are white space, inside strings the writer escaped them.
     if ((c >= 0x7F && IsControlCharacter(c)) || IsBidiControl(c)) {
-      char escape[8];
+      char escape[12];  // room for any code point, though only controls come here
       std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
       out += escape;
     } else {

@@ -13,6 +13,7 @@
 // clone is listed as a row of its own.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 
@@ -32,6 +33,8 @@ inline constexpr int kMaxUnansweredRows = 20'000;  // rows of records that answe
 // address answers with its MAC address, for the camera to count as moved: as
 // many as a restart must leave unanswered to be seen (0.9 s of searches).
 inline constexpr long kMoveSilentSearches = 3;
+// How long a scan that is told to end may take: its closing second, with room.
+inline constexpr std::chrono::milliseconds kScanClosingGrace{5000};
 
 // Where a scan is: searching (a search every 300 ms), closing (the second it
 // keeps listening after its last search), or idle.

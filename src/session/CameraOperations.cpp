@@ -9,13 +9,12 @@
 #include "commands/IpChangeChecks.h"
 #include "commands/MacChangeChecks.h"
 #include "discovery/CameraText.h"
+#include "discovery/ScanCycle.h"
 #include "net/LocalInterfaces.h"
 
 namespace norvane {
 
 namespace {
-
-constexpr std::chrono::milliseconds kClosingGrace{5000};  // a scan's closing second, with room
 
 // Every IPv4 address of every interface, whether up or not: any of them is this computer's.
 std::vector<Ipv4Octets> ThisComputersAddresses() {
@@ -141,7 +140,7 @@ Status CameraOperations::Search(std::chrono::milliseconds limit, const std::func
     if (Status started = m_owners.scans.Start(); !started) return started;
   }
   m_owners.loop.RunUntil([&] { return enough() || !m_owners.scans.Scanning(); }, limit);
-  EndScan(kClosingGrace);
+  EndScan(kScanClosingGrace);
   return {};
 }
 
@@ -526,7 +525,7 @@ std::vector<CameraOutcome> CameraOperations::Verify(const SentCommand& command, 
         },
         limit);
   }
-  EndScan(kClosingGrace);
+  EndScan(kScanClosingGrace);
   std::vector<CameraOutcome> outcomes;
   for (std::size_t i = 0; i < command.cameras.size(); ++i) {
     const int clones = i < command.clones.size() ? command.clones[i] : 1;

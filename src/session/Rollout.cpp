@@ -5,12 +5,11 @@
 
 #include "commands/CloneCheck.h"
 #include "discovery/CameraText.h"
+#include "discovery/ScanCycle.h"
 
 namespace norvane {
 
 namespace {
-
-constexpr std::chrono::milliseconds kClosingGrace{5000};  // a scan's closing second, with room
 
 // An update names its image first of all.
 Status RequireImagePath(const std::string& imagePath) {
@@ -234,7 +233,7 @@ void Rollout::AwaitFirmware(std::chrono::milliseconds limit) {
   // Let a scan still open end after its closing second.
   if (m_owners.scan.IsScanning()) {
     m_owners.scan.Stop();
-    m_owners.loop.RunUntil([&] { return !m_owners.scan.IsScanning(); }, kClosingGrace);
+    m_owners.loop.RunUntil([&] { return !m_owners.scan.IsScanning(); }, kScanClosingGrace);
   }
 }
 

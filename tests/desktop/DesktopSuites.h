@@ -17,15 +17,15 @@ bool RegisterDesktopSuite(const char* name, DesktopSuiteMain main);
 }  // namespace norvane::testing
 
 // The suite of the Qt Test class `TestObject`, started as QTEST_MAIN starts it.
-#define NORVANE_DESKTOP_SUITE(TestObject)                                                          \
-  namespace {                                                                                      \
-  int Run##TestObject(int argc, char* argv[]) {                                                    \
-    QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                             \
-    QTEST_MAIN_SETUP()                                                                             \
-    TestObject tc;                                                                                 \
-    QTEST_SET_MAIN_SOURCE_PATH                                                                     \
-    return QTest::qExec(&tc, argc, argv);                                                          \
-  }                                                                                                \
-  [[maybe_unused]] const bool registered##TestObject =                                             \
-      norvane::testing::RegisterDesktopSuite(#TestObject, Run##TestObject);                        \
+#define NORVANE_DESKTOP_SUITE(TestObject)                                                                       \
+  namespace {                                                                                                   \
+  int Run##TestObject(int argc, char* argv[]) {                                                                 \
+    QT_PREPEND_NAMESPACE(QTest::Internal::callInitMain)<TestObject>();                                          \
+    QTEST_MAIN_SETUP()                                                                                          \
+    TestObject tc;                                                                                              \
+    QTEST_SET_MAIN_SOURCE_PATH                                                                                  \
+    return QTest::qExec(&tc, argc, argv);                                                                       \
+  }                                                                                                             \
+  [[maybe_unused]] const bool registered##TestObject = norvane::testing::RegisterDesktopSuite(#TestObject,      \
+                                                                                              Run##TestObject); \
   }

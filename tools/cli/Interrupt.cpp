@@ -7,7 +7,7 @@ namespace norvane::cli {
 namespace {
 
 volatile std::sig_atomic_t g_interrupts = 0;
-struct sigaction g_before {};
+struct sigaction g_actionBefore {};
 
 void OnInterrupt(int /*signal*/) {
   g_interrupts = g_interrupts + 1;
@@ -24,10 +24,10 @@ InterruptCount::InterruptCount() {
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a wait in poll() returns at once and the command looks at the count.
   action.sa_flags = 0;
-  ::sigaction(SIGINT, &action, &g_before);
+  ::sigaction(SIGINT, &action, &g_actionBefore);
 }
 
-InterruptCount::~InterruptCount() { ::sigaction(SIGINT, &g_before, nullptr); }
+InterruptCount::~InterruptCount() { ::sigaction(SIGINT, &g_actionBefore, nullptr); }
 
 int InterruptCount::Count() const { return static_cast<int>(g_interrupts); }
 

@@ -14,7 +14,7 @@ volatile std::sig_atomic_t g_stop = 0;
 volatile std::sig_atomic_t g_reopen = 0;
 volatile std::sig_atomic_t g_wakeFd = -1;
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-struct sigaction g_before[std::size(kSignals)] = {};
+struct sigaction g_actionsBefore[std::size(kSignals)] = {};
 
 void OnSignal(int signal) {
   if (signal == SIGHUP) {
@@ -43,11 +43,11 @@ WatchSignals::WatchSignals(PollEventLoop& loop) : m_loop(loop), m_wake(::eventfd
   sigemptyset(&action.sa_mask);
   // No SA_RESTART: a wait in poll() returns and the watch looks at the flags.
   action.sa_flags = 0;
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &g_before[i]);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &action, &g_actionsBefore[i]);
 }
 
 WatchSignals::~WatchSignals() {
-  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_before[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &g_actionsBefore[i], nullptr);
   g_wakeFd = -1;
   if (m_wake) m_loop.Unwatch(m_wake.Get());
 }
