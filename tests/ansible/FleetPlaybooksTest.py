@@ -5,7 +5,8 @@ cameras, are Ansible hosts reached by the local connection; the collection's
 modules run norvane-cli inside each site's namespace. Runs inside
 scripts/in-private-netns (CTest wraps it); the programs come from NORVANE_CLI
 and NORVANE_CAMSIM, the collection from NORVANE_ANSIBLE_COLLECTIONS (each
-defaulting to this checkout).
+defaulting to this checkout). Without arguments each class of tests runs
+in a process of its own, all at once; with a class's name, only that class.
 """
 
 import collections
@@ -590,5 +591,34 @@ class PlanAndRebootTest(FleetTestCase):
         return {number for entry in received if entry["action"] == action for number in entry["camera_numbers"]}
 
 
+def run_classes_side_by_side():
+    """Runs each class of tests in a process of its own, all at once, and
+    prints each one's report in turn: their time goes to waiting on the
+    simulated sites and on ansible-playbook, and each class makes its own
+    sites, so they do not meet. Fails when any class fails."""
+    classes = [name for name, value in globals().items()
+               if isinstance(value, type) and issubclass(value, unittest.TestCase)
+               and value is not FleetTestCase and unittest.defaultTestLoader.getTestCaseNames(value)]
+    runs = []
+    for name in classes:
+        # A file, not a pipe: a process a class leaves behind cannot hold the report open.
+        report = tempfile.TemporaryFile(mode="w+", encoding="utf-8")
+        runs.append((name, report, subprocess.Popen([sys.executable, os.path.abspath(__file__), name],
+                                                    stdin=subprocess.DEVNULL, stdout=report, stderr=subprocess.STDOUT)))
+    failed = []
+    for name, report, run in runs:
+        run.wait()
+        report.seek(0)
+        print("=== %s\n%s" % (name, report.read()), end="", flush=True)
+        report.close()
+        if run.returncode != 0:
+            failed.append(name)
+    if failed:
+        print("failed: %s" % " ".join(failed))
+    return 1 if failed else 0
+
+
 if __name__ == "__main__":
+    if len(sys.argv) == 1:
+        sys.exit(run_classes_side_by_side())
     unittest.main(verbosity=2)
