@@ -100,6 +100,14 @@ class TurnInbox final : public std::enable_shared_from_this<TurnInbox<Item>> {
     return chunk;
   }
 
+  // Marks the turns stopped when no item waits; false when some do.
+  bool StopIfNothingWaits() {
+    std::lock_guard lock(m_mutex);
+    if (!m_queue.empty()) return false;
+    m_turnsRunning = false;
+    return true;
+  }
+
   // Loop's thread: hands over chunks until the turn's time has passed; stops
   // the timer once no item waits.
   void Turn() {
@@ -114,6 +122,10 @@ class TurnInbox final : public std::enable_shared_from_this<TurnInbox<Item>> {
       }
       m_handler(std::move(chunk));
     } while (std::chrono::steady_clock::now() - start < m_turnTime);
+    // The turn's time is up. With nothing left the turns stop now, not on
+    // the next tick: an item that comes meanwhile starts them again at once,
+    // however long this turn took, instead of waiting for a tick.
+    if (StopIfNothingWaits()) m_loop.KillTimer(m_timerId);
   }
 
   EventLoop& m_loop;

@@ -99,7 +99,7 @@ TEST(ReplyInbox, HandsOverChunksInOrderATurnsTimeAtATimeOnTimerTicks) {
     std::chrono::microseconds turnTime;
     int ticks;  // after the first turn, which runs when the turns start
   } cases[] = {
-      {"no time: a chunk a turn", std::chrono::microseconds{0}, 3},  // the third tick finds nothing and stops
+      {"no time: a chunk a turn", std::chrono::microseconds{0}, 2},  // the second tick hands over the last chunk
       {"time enough for every chunk", std::chrono::hours{1}, 0},
   };
   for (const auto& c : cases) {
@@ -129,6 +129,22 @@ TEST(ReplyInbox, RepliesArrivingAfterTheLastTurnAskForANewOne) {
   EXPECT_EQ(loop.Queued(), 0u);
   inbox->Add(Numbered(3, 2));
   loop.RunAll();
+  EXPECT_EQ(received.numbers, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// Whether a turn ran out of time or not, an empty queue stops the turns: what
+// comes next is handed over without waiting for a tick of the timer.
+TEST(ReplyInbox, RepliesArrivingAfterATurnThatRanOutOfTimeAskForANewOneAtOnce) {
+  SteppedLoop loop;
+  Received received;
+  auto alive = std::make_shared<int>(0);
+  auto inbox = ReplyInbox::Make(loop, kTurnTimer, received.Handler(), 64, alive, std::chrono::microseconds{0});
+  inbox->Add(Numbered(0, 3));
+  ASSERT_TRUE(loop.RunOne());  // the first turn: one chunk, and its time is up
+  EXPECT_EQ(loop.Timers(), 0u) << "nothing waits: no tick is needed";
+  inbox->Add(Numbered(3, 2));
+  EXPECT_EQ(loop.Queued(), 1u) << "the new replies ask for turns of their own";
+  ASSERT_TRUE(loop.RunOne());
   EXPECT_EQ(received.numbers, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
