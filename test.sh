@@ -12,8 +12,8 @@ stage "dependencies" scripts/install-deps.sh
 jobs=$(nproc)
 # Most tests wait (on a simulated camera, a scan's searches, a program's
 # start) far more than they compute, each in a namespace of its own, so many
-# run at once on a few cores.
-test_jobs=$((jobs * 8 > 16 ? jobs * 8 : 16))
+# run at once on a few cores: 16 a core, at most 64.
+test_jobs=$((jobs * 16 < 64 ? jobs * 16 : 64))
 
 build() {  # build DIR TARGET CMAKE_ARGS...: configures DIR and builds TARGET there
   local dir=$1 target=$2; shift 2

@@ -28,6 +28,12 @@ class EventLoop {
   // Runs the loop, nested when called from a task, until `done()` holds or
   // `limit` has passed; returns `done()`. Loop thread only.
   virtual bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) = 0;
+
+  // The time the loop's timers follow: the steady clock, unless the loop
+  // keeps a time of its own (a loop on virtual time). What the core measures
+  // against the loop, such as how long a turn of handing over items has run,
+  // then follows the same time as its timers.
+  virtual std::chrono::steady_clock::time_point Clock() const { return std::chrono::steady_clock::now(); }
 };
 
 }  // namespace norvane

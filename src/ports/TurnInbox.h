@@ -111,7 +111,7 @@ class TurnInbox final : public std::enable_shared_from_this<TurnInbox<Item>> {
   // Loop's thread: hands over chunks until the turn's time has passed; stops
   // the timer once no item waits.
   void Turn() {
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = m_loop.Clock();
     // Holds the inbox through the turn: stopping the timer lets go of its task.
     const std::shared_ptr<TurnInbox> self = this->shared_from_this();
     do {
@@ -121,7 +121,7 @@ class TurnInbox final : public std::enable_shared_from_this<TurnInbox<Item>> {
         return;
       }
       m_handler(std::move(chunk));
-    } while (std::chrono::steady_clock::now() - start < m_turnTime);
+    } while (m_loop.Clock() - start < m_turnTime);
     // The turn's time is up. With nothing left the turns stop now, not on
     // the next tick: an item that comes meanwhile starts them again at once,
     // however long this turn took, instead of waiting for a tick.

@@ -29,6 +29,8 @@ class VirtualEventLoop final : public EventLoop {
   bool RunUntil(const std::function<bool()>& done, Duration limit) override;
 
   Duration Now() const { return m_now; }
+  // Virtual time: it stands still while a task or a tick runs.
+  std::chrono::steady_clock::time_point Clock() const override { return std::chrono::steady_clock::time_point(m_now); }
   bool IsTimerRunning(int id) const { return m_timers.count(id) != 0; }
 
  private:

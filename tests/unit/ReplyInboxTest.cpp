@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "VirtualEventLoop.h"
 #include "discovery/CameraTransport.h"
 
 namespace norvane {
@@ -146,6 +147,32 @@ TEST(ReplyInbox, RepliesArrivingAfterATurnThatRanOutOfTimeAskForANewOneAtOnce) {
   EXPECT_EQ(loop.Queued(), 1u) << "the new replies ask for turns of their own";
   ASSERT_TRUE(loop.RunOne());
   EXPECT_EQ(received.numbers, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// A turn is timed by the loop's clock, as its timer is: under virtual time a
+// turn goes on until nothing waits, however long its handler takes on the
+// real clock, and the items the handler adds are handed over within it too.
+TEST(ReplyInbox, UnderVirtualTimeATurnEndsOnlyWhenNothingWaits) {
+  testing::VirtualEventLoop loop;
+  auto alive = std::make_shared<int>(0);
+  std::vector<int> numbers;
+  ReplyInbox* adding = nullptr;
+  auto inbox = ReplyInbox::Make(
+      loop, kTurnTimer,
+      [&](CameraTransport::ReplyBatch batch) {
+        for (const CameraReply& reply : batch) {
+          const int n = reply.record.Get(fields::httpPort);
+          numbers.push_back(n);
+          std::this_thread::sleep_for(std::chrono::milliseconds(3));  // longer than a turn's real time
+          if (n < 3) adding->Add(Numbered(n + 1, 1));
+        }
+      },
+      1, alive);
+  adding = inbox.get();
+  inbox->Add(Numbered(0, 1));
+  loop.RunPending();
+  EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_FALSE(loop.IsTimerRunning(kTurnTimer));
 }
 
 TEST(ReplyInbox, NothingIsHandedOverOnceTheTransportHasGone) {
