@@ -6,11 +6,6 @@
 
 namespace norvane {
 
-namespace {
-constexpr std::chrono::milliseconds kScanPeriod{300};
-constexpr std::chrono::milliseconds kScanStopDelay{1000};
-}  // namespace
-
 ScanCycle::ScanCycle(EventLoop& loop, CameraTransport& transport, CameraTable& table,
                      std::function<std::uint32_t()> tickCount)
     : m_loop(loop), m_transport(transport), m_table(table), m_tickCount(std::move(tickCount)) {}
@@ -42,7 +37,7 @@ Status ScanCycle::Start(TableUse use) {
     return started;
   }
   KillScanTimer();
-  m_scanTimer = m_loop.SetTimer(TIMER_SCAN, kScanPeriod, [this] { OnTimer(TIMER_SCAN); });
+  m_scanTimer = m_loop.SetTimer(TIMER_SCAN, m_periods.search, [this] { OnTimer(TIMER_SCAN); });
   m_use = use;
   SetPhase(ScanPhase::kSearching);
   if (m_use == TableUse::kEmptyFirst) m_table.DeleteAll();
@@ -57,7 +52,7 @@ void ScanCycle::Stop() {
     m_loop.KillTimer(TIMER_SCAN_STOP);
     m_stopTimer = 0;
   }
-  m_stopTimer = m_loop.SetTimer(TIMER_SCAN_STOP, kScanStopDelay, [this] { OnTimer(TIMER_SCAN_STOP); });
+  m_stopTimer = m_loop.SetTimer(TIMER_SCAN_STOP, m_periods.closing, [this] { OnTimer(TIMER_SCAN_STOP); });
 }
 
 void ScanCycle::Finish() {

@@ -40,6 +40,12 @@ inline constexpr std::chrono::milliseconds kScanClosingGrace{5000};
 // keeps listening after its last search), or idle.
 enum class ScanPhase { kIdle, kSearching, kClosing };
 
+// How often a scan searches, and how long it listens after its last search.
+struct ScanPeriods {
+  std::chrono::milliseconds search{300};
+  std::chrono::milliseconds closing{1000};
+};
+
 // What a scan does with the table.
 enum class TableUse {
   kEmptyFirst,  // the table is emptied and filled anew: every scan the operator starts
@@ -76,6 +82,9 @@ class ScanCycle {
   void Finish();
   // Ends everything at once, when the window goes.
   void Close();
+  // The periods of the scans that start from now on. An operator's scans keep
+  // the defaults; a test of whole scans against real cameras may quicken them.
+  void SetPeriods(ScanPeriods periods) { m_periods = periods; }
 
   // One tick of the scan's timers (TIMER_SCAN or TIMER_SCAN_STOP); false for another id.
   bool OnTimer(int id);
@@ -138,6 +147,7 @@ class ScanCycle {
   EventLoop::TimerHandle m_stopTimer = 0;
   TableUse m_use = TableUse::kEmptyFirst;
   ScanPhase m_phase = ScanPhase::kIdle;
+  ScanPeriods m_periods;
   // Newly listed cameras' own replies, sent back together once the replies
   // handed over at once have been listed: one system call, not one each.
   std::vector<CameraPacket> m_listedEchoes;

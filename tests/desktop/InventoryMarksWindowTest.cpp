@@ -41,8 +41,11 @@ int RowOf(const QAbstractItemModel& model, const QString& mac, const QString& ip
 QString StatusText(MainWindow& window) { return QString::fromStdString(window.GetControlText(IDC_STATUS_LINE)); }
 
 // Runs a whole scan (never stopped early) and waits until the inventory's
-// marks are shown: the status line names `counts`.
+// marks are shown: the status line names `counts`. A scan is whole by its
+// number of searches, so its searches come quicker than an operator's: 60 ms
+// apart, then 300 ms for the last answers, some 3.5 s instead of 16.
 bool WholeScan(MainWindow& window, const QString& counts) {
+  window.Dialog().Scan().SetPeriods({std::chrono::milliseconds(60), std::chrono::milliseconds(300)});
   auto* scan = qobject_cast<QPushButton*>(window.Control(IDC_START_SCAN));
   scan->click();
   if (!QTest::qWaitFor([&] { return window.Dialog().IsScanning(); }, 5000)) return false;
