@@ -48,7 +48,9 @@ stage_table() {
   [ -n "$stage_running" ] && stage_record "FAILED ($rc)"
   total=$(stage_minus "$(stage_now)" "$stages_started")
   echo
-  echo "=== stages on $(nproc) cores"
+  local cores
+  cores=$(nproc)
+  echo "=== stages on $cores core$([ "$cores" -eq 1 ] || echo s)"
   printf '%-24s %8s %8s  %s\n' stage "wall s" "CPU s" result
   for i in "${!stage_names[@]}"; do
     printf '%-24s %8.0f %8.0f  %s\n' "${stage_names[$i]}" "${stage_walls[$i]}" "${stage_cpus[$i]}" \
