@@ -34,10 +34,15 @@ std::optional<ListOp> ListOpOfButton(int id) {
 void CNorvaneDlg::OnCommandButton(int id) {
   switch (id) {
     case IDC_START_SCAN:
-      if (!IsScanning()) {
-        StartScan();
-      } else {
+      if (IsScanning()) {
         m_session.StopScanByOperator();
+      } else if (m_session.Bursts().AnyRunning()) {
+        // A scan now would empty the table the burst sends to; the scan that
+        // follows the burst is the one asked for.
+        m_scanAfterBurst = true;
+        RequestStatusLine();
+      } else {
+        StartScan();
       }
       return;
     case IDC_IP_CHANGE: ChangeIp(); return;

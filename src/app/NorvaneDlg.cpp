@@ -7,6 +7,13 @@
 
 namespace norvane {
 
+namespace {
+
+// START SCAN pressed while a command is still being sent.
+constexpr const char* kScanAfterCommandText = "Scan starts once the command is sent";
+
+}  // namespace
+
 CNorvaneDlg::CNorvaneDlg(Ports ports)
     : m_loop(ports.loop),
       m_transport(ports.transport),
@@ -31,6 +38,7 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
 void CNorvaneDlg::Present() {
   CameraSession::Events& events = m_session.events;
   m_connections += events.scanStarted.Connect([this] {
+    m_scanAfterBurst = false;
     SwitchCommandButtons(false);
     OnScanStartedForInventory();
   });
@@ -142,6 +150,7 @@ void CNorvaneDlg::ShowStatusLine() {
   // A firmware update clears the marks; then its own outcome, once every camera has settled.
   std::string lastCommand = m_session.Marks().Cleared() ? m_session.Rollouts().Report().Summary()
                                                         : m_session.Marks().Summary();
+  if (m_scanAfterBurst) lastCommand += (lastCommand.empty() ? "" : "  |  ") + std::string(kScanAfterCommandText);
   if (const std::string inventory = InventoryStatus(); !inventory.empty()) {
     lastCommand += (lastCommand.empty() ? "" : "  |  ") + inventory;
   }

@@ -241,8 +241,9 @@ class CNorvaneDlg {
   std::string m_updatePath;   // the path field's text when UPDATE was pressed
   RolloutPlan m_rolloutPlan;  // as the operator left it in the last update confirmation
   bool m_statusLinePending = false;
-  StatusLine m_statusLineShown;  // what the view shows now
-  std::string m_emptyTableNote;  // what the empty table shows now
+  bool m_scanAfterBurst = false;  // START SCAN was pressed while a command was still being sent
+  StatusLine m_statusLineShown;   // what the view shows now
+  std::string m_emptyTableNote;   // what the empty table shows now
   Connections m_connections;
   std::unique_ptr<InventoryKeeper> m_inventory;
   ScanMarks m_inventoryMarks;

@@ -27,6 +27,13 @@ bool CommandBursts::IsRunning(int timerId) const {
   return burst != nullptr && burst->handle != 0;
 }
 
+bool CommandBursts::AnyRunning() const {
+  for (const Burst* burst : {&m_planBurst, &m_macBurst, &m_dhcpBurst, &m_autoIpBurst, &m_ipChangeBurst}) {
+    if (burst->handle != 0) return true;
+  }
+  return false;
+}
+
 void CommandBursts::StartIpChange(const IpChange& change) {
   m_ipChange = change;
   Start(m_ipChangeBurst);

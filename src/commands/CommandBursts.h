@@ -57,6 +57,8 @@ class CommandBursts {
   // One tick of a burst's timer; false when `timerId` is no burst's.
   bool OnTimer(int timerId);
   bool IsRunning(int timerId) const;
+  // Whether any burst is still sending.
+  bool AnyRunning() const;
   void StopAll();
 
   // Sends the IP change once to each selected row; false when there is no
@@ -72,8 +74,7 @@ class CommandBursts {
   const std::optional<IpChange>& IpCommand() const { return m_ipChange; }
   const std::optional<CameraPacket>& MacCommand() const { return m_macCommand; }
 
-  // A burst has sent its five: the window runs its START SCAN command, which
-  // starts a scan, or stops the one the operator started meanwhile.
+  // A burst has sent its five: a scan follows, to find out what took.
   std::function<void()> ended;
   std::function<void(const Error&)> failed;
 

@@ -82,14 +82,11 @@ void CameraSession::Wire() {
   m_listOps.failed = fail;
   m_bursts.failed = fail;
   m_batch.failed = fail;
-  // As the START SCAN button does: a scan, or the end of the one the operator started meanwhile.
+  // A scan follows the burst to find out what took: one of its own, or the
+  // one already running, which the burst's end never stops.
   m_bursts.ended = [this] {
     m_marks.OnBurstEnded(m_bursts);
-    if (!IsScanning()) {
-      (void)StartScan();  // a failure is told as an event
-    } else {
-      StopScan();
-    }
+    if (!IsScanning()) (void)StartScan();  // a failure is told as an event
   };
   m_marks.searchAgain = [this] {
     (void)StartScan();  // a failure is told as an event

@@ -169,15 +169,38 @@ TEST_F(CommandBursts, DeselectingEverythingSilencesTheBurstButItStillEndsWithASc
   EXPECT_TRUE(dlg.IsScanning());
 }
 
-TEST_F(CommandBursts, ABurstEndingDuringAScanStopsThatScan) {
+TEST_F(CommandBursts, StartScanDuringABurstWaitsForItsEndAndThatScanRunsItsCourse) {
   Select({0});
-  dlg.OnCommandButton(IDC_AUTO_IP);
+  dlg.OnCommandButton(IDC_DHCP);
   loop.AdvanceBy(ms(400));
-  dlg.OnCommandButton(IDC_START_SCAN);  // the operator starts a scan meanwhile
-  loop.AdvanceBy(ms(800));
-  EXPECT_FALSE(view.Enabled(IDC_START_SCAN)) << "the burst's end stopped the scan: its closing second runs";
-  loop.AdvanceBy(ms(1000));
-  EXPECT_FALSE(dlg.IsScanning());
+  dlg.OnCommandButton(IDC_START_SCAN);  // the operator asks for a scan meanwhile
+  loop.RunPending();
+  EXPECT_FALSE(dlg.IsScanning()) << "a scan now would empty the table the burst sends to";
+  EXPECT_EQ(dlg.Table().RowCount(), 4);
+  const std::string waiting = view.Text(IDC_STATUS_LINE);
+  EXPECT_NE(waiting.find("Scan starts once the command is sent"), std::string::npos) << waiting;
+
+  loop.AdvanceBy(ms(800));  // the burst sends the rest and ends with the scan asked for
+  EXPECT_EQ(Sent(OPC_SET_DHCP).size(), 5u);
+  EXPECT_TRUE(dlg.IsScanning());
+  const std::string scanning = view.Text(IDC_STATUS_LINE);
+  EXPECT_EQ(scanning.find("Scan starts once"), std::string::npos) << scanning;
+  const int searches = SearchesSent();
+  loop.AdvanceBy(ms(1500));
+  EXPECT_TRUE(dlg.IsScanning()) << "nothing stops it early";
+  EXPECT_GT(SearchesSent(), searches);
+}
+
+TEST_F(CommandBursts, ABurstEndingDuringTheOperatorsScanLeavesThatScanRunning) {
+  dlg.OnCommandButton(IDC_START_SCAN);
+  loop.AdvanceBy(ms(300));
+  Reply(MakeReply(1));
+  Select({0});
+  dlg.OnCommandButton(IDC_DHCP);  // as the context menu allows while a scan runs
+  loop.AdvanceBy(ms(1200));
+  EXPECT_EQ(Sent(OPC_SET_DHCP).size(), 5u);
+  loop.AdvanceBy(ms(2000));  // past the closing second a stopped scan would have
+  EXPECT_TRUE(dlg.IsScanning()) << "the burst's end never stops a scan the operator started";
 }
 
 TEST_F(CommandBursts, MacAndIpBurstsEachSendTheirOwnDatagram) {
