@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fleet_sites  # noqa: E402  (beside this file)
 
 COLLECTION = os.path.join(fleet_sites.COLLECTIONS_PATH, "ansible_collections", "norvane", "fleet")
-PLAYBOOKS = ("inventory", "rollout", "site_host")
+PLAYBOOKS = ("inventory", "rollout", "site_host", "plans")
 MODULES = ("scan", "apply_plan", "network_mode", "reboot", "firmware_update", "fleet_inventory", "fleet_report")
 
 # The columns of norvane-cli scan --format csv, which the fleet CSV follows.
@@ -278,7 +278,8 @@ class CollectionFilesTest(unittest.TestCase):
 class FleetInventoryTest(FleetTestCase):
     """inventory.yml over three sites: A has a pair of clones, B a camera of
     a second simulator at other addresses, C the same MAC addresses and
-    addresses as A (which is no fault: they are separate networks)."""
+    addresses as A (no flag: they are separate networks; only also_at names
+    the other sites a MAC address answered at)."""
 
     # What each site holds: (MAC, address) per camera, a clone pair at A.
     SITES = {
@@ -328,7 +329,7 @@ class FleetInventoryTest(FleetTestCase):
             with self.subTest(site=site):
                 scanned = [{key: value for key, value in camera.items() if key != "schema"}
                            for camera in result["cameras"]]
-                merged = [{key: value for key, value in camera.items() if key != "site"}
+                merged = [{key: value for key, value in camera.items() if key not in ("site", "also_at")}
                           for camera in self.cameras_of(site)]
                 self.assertEqual(merged, scanned)
 
@@ -345,7 +346,7 @@ class FleetInventoryTest(FleetTestCase):
 
     def test_the_csv_lists_the_same_cameras_site_first(self):
         header, rows = self.csv_rows[0], self.csv_rows[1:]
-        self.assertEqual(header, ["site"] + SCAN_CSV_COLUMNS)
+        self.assertEqual(header, ["site"] + SCAN_CSV_COLUMNS + ["also_at"])
         self.assertEqual(len(rows), len(self.inventory["cameras"]))
         for row, camera in zip(rows, self.inventory["cameras"]):
             cells = dict(zip(header, row))
@@ -353,6 +354,7 @@ class FleetInventoryTest(FleetTestCase):
             self.assertEqual(cells["mac"], camera["mac"])
             self.assertEqual(cells["ip"], camera["ip"])
             self.assertEqual(cells["flags"], "; ".join(camera["flags"]))
+            self.assertEqual(cells["also_at"], "; ".join(camera["also_at"]))
             self.assertEqual(cells["dhcp"], "true" if camera["dhcp"] else "false")
             self.assertEqual(cells["run_time_s"], str(camera["run_time_s"]))
 
@@ -511,8 +513,14 @@ class NetworkModeTest(FleetTestCase):
                          [(SECOND_MAC, "verified")])
         self.assert_dhcp_sent_to(received, [2])
 
-        checked, received = self.switch_dhcp_on({"choose_all": True}, "--check")
+        checked, received = self.switch_dhcp_on({"choose_all": True}, "--check", "--diff")
         self.assertTrue(checked["changed"])
+        setting = checked["planned"][0]["changes"][0]["setting"]
+        self.assertEqual(checked["diff"], {
+            "before": "".join("%s (%s) %s: off\n" % (mac, address, setting)
+                              for mac, address in ((FIRST_MAC, "127.10.0.1"), (THIRD_MAC, "127.10.0.3"))),
+            "after": "".join("%s (%s) %s: on\n" % (mac, address, setting)
+                             for mac, address in ((FIRST_MAC, "127.10.0.1"), (THIRD_MAC, "127.10.0.3")))})
         self.assertEqual(checked["to_change"], [FIRST_MAC, THIRD_MAC])
         self.assertEqual(checked["cameras"], [])
         self.assertEqual({camera["mac"]: camera["changes"][0]["now"] for camera in checked["planned"]},
@@ -589,6 +597,48 @@ class PlanAndRebootTest(FleetTestCase):
     def cameras_given(received, action):
         """The numbers of the cameras that took this command."""
         return {number for entry in received if entry["action"] == action for number in entry["camera_numbers"]}
+
+
+class SitePlansTest(FleetTestCase):
+    """plans.yml over two sites: site-a has a plan file on the controller,
+    site-b none. Check mode with --diff shows the change and sends nothing;
+    the real run gives site-a's camera its planned address; site-b is left
+    alone."""
+
+    NEW_ADDRESS = "127.10.2.1"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.log_a = cls.fleet.add_site("site-a").start_simulator("--cameras", "1")
+        cls.log_b = cls.fleet.add_site("site-b").start_simulator("--cameras", "1")
+        cls.inventory = cls.fleet.write_inventory(os.path.join(cls.folder, "sites.json"),
+                                                  norvane_plan_dir=os.path.join(cls.folder, "on-site"))
+        os.makedirs(os.path.join(cls.folder, "plans"))
+        with open(os.path.join(cls.folder, "plans", "site-a.csv"), "w") as out:
+            out.write("mac,ip\n%s,%s\n" % (FIRST_MAC, cls.NEW_ADDRESS))
+
+    def run_plans(self, *arguments):
+        rc, tasks, printed = self.playbook(self.inventory, "norvane.fleet.plans", *arguments)
+        self.assertEqual(rc, 0, printed)
+        return tasks, printed
+
+    def test_check_and_diff_then_the_real_run(self):
+        tasks, printed = self.run_plans("--check", "--diff")
+        checked = tasks["Apply the plan to the site's cameras"]
+        self.assertEqual(sorted(checked), ["site-a"], "site-b has no plan")
+        self.assertTrue(checked["site-a"]["changed"])
+        self.assertIn(self.NEW_ADDRESS, checked["site-a"]["diff"]["after"])
+        self.assertNotIn(self.NEW_ADDRESS, checked["site-a"]["diff"]["before"])
+        self.assertIn("+%s (127.10.0.1)" % FIRST_MAC, printed)
+        self.assertEqual(fleet_sites.commands_received(fleet_sites.log_entries(self.log_a)), [])
+
+        tasks, _ = self.run_plans()
+        applied = tasks["Apply the plan to the site's cameras"]["site-a"]
+        self.assertTrue(applied["changed"])
+        self.assertEqual([(camera["mac"], camera["outcome"]) for camera in applied["cameras"]],
+                         [(FIRST_MAC, "verified")])
+        self.assertEqual(fleet_sites.commands_received(fleet_sites.log_entries(self.log_b)), [])
 
 
 def run_classes_side_by_side():

@@ -227,6 +227,19 @@ def differs(camera):
     return any(change.get("now") != change.get("new") for change in camera.get("changes", []))
 
 
+def plan_diff(cameras):
+    """A dry run's changes as --diff shows them: one line per setting that
+    would change, with its value now (before) and its new value (after)."""
+    before, after = [], []
+    for camera in cameras:
+        for change in camera.get("changes", []):
+            if change.get("now") != change.get("new"):
+                name = "%s (%s) %s: " % (camera.get("mac"), camera.get("address"), change.get("setting"))
+                before.append(name + str(change.get("now")) + "\n")
+                after.append(name + str(change.get("new")) + "\n")
+    return dict(before="".join(before), after="".join(after))
+
+
 def macs_of(cameras):
     """The cameras' MAC addresses, each once, in their order."""
     macs = []

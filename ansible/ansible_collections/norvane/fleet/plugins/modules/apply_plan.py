@@ -18,7 +18,8 @@ description:
     a fresh answer from its planned address.
   - Changed when at least one camera whose settings differed from the plan came back verified.
   - In check mode norvane-cli only shows what it would send (C(--dry-run)); nothing reaches a camera,
-    no report is written, and the task is changed when any camera's settings differ from the plan.
+    no report is written, and the task is changed when any camera's settings differ from the plan;
+    with C(--diff) each setting that differs is shown as it is (before) and as planned (after).
   - Fails when norvane-cli exits non-zero (a finding in the plan without I(force), a camera that did not
     answer or was not verified), still returning every line's outcome.
 version_added: 1.0.0
@@ -30,7 +31,7 @@ attributes:
   check_mode:
     support: full
   diff_mode:
-    support: none
+    support: full
   platform:
     platforms: posix
 options:
@@ -116,6 +117,7 @@ from ansible_collections.norvane.fleet.plugins.module_utils.norvane_cli import (
     NorvaneCli,
     argument_spec,
     differs,
+    plan_diff,
 )
 
 ARGUMENT_SPEC = argument_spec(
@@ -150,8 +152,9 @@ def main():
     arguments = apply_arguments(module.params)
     if module.check_mode:
         plan = cli.dry_run(arguments)
+        shown = dict(diff=plan_diff(plan.cameras)) if module._diff else {}
         cli.finish(plan, changed=any(differs(camera) for camera in plan.cameras), planned=plan.cameras,
-                   cameras=plan.cameras)
+                   cameras=plan.cameras, **shown)
     if module.params["report"]:
         arguments += ["--report", module.params["report"]]
     run = cli.run(arguments)

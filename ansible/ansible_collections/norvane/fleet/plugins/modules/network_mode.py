@@ -21,6 +21,7 @@ description:
   - Changed when at least one camera it was sent to came back verified.
   - In check mode only the dry run runs - nothing is sent to any camera - and the task reports the
     change the cameras listed in C(to_change) would make.
+  - With C(--diff), each setting that differs is shown as it is (before) and as it is to be (after).
   - Fails when norvane-cli exits non-zero (a camera did not answer or its change was not verified),
     still returning every camera's outcome.
 version_added: 1.0.0
@@ -33,7 +34,7 @@ attributes:
   check_mode:
     support: full
   diff_mode:
-    support: none
+    support: full
   platform:
     platforms: posix
 options:
@@ -123,6 +124,7 @@ from ansible_collections.norvane.fleet.plugins.module_utils.norvane_cli import (
     argument_spec,
     differs,
     macs_of,
+    plan_diff,
 )
 
 ARGUMENT_SPEC = argument_spec(
@@ -153,6 +155,8 @@ def main():
     plan = cli.dry_run(command + cli.camera_choice())
     to_change = macs_of([camera for camera in plan.cameras if differs(camera)])
     summary = dict(planned=plan.cameras, to_change=to_change)
+    if module._diff:
+        summary["diff"] = plan_diff(plan.cameras)
     if module.check_mode or not to_change:
         cli.finish(plan, changed=bool(to_change), cameras=[], **summary)
     sent = cli.run(command + to_change)
