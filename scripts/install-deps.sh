@@ -5,7 +5,7 @@
 # appstream check the installed tree; dpkg-dev lets cpack find the Debian package's
 # dependencies (dpkg-shlibdeps) and lintian checks that package. ansible-core runs the fleet playbooks' tests (its
 # ssh connection, from openssh-client, stands for a site host out of reach) and
-# python3-jsonschema checks the JSON the tool writes against docs/schema.
+# python3-jsonschema checks the JSON the tool writes against docs/schema; ansible-lint checks the collection.
 set -euo pipefail
 
 packages=(
@@ -16,7 +16,7 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-tools-dev-tools qt6-translations-l10n
   iproute2 util-linux
   scdoc man-db groff-base desktop-file-utils appstream dpkg-dev lintian
-  ansible-core python3-jsonschema openssh-client
+  ansible-core ansible-lint python3-jsonschema openssh-client
 )
 
 missing=()
