@@ -145,6 +145,18 @@ class CliRunnerTest(unittest.TestCase):
             with self.subTest(answer=answer):
                 self.assertIn(words, self.failure(self.cli(answer)[1].run, ["scan"])["msg"])
 
+    def test_a_value_that_looks_like_an_option_is_refused_before_anything_runs(self):
+        for params in [dict(inventory_file="--no-inventory"), dict(interface="--all"), dict(ip="-5"),
+                       dict(from_file="--all"), dict(image="--force"), dict(report="--dry-run"),
+                       dict(src="-"), dict(expect_version="--reinstall")]:
+            with self.subTest(params=params):
+                module = FakeModule(**params)
+                failed = self.failure(self.runner.NorvaneCli, module)
+                self.assertIn("would be read as an option", failed["msg"])
+                self.assertEqual(module.commands, [])
+        _, cli = self.cli(inventory_file="./--no-inventory")
+        self.assertIn("./--no-inventory", cli.command(["scan"]))
+
     def test_a_failure_quotes_the_findings_not_the_progress(self):
         stderr = ("Image fw.bin: 200000 bytes\n02:4E:56:00:00:01  127.10.0.1  Uploading\n"
                   "norvane-cli: 02:4E:56:00:00:01 was not updated (failed: the camera refused the upload)\n"
@@ -273,6 +285,156 @@ class CollectionFilesTest(unittest.TestCase):
         for name in ("fleet-inventory", "fleet-report"):
             with self.subTest(schema=name):
                 jsonschema.Draft202012Validator.check_schema(schema(name))
+
+
+def systemd_words(line):
+    """A command line as systemd splits ExecStart= into words: double quotes
+    keep a space inside, a backslash escapes as in C, "%%" is "%" and "$$" is
+    "$"; a lone "%" or "$" would be a specifier or a variable."""
+    words, word, quoted, position = [], None, False, 0
+    escapes = {"n": "\n", "t": "\t", "r": "\r", "\\": "\\", "\"": "\"", "'": "'"}
+    while position < len(line):
+        character = line[position]
+        position += 1
+        if character == "\\":
+            word = (word or "") + escapes[line[position]]
+            position += 1
+        elif character == '"':
+            quoted = not quoted
+            word = word or ""
+        elif character == " " and not quoted:
+            if word is not None:
+                words.append(word)
+            word = None
+        elif character in "%$":
+            if line[position:position + 1] != character:
+                raise AssertionError("a lone %r in %r" % (character, line))
+            word = (word or "") + character
+            position += 1
+        else:
+            word = (word or "") + character
+    if quoted:
+        raise AssertionError("an unclosed quote in %r" % line)
+    return words + ([word] if word is not None else [])
+
+
+class SiteHostRoleTest(unittest.TestCase):
+    """The site_host role's watch options: each variable checked before
+    anything is copied or written, and each value one word of the service's
+    command line, whatever characters it holds."""
+
+    ROLE = os.path.join(COLLECTION, "roles", "site_host")
+    GOOD = dict(norvane_watch=True, norvane_watch_interface="", norvane_watch_every=60, norvane_watch_seconds=15,
+                norvane_watch_gone_after=3, norvane_watch_inventory="/var/lib/norvane/inventory.sqlite",
+                norvane_watch_metrics="/run/norvane/norvane.prom")
+    # Each would add a directive, a word or a path outside the service's folders.
+    REFUSED = {
+        "interface-newline": dict(norvane_watch_interface="127.0.0.1\nExecStartPre=+/bin/sh -c id"),
+        "interface-space": dict(norvane_watch_interface="127.0.0.1 --all"),
+        "interface-name": dict(norvane_watch_interface="eth0"),
+        "inventory-dotdot": dict(norvane_watch_inventory="/var/lib/norvane/../../etc/norvane.sqlite"),
+        "inventory-newline": dict(norvane_watch_inventory="/var/lib/norvane/a.sqlite\nExecStartPre=+/bin/sh"),
+        "inventory-folder": dict(norvane_watch_inventory="/var/lib/norvane/"),
+        "metrics-dotdot": dict(norvane_watch_metrics="/run/norvane/../../etc/cron.d/x"),
+        "every-newline": dict(norvane_watch_every="60\nExecStartPre=+/bin/sh"),
+        "gone-after-word": dict(norvane_watch_gone_after="3 --metrics /tmp/x"),
+        "seconds-zero": dict(norvane_watch_seconds=0),
+    }
+    # The tasks that check, as the results name them (a role's tasks carry its name first).
+    CHECKS = ("Validating arguments against arg spec", "Check the watch's options")
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.mkdtemp(prefix="norvane-fleet-role-")
+        cls.addClassCleanup(shutil.rmtree, cls.folder, ignore_errors=True)
+        cls.package = os.path.join(cls.folder, "norvane_1.0.0_amd64.deb")
+        with open(cls.package, "w") as out:
+            out.write("not a package: no task may reach it\n")
+
+    def write(self, name, document):
+        path = os.path.join(self.folder, name)
+        with open(path, "w") as out:
+            json.dump(document, out)
+        return path
+
+    def local_hosts(self, hosts):
+        return self.write("hosts.json", {"all": {"hosts": {
+            name: dict(ansible_connection="local", ansible_python_interpreter="/usr/bin/python3", **values)
+            for name, values in hosts.items()}}})
+
+    def test_each_unfit_value_stops_the_role_at_its_checks(self):
+        hosts = {name: dict(self.GOOD, norvane_package=self.package, norvane_package_dir=self.folder, **bad)
+                 for name, bad in self.REFUSED.items()}
+        playbook = self.write("role.json", [{"hosts": "all", "gather_facts": False,
+                                             "roles": [{"role": "norvane.fleet.site_host"}]}])
+        done, results = fleet_sites.run_playbook(self.folder, ["--check", "-i", self.local_hosts(hosts), playbook])
+        self.assertNotEqual(done.returncode, 0)
+        checks = [hosts for task, hosts in results["tasks"].items() if any(check in task for check in self.CHECKS)]
+        later = [hosts for task, hosts in results["tasks"].items() if "Copy the Norvane package" in task]
+        self.assertEqual(len(checks), 2, sorted(results["tasks"]))
+        for name in self.REFUSED:
+            with self.subTest(host=name):
+                self.assertTrue(any(hosts.get(name, {}).get("failed") for hosts in checks), done.stdout[-3000:])
+                self.assertFalse(any(name in hosts for hosts in later))
+
+    def test_every_value_is_one_word_of_the_command_line(self):
+        values = dict(self.GOOD, norvane_watch_interface="127.0.0.1",
+                      norvane_watch_inventory='/var/lib/norvane/site 1/100%h/$HOME/"q"\\x.sqlite',
+                      norvane_watch_metrics="/run/norvane/a b;%n.prom")
+        dropin = os.path.join(self.folder, "ansible.conf")
+        playbook = self.write("render.json", [{"hosts": "all", "gather_facts": False, "tasks": [
+            {"name": "Check", "ansible.builtin.include_role": {"name": "norvane.fleet.site_host",
+                                                               "tasks_from": "watch_checks"}},
+            {"name": "Render", "ansible.builtin.template": {
+                "src": os.path.join(self.ROLE, "templates", "norvane-watch-options.conf.j2"), "dest": dropin}}]}])
+        done, _ = fleet_sites.run_playbook(self.folder, ["-i", self.local_hosts({"site": values}), playbook])
+        self.assertEqual(done.returncode, 0, done.stdout[-3000:])
+        with open(dropin) as text:
+            lines = [line for line in text.read().splitlines() if line and not line.startswith("#")]
+        self.assertEqual(lines[:2], ["[Service]", "ExecStart="])
+        self.assertEqual(len(lines), 3, lines)
+        self.assertEqual(systemd_words(lines[2][len("ExecStart="):]),
+                         ["/usr/bin/norvane-cli", "--interface", "127.0.0.1", "--inventory",
+                          values["norvane_watch_inventory"], "watch", "--every", "60.0", "--seconds", "15.0",
+                          "--gone-after", "3", "--metrics", values["norvane_watch_metrics"]])
+
+
+class SiteNameTest(FleetTestCase):
+    """A site whose name would lead out of the fleet folder ("../escape"):
+    the rollout touches no site, and the fleet report refuses the name."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.log = cls.fleet.add_site("site-a").start_simulator("--cameras", "1")
+        cls.fleet.add_unreachable_site("../escape")
+        cls.image = fleet_sites.firmware_image(os.path.join(cls.folder, "fw.bin"), "2.0.1")
+        cls.inventory = cls.fleet.write_inventory(os.path.join(cls.folder, "sites.json"), norvane_image=cls.image)
+
+    def test_the_rollout_touches_no_site(self):
+        os.makedirs(os.path.join(self.folder, "work"))
+        rc, tasks, printed = self.playbook(self.inventory, "norvane.fleet.rollout", "-e",
+                                           "norvane_fleet_dir=" + os.path.join(self.folder, "work", "fleet"))
+        self.assertNotEqual(rc, 0, printed)
+        self.assertTrue(tasks["Refuse a site whose name is no file name"]["../escape"]["failed"])
+        self.assertNotIn("Upload the image to every camera of the site and check it runs it", tasks)
+        self.assertEqual(fleet_sites.commands_received(fleet_sites.log_entries(self.log)), [])
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "work", "fleet", "fleet-report.json")))
+
+    def test_the_fleet_report_reads_no_file_outside_its_folder(self):
+        with open(os.path.join(self.folder, "escape.json"), "w") as planted:
+            json.dump({"schema": 1, "planted": True}, planted)
+        playbook = os.path.join(self.folder, "report.json")
+        with open(playbook, "w") as out:
+            json.dump([{"hosts": "localhost", "gather_facts": False, "tasks": [{
+                "name": "Write the fleet report", "norvane.fleet.fleet_report": {
+                    "sites": ["site-a", "../../escape"], "statuses": {"../../escape": "failed"},
+                    "report_dir": os.path.join(self.folder, "fleet", "reports"),
+                    "dest": os.path.join(self.folder, "fleet", "fleet-report.json")}}]}], out)
+        rc, tasks, printed = self.playbook(self.inventory, playbook)
+        self.assertNotEqual(rc, 0, printed)
+        self.assertIn("no file name", tasks["Write the fleet report"]["localhost"]["msg"])
+        self.assertFalse(os.path.exists(os.path.join(self.folder, "fleet", "fleet-report.json")))
 
 
 class FleetInventoryTest(FleetTestCase):

@@ -48,6 +48,12 @@ COMMON_ARGUMENT_SPEC = dict(
 
 CAMERA_CHOICES = ("all", "ip", "macs", "from_file")
 
+# The parameters whose text follows one of norvane-cli's options. One that
+# starts with "-" would be read as an option of its own: "inventory_file:
+# --no-inventory" would make a file of that name, "image: --force" would send
+# a text file.
+OPTION_VALUES = ("interface", "inventory_file", "ip", "from_file", "image", "report", "src", "expect_version")
+
 # "02:4E:56:00:00:01" or "02-4e-56-00-00-01", as norvane-cli reads them.
 MAC_ADDRESS = re.compile(r"\A[0-9A-Fa-f]{2}([:-][0-9A-Fa-f]{2}){5}\Z")
 
@@ -121,6 +127,12 @@ class NorvaneCli:
         params = module.params
         if params.get("inventory_file") and params.get("no_inventory"):
             module.fail_json(msg="inventory_file and no_inventory exclude each other")
+        for name in OPTION_VALUES:
+            value = params.get(name)
+            if isinstance(value, str) and value.startswith("-"):
+                module.fail_json(msg="%s: %r starts with \"-\" and would be read as an option; nothing was run "
+                                     "(a file of that name is ./%s; no inventory at all is no_inventory: true)"
+                                     % (name, value, value))
 
     def global_options(self):
         """The options norvane-cli reads before its subcommand."""

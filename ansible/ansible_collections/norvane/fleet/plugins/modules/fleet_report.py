@@ -35,6 +35,8 @@ options:
   sites:
     description:
       - Every site of the rollout, in order, those not reached yet too.
+      - Each name must be a file name (no C(/), not C(.) or C(..) alone), as it names the site's report
+        in I(report_dir); the task fails on any other before it reads or writes anything.
     type: list
     elements: str
     required: true
@@ -100,6 +102,12 @@ REACHED = ("updated", "failed")
 NOT_STARTED = "not started"
 
 
+def is_file_name(site):
+    """Whether a site's name can name its report file in the report folder
+    and nothing else: a site called "../../x" must not read a file outside."""
+    return site not in ("", ".", "..") and "/" not in site and "\0" not in site
+
+
 def site_report(module, report_dir, site):
     """The site's own update report, or None when norvane-cli wrote none."""
     path = os.path.join(report_dir, site + ".json")
@@ -125,6 +133,10 @@ def site_entry(module, site):
 def main():
     module = AnsibleModule(argument_spec=ARGUMENT_SPEC, supports_check_mode=True)
     sites = module.params["sites"]
+    unfit = [site for site in sites if not is_file_name(site)]
+    if unfit:
+        module.fail_json(msg="site names that are no file name in the report folder (a \"/\", or \".\" or "
+                             "\"..\" alone): %s" % ", ".join(repr(site) for site in unfit))
     unknown = sorted(set(module.params["statuses"]) - set(sites))
     if unknown:
         module.fail_json(msg="statuses name sites that are not in sites: %s" % ", ".join(unknown))
