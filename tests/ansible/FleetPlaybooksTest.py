@@ -12,6 +12,7 @@ in a process of its own, all at once; with a class's name, only that class.
 import collections
 import csv
 import importlib
+import itertools
 import json
 import os
 import shutil
@@ -617,6 +618,60 @@ class UnreachableSiteRolloutTest(FleetTestCase):
                          [("site-a", "updated", False), ("site-u", "failed", True), ("site-c", "not started", True)])
         jsonschema.validate(self.report, schema("fleet-report"), cls=jsonschema.Draft202012Validator)
         self.assertEqual(fleet_sites.commands_received(fleet_sites.log_entries(self.log_c)), [])
+
+
+class EmptySiteRolloutTest(FleetTestCase):
+    """rollout.yml when a site has no camera at all (site-e, between A and
+    C): nothing to do there, and the rollout goes on; with
+    norvane_min_cameras the empty site fails and stops it."""
+
+    versions = itertools.count(1)
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.log_a = cls.fleet.add_site("site-a").start_simulator("--cameras", "1", *RolloutTest.TIMING)
+        cls.fleet.add_site("site-e")
+        cls.log_c = cls.fleet.add_site("site-c").start_simulator("--cameras", "2", *RolloutTest.TIMING)
+        cls.inventory = cls.fleet.write_inventory(os.path.join(cls.folder, "sites.json"))
+
+    def rollout(self, folder, *arguments):
+        """Runs the rollout into its own fleet folder; returns its exit status,
+        the update task's results, the fleet report's statuses and what was
+        printed, with the uploads each site's cameras took meanwhile."""
+        seen = {log: len(fleet_sites.log_entries(log)) for log in (self.log_a, self.log_c)}
+        # An image of its own each run: a camera that comes back on the version it had is no update.
+        image = fleet_sites.firmware_image(os.path.join(self.folder, folder + ".bin"), "2.0.%d" % next(self.versions))
+        rc, tasks, printed = self.playbook(self.inventory, "norvane.fleet.rollout", "-e", "norvane_fleet_dir=" + folder,
+                                           "-e", "norvane_image=" + image, *arguments)
+        with open(os.path.join(self.folder, folder, "fleet-report.json"), encoding="utf-8") as text:
+            report = json.load(text)
+        jsonschema.validate(report, schema("fleet-report"), cls=jsonschema.Draft202012Validator)
+        uploads = {log: [entry for entry in fleet_sites.log_entries(log)[seen[log]:] if entry.get("event") == "upload"]
+                   for log in seen}
+        updates = tasks["Upload the image to every camera of the site and check it runs it"]
+        return rc, updates, [(entry["site"], entry["status"]) for entry in report["sites"]], uploads, printed
+
+    def test_an_empty_site_is_nothing_to_do_unless_a_minimum_is_asked(self):
+        rc, updates, statuses, uploads, printed = self.rollout("plain")
+        self.assertEqual(rc, 0, printed)
+        self.assertEqual(statuses, [("site-a", "updated"), ("site-e", "nothing to do"), ("site-c", "updated")])
+        self.assertEqual((updates["site-e"]["failed"], updates["site-e"]["changed"]), (False, False))
+        self.assertTrue(updates["site-e"]["nothing_to_do"])
+        self.assertEqual((len(uploads[self.log_a]), len(uploads[self.log_c])), (1, 2))
+
+        rc, updates, statuses, uploads, printed = self.rollout("minimum", "-e", "norvane_min_cameras=1")
+        self.assertNotEqual(rc, 0, printed)
+        self.assertEqual(statuses, [("site-a", "updated"), ("site-e", "failed"), ("site-c", "not started")])
+        self.assertIn("min_cameras asks for 1", updates["site-e"]["msg"])
+        self.assertEqual((len(uploads[self.log_a]), len(uploads[self.log_c])), (1, 0))
+
+        # A site with fewer cameras than asked fails before anything is sent.
+        rc, updates, statuses, uploads, printed = self.rollout("two", "-e", "norvane_min_cameras=2")
+        self.assertNotEqual(rc, 0, printed)
+        self.assertEqual(statuses, [("site-a", "failed"), ("site-e", "not started"), ("site-c", "not started")])
+        self.assertIn("1 camera(s) answered; min_cameras asks for 2", updates["site-a"]["msg"])
+        self.assertEqual(uploads, {self.log_a: [], self.log_c: []})
 
 
 class NetworkModeTest(FleetTestCase):

@@ -37,6 +37,10 @@ EXIT_MEANINGS = {
 MESSAGE_LINES = 15
 FINDING_PREFIX = "norvane-cli: "
 
+# What norvane-cli says when a command for every camera (or an address block)
+# found none to send to: it then sent nothing and printed no result.
+NONE_ANSWERED = FINDING_PREFIX + "no camera answered"
+
 COMMON_ARGUMENT_SPEC = dict(
     cli=dict(type="str", default="norvane-cli"),
     command_prefix=dict(type="list", elements="str", default=[]),
@@ -124,6 +128,8 @@ class NorvaneCli:
 
     def __init__(self, module):
         self.module = module
+        # cmd, rc and stderr of the last run that returned no result.
+        self.last_facts = {}
         params = module.params
         if params.get("inventory_file") and params.get("no_inventory"):
             module.fail_json(msg="inventory_file and no_inventory exclude each other")
@@ -172,15 +178,20 @@ class NorvaneCli:
                                   if bad else "macs: the list is empty")
         return list(params["macs"])
 
-    def run(self, subcommand):
+    def run(self, subcommand, none_answered=False):
         """Runs norvane-cli and returns its parsed output; fails the task when
-        nothing trustworthy came back (usage error, no JSON, another schema)."""
+        nothing trustworthy came back (usage error, no JSON, another schema).
+        With none_answered, a command that found no camera to send to (and so
+        sent nothing) returns None instead of failing."""
         cmd = self.command(subcommand)
         rc, stdout, stderr = self.module.run_command(cmd, check_rc=False)
         facts = dict(cmd=cmd, rc=rc, stderr=stderr)
         if rc == EXIT_USAGE:
             self.module.fail_json(msg="norvane-cli refused the command line, nothing was sent: %s"
                                   % explanation(stderr), **facts)
+        if none_answered and found_none(rc, stdout, stderr):
+            self.last_facts = facts
+            return None
         document = self._parse(stdout, facts)
         self._check_schema(document, facts)
         return CliRun(cmd, rc, document, stderr)
@@ -211,10 +222,13 @@ class NorvaneCli:
                         "use a norvane-cli and a norvane.fleet made for each other" % (version, SCHEMA_VERSION),
                     **facts)
 
-    def dry_run(self, subcommand):
+    def dry_run(self, subcommand, none_answered=False):
         """The command's dry run: what would be sent to which camera, as
-        {mac, address, changes: [{setting, now, new}]} per camera."""
-        run = self.run(list(subcommand) + ["--dry-run"])
+        {mac, address, changes: [{setting, now, new}]} per camera; None when
+        none_answered allows it and no camera answered."""
+        run = self.run(list(subcommand) + ["--dry-run"], none_answered=none_answered)
+        if run is None:
+            return None
         if not isinstance(run.document, dict) or run.document.get("dry_run") is not True:
             self.module.fail_json(msg="norvane-cli's dry run did not say it was one (no \"dry_run\": true)",
                                   **run.facts())
@@ -231,6 +245,13 @@ class NorvaneCli:
             self.module.fail_json(msg="norvane-cli failed (%s): %s" % (exit_text(run.rc), explanation(run.stderr)),
                                   changed=changed, **result)
         self.module.exit_json(changed=changed, **result)
+
+
+def found_none(rc, stdout, stderr):
+    """Whether norvane-cli stopped because no camera answered its search: exit
+    status 1, no result, and its own line saying so."""
+    return (rc == 1 and not stdout.strip()
+            and any(line.startswith(NONE_ANSWERED) for line in stderr.splitlines()))
 
 
 def differs(camera):

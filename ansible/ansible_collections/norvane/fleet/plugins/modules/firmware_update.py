@@ -17,6 +17,8 @@ description:
     norvane-cli uploads the image, follows each camera's write and searches for it until it is back on
     the new firmware; its report (one entry per camera) is the module's result.
   - Changed when at least one camera ended C(updated).
+  - With I(all) or I(ip), a site where no camera answers is nothing to do - nothing is sent, the task is
+    ok and not changed, and C(nothing_to_do) is true - unless I(min_cameras) asks for more.
   - In check mode norvane-cli only shows which cameras would get the image, in which order
     (C(--dry-run)); nothing reaches a camera, no report is written, and every camera chosen counts as
     a change.
@@ -80,6 +82,11 @@ options:
       - Send an image that looks like text, such as a web page saved by mistake (C(--force)).
     type: bool
     default: false
+  min_cameras:
+    description:
+      - Fail, sending nothing, when fewer cameras answer (a site whose cameras are all gone is then a
+        failure, not nothing to do). norvane-cli's dry run counts them first, which takes one more search.
+    type: int
   report:
     description:
       - Also write the report to this JSON file on the site host (C(--report)), for example to fetch it to
@@ -133,6 +140,10 @@ cameras:
   returned: always
   type: list
   elements: dict
+nothing_to_do:
+  description: True when no camera answered, so nothing was sent (I(all) or I(ip) only).
+  returned: always
+  type: bool
 cmd:
   description: The command that ran.
   returned: always
@@ -172,6 +183,7 @@ ARGUMENT_SPEC = argument_spec(
         return_timeout=dict(type="float"),
         write_limit=dict(type="float"),
         force=dict(type="bool", default=False),
+        min_cameras=dict(type="int"),
         report=dict(type="path"),
     ),
 )
@@ -198,18 +210,43 @@ def update_arguments(params):
     return arguments
 
 
+def nothing_to_do(module, cli):
+    """Ends the task when no camera answered: nothing was sent, so there was
+    nothing to do, unless the operator asked for a minimum."""
+    wanted = module.params["min_cameras"]
+    if wanted:
+        module.fail_json(msg="no camera answered; min_cameras asks for %d: nothing was sent" % wanted,
+                         changed=False, nothing_to_do=False, report=None, cameras=[], **cli.last_facts)
+    # failed=False said outright: Ansible takes an exit status other than 0 (rc 1 here) for a failure.
+    module.exit_json(changed=False, failed=False, nothing_to_do=True, msg="no camera answered: nothing to do",
+                     report=None, cameras=[], **cli.last_facts)
+
+
 def main():
     module = AnsibleModule(argument_spec=ARGUMENT_SPEC, supports_check_mode=True, **CAMERA_CHOICE_RULES)
     cli = NorvaneCli(module)
     arguments = update_arguments(module.params) + cli.camera_choice()
-    if module.check_mode:
-        plan = cli.dry_run(arguments)
-        cli.finish(plan, changed=any(differs(camera) for camera in plan.cameras), report=plan.document,
-                   cameras=plan.cameras)
+    # Only a search for whatever answers can find nothing to do; named cameras must answer.
+    searching = bool(module.params["all"] or module.params["ip"])
+    wanted = module.params["min_cameras"]
+    if module.check_mode or wanted:
+        plan = cli.dry_run(arguments, none_answered=searching)
+        if plan is None:
+            nothing_to_do(module, cli)
+        if wanted and len(plan.cameras) < wanted:
+            module.fail_json(msg="%d camera(s) answered; min_cameras asks for %d: nothing was sent"
+                             % (len(plan.cameras), wanted), changed=False, nothing_to_do=False,
+                             report=plan.document, cameras=plan.cameras, **plan.facts())
+        if module.check_mode:
+            cli.finish(plan, changed=any(differs(camera) for camera in plan.cameras), report=plan.document,
+                       cameras=plan.cameras, nothing_to_do=False)
     if module.params["report"]:
         arguments += ["--report", module.params["report"]]
-    run = cli.run(arguments)
-    cli.finish(run, changed=any_outcome(run.cameras, "updated"), report=run.document, cameras=run.cameras)
+    run = cli.run(arguments, none_answered=searching)
+    if run is None:
+        nothing_to_do(module, cli)
+    cli.finish(run, changed=any_outcome(run.cameras, "updated"), report=run.document, cameras=run.cameras,
+               nothing_to_do=False)
 
 
 if __name__ == "__main__":

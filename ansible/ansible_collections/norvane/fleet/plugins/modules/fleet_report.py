@@ -16,7 +16,8 @@ description:
   - Runs on the controller, delegated to localhost once per wave of a rollout, and writes the fleet
     report - the image, then each site in order with its status and its own update report as
     M(norvane.fleet.firmware_update) wrote it, fetched to the controller.
-  - A site is C(updated) or C(failed) as I(statuses) says; a site missing from I(statuses) is
+  - A site is C(updated), C(failed) or C(nothing to do) (no camera answered, nothing was sent) as
+    I(statuses) says; a site missing from I(statuses) is
     C(not started) and its report is null, whatever file may lie in I(report_dir) from an earlier run.
   - Written again after every wave, in one rename, so the file is whole and tells every site even when
     the rollout stops at a failing site.
@@ -42,7 +43,8 @@ options:
     required: true
   statuses:
     description:
-      - The status of each site the rollout has reached, C(updated) or C(failed), by site name.
+      - The status of each site the rollout has reached, C(updated), C(failed) or C(nothing to do), by site
+        name.
     type: dict
     default: {}
   report_dir:
@@ -98,7 +100,7 @@ ARGUMENT_SPEC = dict(
     dest=dict(type="path", required=True),
 )
 
-REACHED = ("updated", "failed")
+REACHED = ("updated", "failed", "nothing to do")
 NOT_STARTED = "not started"
 
 
