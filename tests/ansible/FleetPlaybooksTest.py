@@ -620,6 +620,61 @@ class UnreachableSiteRolloutTest(FleetTestCase):
         self.assertEqual(fleet_sites.commands_received(fleet_sites.log_entries(self.log_c)), [])
 
 
+class WavesRolloutTest(FleetTestCase):
+    """rollout.yml in waves of several sites over A, B, C and D, B's cameras
+    refusing the upload: a wave with B stops the rollout whatever its size;
+    a later run limited to D merges into the fleet report."""
+
+    SITES = ("site-a", "site-b", "site-c", "site-d")
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.logs = {}
+        for site in cls.SITES:
+            faults = ("--fault-reject", "1") if site == "site-b" else ()
+            cls.logs[site] = cls.fleet.add_site(site).start_simulator("--cameras", "1", *faults, *RolloutTest.TIMING)
+        cls.inventory = cls.fleet.write_inventory(os.path.join(cls.folder, "sites.json"))
+        cls.report_path = os.path.join(cls.folder, "fleet", "fleet-report.json")
+
+    def rollout(self, version, *arguments):
+        """Runs the rollout of an image of this version; returns its exit
+        status, the fleet report's statuses and the sites whose cameras were
+        sent anything beyond a search meanwhile."""
+        seen = {site: len(fleet_sites.log_entries(log)) for site, log in self.logs.items()}
+        image = fleet_sites.firmware_image(os.path.join(self.folder, version + ".bin"), version)
+        rc, _, printed = self.playbook(self.inventory, "norvane.fleet.rollout", "-e", "norvane_image=" + image,
+                                       *arguments)
+        with open(self.report_path, encoding="utf-8") as text:
+            report = json.load(text)
+        jsonschema.validate(report, schema("fleet-report"), cls=jsonschema.Draft202012Validator)
+        touched = sorted(site for site, log in self.logs.items()
+                         if fleet_sites.commands_received(fleet_sites.log_entries(log)[seen[site]:]))
+        return rc, [(entry["site"], entry["status"]) for entry in report["sites"]], touched, report, printed
+
+    def test_a_failing_site_stops_waves_of_two_and_three_and_a_limited_run_merges(self):
+        for per_wave, version, statuses, uploaded in [
+                ("2", "2.1.0", ["updated", "failed", "not started", "not started"], ["site-a", "site-b"]),
+                ("3", "2.2.0", ["updated", "failed", "updated", "not started"], ["site-a", "site-b", "site-c"])]:
+            with self.subTest(per_wave=per_wave):
+                rc, listed, took, _, printed = self.rollout(version, "-e", "norvane_sites_per_wave=" + per_wave)
+                self.assertNotEqual(rc, 0, printed)
+                self.assertEqual(listed, list(zip(self.SITES, statuses)))
+                self.assertEqual(took, uploaded)
+                self.assertIn("the rollout stops after this wave: site-b failed", printed)
+
+        rc, listed, took, report, printed = self.rollout("2.2.0", "--limit", "site-d")
+        self.assertEqual(rc, 0, printed)
+        self.assertEqual(took, ["site-d"])
+        self.assertEqual(listed, list(zip(self.SITES, ["updated", "failed", "updated", "updated"])))
+        kept = {entry["site"]: entry["report"] for entry in report["sites"]}
+        self.assertEqual([camera["firmware_after"] for camera in kept["site-c"]["cameras"]], ["2.2.0"])
+
+        # A report of another image starts a new record.
+        rc, listed, took, _, printed = self.rollout("2.3.0", "--limit", "site-d")
+        self.assertEqual((rc, listed, took), (0, [("site-d", "updated")], ["site-d"]), printed)
+
+
 class EmptySiteRolloutTest(FleetTestCase):
     """rollout.yml when a site has no camera at all (site-e, between A and
     C): nothing to do there, and the rollout goes on; with

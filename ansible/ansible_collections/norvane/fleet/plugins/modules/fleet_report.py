@@ -18,9 +18,14 @@ description:
     M(norvane.fleet.firmware_update) wrote it, fetched to the controller.
   - A site is C(updated), C(failed) or C(nothing to do) (no camera answered, nothing was sent) as
     I(statuses) says; a site missing from I(statuses) is
-    C(not started) and its report is null, whatever file may lie in I(report_dir) from an earlier run.
+    C(not started) and its report is null, whatever file may lie in I(report_dir) from an earlier run
+    (unless the report already at I(dest) tells it, as below).
   - Written again after every wave, in one rename, so the file is whole and tells every site even when
     the rollout stops at a failing site.
+  - Merges into the report already at I(dest) when it is of the same image, so that a run limited to
+    some sites (C(--limit)) keeps the record of the others - each site in the order it first appeared, the
+    sites this run reached with their new status, and a site this run did not start with what the earlier
+    run said of it. A report of another image is replaced - a rollout of a new image starts a new record.
 version_added: 1.0.0
 author: Norvane developers
 extends_documentation_fragment:
@@ -79,7 +84,7 @@ EXAMPLES = r"""
 
 RETURN = r"""
 sites:
-  description: Each site with its status, without the reports.
+  description: Each site of the written report with its status, without the reports.
   returned: always
   type: list
   elements: dict
@@ -132,6 +137,32 @@ def site_entry(module, site):
     return {"site": site, "status": status, "report": site_report(module, module.params["report_dir"], site)}
 
 
+def earlier_entries(path, image):
+    """The sites of the report already at path, by name, when it is a report
+    of the same image; none when there is none or it is of another."""
+    try:
+        with open(path, encoding="utf-8") as existing:
+            document = json.load(existing)
+    except (OSError, ValueError):
+        return {}
+    if not isinstance(document, dict) or document.get("schema") != 1 or document.get("image") != image:
+        return {}
+    entries = document.get("sites")
+    if not isinstance(entries, list):
+        return {}
+    return {entry["site"]: entry for entry in entries
+            if isinstance(entry, dict) and isinstance(entry.get("site"), str) and is_file_name(entry["site"])}
+
+
+def merged(earlier, entries):
+    """The earlier sites in their order, each replaced by this run's entry
+    unless this run did not start it, then this run's new sites."""
+    ours = {entry["site"]: entry for entry in entries}
+    kept = [ours[site] if site in ours and ours[site]["status"] != NOT_STARTED else entry
+            for site, entry in earlier.items()]
+    return kept + [entry for entry in entries if entry["site"] not in earlier]
+
+
 def main():
     module = AnsibleModule(argument_spec=ARGUMENT_SPEC, supports_check_mode=True)
     sites = module.params["sites"]
@@ -142,7 +173,8 @@ def main():
     unknown = sorted(set(module.params["statuses"]) - set(sites))
     if unknown:
         module.fail_json(msg="statuses name sites that are not in sites: %s" % ", ".join(unknown))
-    entries = [site_entry(module, site) for site in sites]
+    entries = merged(earlier_entries(module.params["dest"], module.params["image"]),
+                     [site_entry(module, site) for site in sites])
     document = {"schema": 1, "image": module.params["image"], "sites": entries}
     changed = write_if_changed(module, module.params["dest"], json_text(document))
     module.exit_json(changed=changed, sites=[{"site": e["site"], "status": e["status"]} for e in entries])
