@@ -442,13 +442,14 @@ class FleetInventoryTest(FleetTestCase):
     """inventory.yml over three sites: A has a pair of clones, B a camera of
     a second simulator at other addresses, C the same MAC addresses and
     addresses as A (no flag: they are separate networks; only also_at names
-    the other sites a MAC address answered at)."""
+    the other sites a MAC address answered at), and D no camera at all."""
 
     # What each site holds: (MAC, address) per camera, a clone pair at A.
     SITES = {
         "site-a": [(FIRST_MAC, "127.10.0.1"), (SECOND_MAC, "127.10.0.2"), (SECOND_MAC, "127.10.0.3")],
         "site-b": [(FIRST_MAC, "127.10.0.1"), (SECOND_MAC, "127.10.0.2"), ("02:4E:56:20:00:01", "127.20.0.1")],
         "site-c": [(FIRST_MAC, "127.10.0.1"), (SECOND_MAC, "127.10.0.2"), (THIRD_MAC, "127.10.0.3")],
+        "site-d": [],
     }
 
     @classmethod
@@ -459,7 +460,9 @@ class FleetInventoryTest(FleetTestCase):
         site_b.start_simulator("--cameras", "2")
         site_b.start_simulator("--cameras", "1", "--first-address", "127.20.0.1", "--first-mac", "02:4E:56:20:00:01")
         cls.fleet.add_site("site-c").start_simulator("--cameras", "3")
+        cls.fleet.add_site("site-d")  # a dead site: no camera answers there
         inventory = cls.fleet.write_inventory(os.path.join(cls.folder, "sites.json"), norvane_scan_seconds=2)
+        cls.sites_inventory = inventory
         # A relative fleet folder: the files land where ansible-playbook runs.
         cls.rc, cls.tasks, cls.printed = cls.playbook(inventory, "norvane.fleet.inventory",
                                                       "-e", "norvane_fleet_dir=out/fleet")
@@ -506,6 +509,19 @@ class FleetInventoryTest(FleetTestCase):
                 self.assertEqual(camera["flags"], [], camera)
         at_a = [camera for camera in self.cameras_of("site-a") if camera["mac"] == FIRST_MAC]
         self.assertEqual([camera["flags"] for camera in at_a], [[]])
+
+    def test_an_empty_site_is_a_warning_and_named_unless_expect_asks_for_cameras(self):
+        self.assertEqual(self.inventory["empty_sites"], ["site-d"])
+        self.assertEqual({site: result["empty"] for site, result in self.scans.items()},
+                         {"site-a": False, "site-b": False, "site-c": False, "site-d": True})
+        self.assertEqual(self.scans["site-d"]["status"], "ok")
+        self.assertIn("no camera answered at this site", self.printed)
+        self.assertIn("no camera answered at site site-d", self.printed)
+
+        rc, tasks, printed = self.playbook(self.sites_inventory, "norvane.fleet.inventory", "--limit", "site-d",
+                                           "-e", "norvane_expect=1", "-e", "norvane_fleet_dir=out/expect")
+        self.assertNotEqual(rc, 0, printed)
+        self.assertTrue(tasks["Search the site's networks for cameras"]["site-d"]["failed"])
 
     def test_the_csv_lists_the_same_cameras_site_first(self):
         header, rows = self.csv_rows[0], self.csv_rows[1:]

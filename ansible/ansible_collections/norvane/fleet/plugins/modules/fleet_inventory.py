@@ -22,6 +22,8 @@ description:
   - Each site whose scan failed is named in C(failed_sites) with the reason, and its cameras are not
     listed. When every site failed, the file keeps the cameras it held and is marked C(stale), so an
     old inventory never looks current.
+  - A site whose scan listed no camera is named in C(empty_sites) of the JSON inventory, and the task
+    warns of it, so that a dead site does not pass unseen among the others.
   - A file is rewritten only when its content changes, in one rename, so a reader never sees it half
     written.
   - Changed only when the fleet changed - a camera new, gone, or with other settings, or a site failed
@@ -52,9 +54,9 @@ options:
     default: {}
   json_dest:
     description:
-      - Where to write the JSON inventory - an object with C(schema) 1, the list of C(sites), the
-        C(failed_sites) with their reasons, and the list of C(cameras), each camera with C(site) first, then
-        the scan's fields, then C(also_at).
+      - Where to write the JSON inventory - an object with C(schema) 1, the list of C(sites), those of them
+        where no camera answered (C(empty_sites)), the C(failed_sites) with their reasons, and the list of
+        C(cameras), each camera with C(site) first, then the scan's fields, then C(also_at).
     type: path
     required: true
   csv_dest:
@@ -89,6 +91,11 @@ stale:
   type: bool
 sites:
   description: The sites in the inventory, in order.
+  returned: always
+  type: list
+  elements: str
+empty_sites:
+  description: The sites where no camera answered, in order.
   returned: always
   type: list
   elements: str
@@ -161,9 +168,10 @@ def previous_document(path):
 
 def stale_document(previous, failed):
     """Every site failed: the cameras an earlier run listed, marked stale."""
-    document = {"schema": 1, "sites": [], "cameras": []}
+    document = {"schema": 1, "sites": [], "empty_sites": [], "cameras": []}
     if previous and previous.get("schema") == 1:
-        document.update((key, previous[key]) for key in ("sites", "cameras") if isinstance(previous.get(key), list))
+        document.update((key, previous[key]) for key in ("sites", "empty_sites", "cameras")
+                        if isinstance(previous.get(key), list))
     document["failed_sites"] = failed
     document["stale"] = True
     return document
@@ -190,13 +198,17 @@ def main():
         cameras = document["cameras"]
     else:
         cameras = fleet_cameras(module, scans)
-        document = {"schema": 1, "sites": list(scans), "failed_sites": failed, "stale": False, "cameras": cameras}
+        empty = [site for site, listed in scans.items() if not listed]
+        for site in empty:
+            module.warn("no camera answered at site %s: it is listed in empty_sites" % site)
+        document = {"schema": 1, "sites": list(scans), "empty_sites": empty, "failed_sites": failed, "stale": False,
+                    "cameras": cameras}
     before, after = fleet_view(previous), fleet_view(document)
     write_if_changed(module, module.params["json_dest"], json_text(document))
     if module.params["csv_dest"]:
         write_if_changed(module, module.params["csv_dest"], csv_text(cameras))
-    result = dict(changed=before != after, sites=document["sites"], failed_sites=failed, stale=document["stale"],
-                  camera_count=len(cameras))
+    result = dict(changed=before != after, sites=document["sites"], empty_sites=document["empty_sites"],
+                  failed_sites=failed, stale=document["stale"], camera_count=len(cameras))
     if module._diff and before != after:
         result["diff"] = dict(before=before, after=after, before_header=module.params["json_dest"],
                               after_header=module.params["json_dest"])

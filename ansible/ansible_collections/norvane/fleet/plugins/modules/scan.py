@@ -16,8 +16,11 @@ description:
   - Runs C(norvane-cli --format json scan) on the site host. The search is multicast and stops at the
     first router, so it finds the cameras of the site host's own networks only.
   - Only reads; it runs in check mode too and never reports a change.
-  - Fails when norvane-cli exits non-zero - nobody answered, no search could be sent, or fewer than
-    C(expect) cameras answered - still returning the cameras it listed.
+  - A site where no camera answers is no failure - norvane-cli lists none and exits 0 - but it is never
+    silent either, as a dead site would hide among the live ones - the task is ok, warns "no camera
+    answered at this site", and returns C(empty) true with no C(cameras). Give C(expect) to have it fail.
+  - Fails when norvane-cli exits non-zero - no search could be sent, or fewer than C(expect) cameras
+    answered - still returning the cameras it listed.
 version_added: 1.0.0
 author: Norvane developers
 extends_documentation_fragment:
@@ -37,7 +40,7 @@ options:
     type: float
   expect:
     description:
-      - Fail when fewer cameras answer (C(--expect)).
+      - Fail when fewer cameras answer (C(--expect)); with it, a site where none answers fails.
     type: int
 """
 
@@ -56,7 +59,7 @@ EXAMPLES = r"""
 
 RETURN = r"""
 cameras:
-  description: Every camera that answered, as norvane-cli scan lists it.
+  description: Every camera that answered, as norvane-cli scan lists it; empty when none did.
   returned: always
   type: list
   elements: dict
@@ -78,6 +81,10 @@ cameras:
       seen_via: "eth0 192.0.2.10"
       user_id: "camera-0001"
       schema: 1
+empty:
+  description: True when no camera answered.
+  returned: always
+  type: bool
 ansible_facts:
   description: The same list as the fact C(norvane_cameras).
   returned: always
@@ -132,7 +139,12 @@ def main():
     module = AnsibleModule(argument_spec=ARGUMENT_SPEC, supports_check_mode=True)
     cli = NorvaneCli(module)
     run = cli.run(scan_arguments(module.params))
-    cli.finish(run, changed=False, cameras=run.document, ansible_facts=dict(norvane_cameras=run.document))
+    empty = run.rc == 0 and run.document == []
+    if empty:
+        module.warn("no camera answered at this site (%s): its network or its cameras may be down; "
+                    "expect makes this a failure" % " ".join(run.cmd))
+    cli.finish(run, changed=False, empty=empty, cameras=run.document,
+               ansible_facts=dict(norvane_cameras=run.document))
 
 
 if __name__ == "__main__":
