@@ -70,16 +70,17 @@ class FakeModule:
     """Just enough of AnsibleModule for the runner: its parameters, a
     recorded run_command answering as told, fail_json that raises."""
 
-    def __init__(self, answer=(0, "", ""), **params):
+    def __init__(self, answer=(0, "", ""), version=(0, "norvane-cli 1.4.0\n", ""), **params):
         self.params = dict(cli="norvane-cli", command_prefix=[], interface=None, timeout=None, inventory_file=None,
                            no_inventory=False, all=None, ip=None, macs=None, from_file=None)
         self.params.update(params)
         self.answer = answer
+        self.version = version
         self.commands = []
 
     def run_command(self, cmd, check_rc=False):
         self.commands.append(cmd)
-        return self.answer
+        return self.version if cmd[-1:] == ["--version"] else self.answer
 
     def fail_json(self, **fields):
         raise ModuleFailed(fields)
@@ -157,6 +158,39 @@ class CliRunnerTest(unittest.TestCase):
                 self.assertEqual(module.commands, [])
         _, cli = self.cli(inventory_file="./--no-inventory")
         self.assertIn("./--no-inventory", cli.command(["scan"]))
+
+    def test_the_version_is_asked_once_and_an_unknown_one_runs_nothing(self):
+        module, cli = self.cli((0, json.dumps({"schema": 1, "cameras": []}), ""),
+                               command_prefix=["nsenter", "--net=/proc/7/ns/net", "--"])
+        cli.run(["reboot", "--yes", "--all"])
+        cli.run(["reboot", "--yes", "--all"])
+        self.assertEqual(module.commands[0], ["nsenter", "--net=/proc/7/ns/net", "--", "norvane-cli", "--version"])
+        self.assertEqual([command[-1] for command in module.commands], ["--version", "--all", "--all"])
+        for version, words in [((0, "norvane-cli 1.3.9\n", ""), "norvane-cli 1.3.9 on the site host"),
+                               ((0, "norvane-cli 2.0.0\n", ""), "norvane-cli 2.0.0 on the site host"),
+                               ((0, "camera tool 5\n", ""), "cannot tell which norvane-cli"),
+                               ((127, "", "nsenter: failed to execute norvane-cli\n"), "exit status 127")]:
+            with self.subTest(version=version):
+                module = FakeModule((0, json.dumps({"schema": 1, "cameras": []}), ""), version=version)
+                failed = self.failure(self.runner.NorvaneCli(module).run, ["update", "--file", "fw.bin", "--all"])
+                self.assertIn(words, failed["msg"])
+                self.assertIn("Nothing was run", failed["msg"])
+                self.assertEqual(module.commands, [["norvane-cli", "--version"]])
+
+    def test_a_result_that_cannot_be_read_says_what_is_known_and_never_unchanged(self):
+        for answer, words in [((0, "Updated 20 camera(s)\n", "norvane-cli: done\n"), "printed no JSON"),
+                              ((0, json.dumps({"schema": 2, "cameras": []}), ""), "schema 2"),
+                              ((130, "", "norvane-cli: interrupted\n"), "printed no result")]:
+            # A real update may have reached the cameras; its dry run never does.
+            for call, sends in [("run", True), ("dry_run", False)]:
+                with self.subTest(answer=answer, call=call):
+                    _, cli = self.cli(answer)
+                    failed = self.failure(getattr(cli, call), ["update", "--file", "fw.bin", "--all"])
+                    self.assertIn("norvane-cli ran (exit status %d" % answer[0], failed["msg"])
+                    self.assertIn(words, failed["msg"])
+                    self.assertEqual((failed["rc"], failed["stderr"]), (answer[0], answer[2]))
+                    self.assertIs(failed["changed"], sends)
+                    self.assertEqual("cameras may have changed" in failed["msg"], sends)
 
     def test_a_failure_quotes_the_findings_not_the_progress(self):
         stderr = ("Image fw.bin: 200000 bytes\n02:4E:56:00:00:01  127.10.0.1  Uploading\n"

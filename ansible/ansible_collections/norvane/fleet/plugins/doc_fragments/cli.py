@@ -51,8 +51,13 @@ notes:
     C(module_defaults) and the group C(group/norvane.fleet.cli).
   - Exit status of norvane-cli 2 (the command line was wrong; nothing was sent) and 130 (interrupted)
     always fail the task, as does output that is not JSON of schema 1.
+  - Before its first command the module runs C(norvane-cli --version) and refuses, having run nothing, a
+    norvane-cli older than 1.4.0 or of a major version other than 1.
+  - When a result cannot be read the task fails with the command, its exit status and standard error; a
+    command that may have reached the cameras (anything but a scan or a dry run) is then changed.
 requirements:
-  - norvane-cli on the site host, with C(--format json) results of schema 1.
+  - norvane-cli 1.4.0 or later of major version 1 on the site host, with C(--format json) results of
+    schema 1.
 """
 
     CAMERA_CHOICE = r"""

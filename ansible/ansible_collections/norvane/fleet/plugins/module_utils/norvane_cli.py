@@ -23,6 +23,13 @@ import re
 # may not mean what these modules think.
 SCHEMA_VERSION = 1
 
+# The norvane-cli releases this collection knows, by what --version says
+# ("norvane-cli 1.4.0"): from this one on, and of a major version whose JSON
+# schema it reads. A schema raised is a change of major version.
+MINIMUM_CLI_VERSION = (1, 4, 0)
+SCHEMA_OF_MAJOR_VERSION = {1: SCHEMA_VERSION}
+VERSION_LINE = re.compile(r"\Anorvane-cli (\d+)\.(\d+)\.(\d+)\b")
+
 EXIT_DONE = 0
 EXIT_USAGE = 2
 
@@ -96,6 +103,17 @@ def explanation(stderr):
     return "\n".join(findings[-MESSAGE_LINES:] + closing)
 
 
+def version_text(version):
+    return ".".join(str(number) for number in version)
+
+
+def cli_version(output):
+    """The version norvane-cli --version names, or None when the output is
+    not what norvane-cli says."""
+    found = VERSION_LINE.match(output.strip())
+    return tuple(int(number) for number in found.groups()) if found else None
+
+
 def exit_text(rc):
     """An exit status with what it means."""
     meaning = EXIT_MEANINGS.get(rc)
@@ -130,6 +148,7 @@ class NorvaneCli:
         self.module = module
         # cmd, rc and stderr of the last run that returned no result.
         self.last_facts = {}
+        self.version = None
         params = module.params
         if params.get("inventory_file") and params.get("no_inventory"):
             module.fail_json(msg="inventory_file and no_inventory exclude each other")
@@ -178,55 +197,94 @@ class NorvaneCli:
                                   if bad else "macs: the list is empty")
         return list(params["macs"])
 
-    def run(self, subcommand, none_answered=False):
+    def check_version(self):
+        """Asks norvane-cli its version before any command runs, and refuses
+        one this collection does not know: a result it cannot read comes only
+        after the command, when the cameras may already have changed."""
+        if self.version is not None:
+            return
+        cmd = list(self.module.params["command_prefix"]) + [self.module.params["cli"], "--version"]
+        rc, stdout, stderr = self.module.run_command(cmd, check_rc=False)
+        version = cli_version(stdout) if rc == EXIT_DONE else None
+        facts = dict(cmd=cmd, rc=rc, stderr=stderr)
+        made_for = "this collection needs norvane-cli %s or later of major version %s (JSON schema %d)" % (
+            version_text(MINIMUM_CLI_VERSION), " or ".join(str(major) for major in SCHEMA_OF_MAJOR_VERSION),
+            SCHEMA_VERSION)
+        if version is None:
+            self.module.fail_json(msg="cannot tell which norvane-cli this is (%s --version: %s, %r); %s. "
+                                      "Nothing was run" % (self.module.params["cli"], exit_text(rc),
+                                                           (stdout.strip() or stderr.strip())[:200], made_for),
+                                  **facts)
+        if version < MINIMUM_CLI_VERSION or SCHEMA_OF_MAJOR_VERSION.get(version[0]) != SCHEMA_VERSION:
+            self.module.fail_json(msg="norvane-cli %s on the site host: %s. Nothing was run; install the "
+                                      "Norvane package made with this collection (norvane.fleet.site_host)"
+                                      % (version_text(version), made_for), **facts)
+        self.version = version
+
+    def run(self, subcommand, none_answered=False, sends=True):
         """Runs norvane-cli and returns its parsed output; fails the task when
         nothing trustworthy came back (usage error, no JSON, another schema).
         With none_answered, a command that found no camera to send to (and so
-        sent nothing) returns None instead of failing."""
+        sent nothing) returns None instead of failing. sends is False for a
+        command that reaches no camera (a scan, a dry run): only then may a
+        result that cannot be read say nothing changed."""
+        self.check_version()
         cmd = self.command(subcommand)
         rc, stdout, stderr = self.module.run_command(cmd, check_rc=False)
         facts = dict(cmd=cmd, rc=rc, stderr=stderr)
         if rc == EXIT_USAGE:
             self.module.fail_json(msg="norvane-cli refused the command line, nothing was sent: %s"
-                                  % explanation(stderr), **facts)
+                                  % explanation(stderr), changed=False, **facts)
         if none_answered and found_none(rc, stdout, stderr):
             self.last_facts = facts
             return None
-        document = self._parse(stdout, facts)
-        self._check_schema(document, facts)
+        document, unreadable = self._parse(stdout)
+        unreadable = unreadable or self._schema_fault(document)
+        if unreadable:
+            self._fail_unread(unreadable, sends, stdout, facts)
         return CliRun(cmd, rc, document, stderr)
 
-    def _parse(self, stdout, facts):
-        """The JSON on standard output. Without any, norvane-cli stopped before
-        a result and said why on standard error; with something else, the
-        program is not the norvane-cli these modules know."""
-        if not stdout.strip():
-            self.module.fail_json(msg="norvane-cli failed (%s): %s" % (exit_text(facts["rc"]),
-                                                                       explanation(facts["stderr"])), **facts)
-        try:
-            return json.loads(stdout)
-        except ValueError:
-            self.module.fail_json(msg="norvane-cli printed no JSON (%s); its output began with %r"
-                                  % (exit_text(facts["rc"]), stdout.strip().splitlines()[0]),
-                                  stdout=stdout, **facts)
+    def _fail_unread(self, why, sends, stdout, facts):
+        """Fails with what is known of a run whose result cannot be read: that
+        it ran, its exit status, what it said. A command that may have reached
+        the cameras is never reported unchanged."""
+        said = explanation(facts["stderr"])
+        msg = "norvane-cli ran (%s), but its result cannot be read: %s%s" % (
+            exit_text(facts["rc"]), why, "; it said: " + said if said else "")
+        if sends:
+            msg += (". The cameras may have changed: see norvane-cli history on the site host before running "
+                    "this again")
+        self.module.fail_json(msg=msg, changed=sends, stdout=stdout, **facts)
 
-    def _check_schema(self, document, facts):
-        """Refuses JSON whose fields may mean something else than what the
-        modules read; a list (the scan) carries the version on each element."""
+    @staticmethod
+    def _parse(stdout):
+        """The JSON on standard output and None, or None and why there is none:
+        without any output norvane-cli stopped before a result; with something
+        else, the program is not the norvane-cli these modules know."""
+        if not stdout.strip():
+            return None, "it printed no result"
+        try:
+            return json.loads(stdout), None
+        except ValueError:
+            return None, "it printed no JSON (its output began with %r)" % stdout.strip().splitlines()[0][:200]
+
+    @staticmethod
+    def _schema_fault(document):
+        """Why the JSON's fields may mean something else than what the modules
+        read, or None; a list (the scan) carries the version on each element."""
         elements = document if isinstance(document, list) else [document]
         for element in elements:
             version = element.get("schema") if isinstance(element, dict) else None
             if version != SCHEMA_VERSION:
-                self.module.fail_json(
-                    msg="norvane-cli wrote JSON of schema %r; this collection reads schema %d: "
-                        "use a norvane-cli and a norvane.fleet made for each other" % (version, SCHEMA_VERSION),
-                    **facts)
+                return ("it wrote JSON of schema %r; this collection reads schema %d: use a norvane-cli and a "
+                        "norvane.fleet made for each other" % (version, SCHEMA_VERSION))
+        return None
 
     def dry_run(self, subcommand, none_answered=False):
         """The command's dry run: what would be sent to which camera, as
         {mac, address, changes: [{setting, now, new}]} per camera; None when
         none_answered allows it and no camera answered."""
-        run = self.run(list(subcommand) + ["--dry-run"], none_answered=none_answered)
+        run = self.run(list(subcommand) + ["--dry-run"], none_answered=none_answered, sends=False)
         if run is None:
             return None
         if not isinstance(run.document, dict) or run.document.get("dry_run") is not True:

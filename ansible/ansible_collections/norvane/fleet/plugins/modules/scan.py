@@ -138,7 +138,7 @@ def scan_arguments(params):
 def main():
     module = AnsibleModule(argument_spec=ARGUMENT_SPEC, supports_check_mode=True)
     cli = NorvaneCli(module)
-    run = cli.run(scan_arguments(module.params))
+    run = cli.run(scan_arguments(module.params), sends=False)
     empty = run.rc == 0 and run.document == []
     if empty:
         module.warn("no camera answered at this site (%s): its network or its cameras may be down; "
