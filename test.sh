@@ -26,6 +26,7 @@ run_tests() {  # run_tests DIR CTEST_ARGS...
 }
 
 stage "format" scripts/check-format.sh
+stage "ansible-lint" scripts/check-ansible-lint.sh
 stage "build" build build all
 stage "tests" run_tests build
 stage "clang-tidy" scripts/check-tidy.sh build
