@@ -89,6 +89,13 @@ void CheckSettings(const CameraRow& camera, const PlannedAddress& p, const Camer
     findings.push_back("the gateway " + address + " (for " + mac +
                        ") is the camera's own new address: it could reach nothing outside its subnet");
   }
+  // A router is a host of the subnet: at the network or broadcast address no
+  // packet for outside would ever reach it.
+  if (const auto role = ReservedRole(p.gateway, p.mask);
+      role && p.gateway != Ipv4Octets{} && InSubnet(p.gateway, p.address, p.mask)) {
+    findings.push_back("the gateway " + FormatIpAddr(p.gateway) + " (for " + mac + ") is the " + std::string(*role) +
+                       " address of the subnet " + SubnetText(p.address, p.mask) + ", not a router");
+  }
   if (p.gateway != Ipv4Octets{} && !InSubnet(p.gateway, p.address, p.mask)) {
     findings.push_back("the gateway " + FormatIpAddr(p.gateway) + " is outside the subnet of " + address + "/" +
                        FormatIpAddr(p.mask) + " (" + mac + ")");

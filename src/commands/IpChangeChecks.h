@@ -7,7 +7,8 @@
 // Settings no camera can work with are told too: an address of this computer,
 // the network or broadcast address of the camera's subnet, a mask of 0.0.0.0
 // or one whose bits are not contiguous, a gateway that is the camera's own new
-// address, and a DNS server at the broadcast address (0.0.0.0 means none).
+// address or its subnet's network or broadcast address, and a DNS server at
+// the broadcast address (0.0.0.0 means none).
 #pragma once
 
 #include <string>

@@ -171,9 +171,9 @@ class CameraOperations {
 
   // Unless `force`, refused with every finding of the checks before sending
   // (IpChangeFindings: an address in use or of this computer, a range past
-  // .255, a subnet's network or broadcast address, an unusable mask, gateway
-  // or DNS server, a camera leaving its interface's subnet), one per line,
-  // and nothing is sent.
+  // .255, a subnet's network or broadcast address (for the camera or its
+  // gateway), an unusable mask, gateway or DNS server, a camera leaving its
+  // interface's subnet), one per line, and nothing is sent.
   Result<SentCommand> SetIp(const std::vector<MacBytes>& macs, const IpSettings& settings, bool force = false);
   Result<SentCommand> SetMode(const std::vector<MacBytes>& macs, SelectMode mode, bool on);
   // Unless `force`, refused the same way with the findings of MacChangeFindings.

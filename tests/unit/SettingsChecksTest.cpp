@@ -131,6 +131,24 @@ TEST(IpChangeChecks, SettingsNoCameraCanWorkWithAreFoundWithTheCameraAndTheValue
        {{10, 0, 0, 20}, k24, {10, 0, 0, 20}},
        {"the gateway 10.0.0.20 (for 00:1A:2B:00:00:01) is the camera's own new address: it could reach nothing "
         "outside its subnet"}},
+      {"the gateway at the broadcast address of a /24",
+       kEth0Fleet,
+       1,
+       {{10, 0, 0, 20}, k24, {10, 0, 0, 255}},
+       {"the gateway 10.0.0.255 (for 00:1A:2B:00:00:01) is the broadcast address of the subnet "
+        "10.0.0.0/255.255.255.0, not a router"}},
+      {"the gateway at the network address of a /8",
+       elsewhere,
+       1,
+       {{127, 0, 0, 9}, {255, 0, 0, 0}, {127, 0, 0, 0}},
+       {"the gateway 127.0.0.0 (for 00:1A:2B:00:00:04) is the network address of the subnet 127.0.0.0/255.0.0.0, "
+        "not a router"}},
+      {"a range whose gateway is the broadcast address under one camera's own mask",
+       {{4, {192, 168, 9, 4}, k24, false}, {5, {192, 168, 9, 5}, {255, 255, 255, 128}, false}},
+       2,
+       {{192, 168, 9, 20}, k24, {192, 168, 9, 127}},
+       {"the gateway 192.168.9.127 (for 00:1A:2B:00:00:05) is the broadcast address of the subnet "
+        "192.168.9.0/255.255.255.128, not a router"}},
       {"DNS servers at the broadcast address",
        kEth0Fleet,
        1,

@@ -208,7 +208,8 @@ int Run(int argc, char** argv) {
   setIp->add_flag("--force", force,
                   "Send although the new address is in use or this computer's, a range runs past .255, an address "
                   "is its subnet's network or broadcast address, the mask is 0.0.0.0 or not contiguous, the gateway "
-                  "is the new address or outside the subnet, a DNS server is 255.255.255.255, or a camera would "
+                  "is the new address, the subnet's network or broadcast address or outside the subnet, a DNS server "
+                  "is 255.255.255.255, or a camera would "
                   "leave the subnet it was seen on");
 
   auto* dhcp = app.add_subcommand("dhcp", "Switch DHCP on or off");
