@@ -12,18 +12,6 @@
 
 namespace norvane {
 
-namespace {
-
-// The process's umask. umask() can only be read by setting it, which would
-// race with other threads making files, so it is read from /proc.
-mode_t CurrentUmask() {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
-  }
-  return 022;  // kernels before 4.7 do not say; the usual value
-}
-
 // A file made next to its target under a hidden unique name, removed again
 // unless it was renamed over the target.
 class TemporaryFile {
@@ -59,6 +47,18 @@ class TemporaryFile {
   std::string m_path;
   UniqueFd m_fd;
 };
+
+namespace {
+
+// The process's umask. umask() can only be read by setting it, which would
+// race with other threads making files, so it is read from /proc.
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  return 022;  // kernels before 4.7 do not say; the usual value
+}
 
 // Writes all of `contents`. Returns 0 or an errno value.
 int WriteAll(int fd, std::string_view contents) {
@@ -133,6 +133,50 @@ Status CheckFileWritable(const std::string& path) {
     return SystemError(ErrorCode::kFileWrite, "Cannot write the file", errno,
                        path + ": no file can be made in " + folder);
   }
+  return {};
+}
+
+ReservedFile::ReservedFile() = default;
+ReservedFile::~ReservedFile() = default;
+
+bool ReservedFile::Reserved() const { return m_file != nullptr; }
+
+Status ReservedFile::Reserve(const std::string& path, std::uint64_t size) {
+  m_file.reset();
+  if (Status writable = CheckFileWritable(path); !writable) return writable;
+  auto file = std::make_unique<TemporaryFile>(path);
+  if (!file->Made()) return SystemError(ErrorCode::kFileWrite, "Cannot write the file", errno, path);
+  if (::fchmod(file->Fd(), 0666 & ~CurrentUmask()) != 0) {
+    return SystemError(ErrorCode::kFileWrite, "Cannot write the file", errno, path);
+  }
+  // posix_fallocate writes the blocks itself where a file system cannot
+  // allocate them without writing; either way they are taken now.
+  if (size > 0) {
+    if (const int error = ::posix_fallocate(file->Fd(), 0, static_cast<off_t>(size)); error != 0) {
+      return SystemError(ErrorCode::kFileWrite, "Cannot write the file", error,
+                         path + ": no room for its " + std::to_string(size) + " bytes");
+    }
+  }
+  m_path = path;
+  m_file = std::move(file);
+  return {};
+}
+
+Status ReservedFile::Commit(std::string_view contents) {
+  if (m_file == nullptr) return Error{ErrorCode::kFileWrite, "Cannot write the file", 0, "no file was reserved"};
+  auto failed = [&](int error) -> Status {
+    return SystemError(ErrorCode::kFileWrite, "Cannot write the file", error, m_path);
+  };
+  const std::unique_ptr<TemporaryFile> file = std::move(m_file);
+  // Written over the placeholder from its start; what is left of it after
+  // the contents is cut off, which only gives room back.
+  if (::lseek(file->Fd(), 0, SEEK_SET) != 0) return failed(errno);
+  if (const int error = WriteAll(file->Fd(), contents)) return failed(error);
+  if (::ftruncate(file->Fd(), static_cast<off_t>(contents.size())) != 0) return failed(errno);
+  if (::fsync(file->Fd()) != 0) return failed(errno);
+  if (const int error = file->Close()) return failed(error);
+  if (const int error = file->RenameTo(m_path)) return failed(error);
+  FlushFolderOf(m_path);
   return {};
 }
 

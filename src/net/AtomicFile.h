@@ -2,6 +2,8 @@
 // after a crash or a full disk, holds either the old contents or the new.
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -23,5 +25,33 @@ Status WriteFileAtomically(const std::string& path, std::string_view contents);
 // write makes it (it is removed at once).
 // The error (kFileWrite) names `path` with the reason.
 Status CheckFileWritable(const std::string& path);
+
+class TemporaryFile;
+
+// A file written as WriteFileAtomically writes it, whose room on the disk is
+// taken before the work whose result it will hold: a full disk is then found
+// before anything is done, not once it is done and its result has nowhere to
+// go. Until Commit the room is a hidden placeholder next to the file; the file
+// itself is left as it was, and the placeholder goes with this object.
+class ReservedFile {
+ public:
+  ReservedFile();
+  ReservedFile(const ReservedFile&) = delete;
+  ReservedFile& operator=(const ReservedFile&) = delete;
+  ~ReservedFile();
+
+  // Refuses what CheckFileWritable refuses, and a disk without `size` bytes
+  // free for `path` (kFileWrite, naming `path` with the reason).
+  Status Reserve(const std::string& path, std::uint64_t size);
+  bool Reserved() const;
+  // Writes `contents` over the placeholder (contents longer than the room
+  // taken need more room then), flushes it to the disk and renames it over
+  // the file. Errors as WriteFileAtomically's.
+  Status Commit(std::string_view contents);
+
+ private:
+  std::string m_path;
+  std::unique_ptr<TemporaryFile> m_file;
+};
 
 }  // namespace norvane

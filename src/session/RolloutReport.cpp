@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <sstream>
 #include <utility>
 
 #include "base/JsonText.h"
@@ -202,6 +203,30 @@ void RolloutReport::WriteJson(std::ostream& out) const {
   }
   report["cameras"] = std::move(cameras);
   out << DumpJson(report, 2) << "\n";
+}
+
+std::size_t RolloutReport::ExpectedJsonSize(const RolloutImage& image, const RolloutPlan& plan, std::size_t cameras) {
+  // A firmware text is at most 21 bytes of the record, each shown at worst as
+  // a four-character escape whose backslash JSON doubles.
+  const std::string longestFirmware(84, '\\');
+  const auto now = CameraRollout::WallClock::now();
+  CameraRollout entry;
+  entry.mac = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  entry.address = "255.255.255.255";
+  entry.firmwareBefore = longestFirmware;
+  entry.firmwareAfter = longestFirmware;
+  entry.outcome = RolloutOutcome::kUnchanged;
+  entry.reason = std::string(256, 'x');
+  entry.answeredFrom.assign(2, Ipv4Octets{255, 255, 255, 255});
+  entry.attempts = 100;
+  entry.uploadStarted = entry.uploadEnded = entry.writeEnded = now;
+  RolloutReport sample;
+  sample.m_image = image;
+  sample.m_plan = plan;
+  sample.m_cameras.assign(cameras, entry);
+  std::ostringstream json;
+  sample.WriteJson(json);
+  return json.str().size();
 }
 
 }  // namespace norvane

@@ -83,6 +83,11 @@ class RolloutReport {
   // control and bidi character in its texts (a file name, a reason) is a \u
   // escape, so the file is safe to print.
   void WriteJson(std::ostream& out) const;
+  // The room the JSON of a rollout of `cameras` cameras takes at most, as a
+  // rule, once all of them have ended: each with a reason of some length and
+  // both firmware texts as long as a camera's record lets them be. What a
+  // report file reserves before anything is sent.
+  static std::size_t ExpectedJsonSize(const RolloutImage& image, const RolloutPlan& plan, std::size_t cameras);
 
  private:
   CameraRollout* FindMutable(const MacBytes& mac);

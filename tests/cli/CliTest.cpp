@@ -701,6 +701,7 @@ TEST_F(CliTest, AReportThatCannotBeWrittenStopsTheUpdateBeforeAnythingIsSent) {
        folder + "/missing/report.json: no file can be made in " + folder + "/missing: No such file or directory"},
       {"a file of the kernel's", "/proc/version", "/proc/version: no file can be made in /proc"},
       {"a named pipe", folder + "/pipe", folder + "/pipe: it is not a regular file"},
+      {"no name at all", "", "no file was named"},
       {"a new file: the update runs", folder + "/report.json", ""},
   };
   for (const auto& c : cases) {
@@ -722,6 +723,60 @@ TEST_F(CliTest, AReportThatCannotBeWrittenStopsTheUpdateBeforeAnythingIsSent) {
       std::ifstream written(c.report);
       EXPECT_EQ(nlohmann::json::parse(written)["cameras"][0]["outcome"], "updated");
     }
+  }
+}
+
+// A disk of its own (a small tmpfs in a mount namespace of the test's own,
+// which its user namespace may make), full before the command starts: a file
+// can still be made there, but the report has no room. Found before any
+// camera is sent its image or its settings, not after all of them were.
+TEST_F(CliTest, AReportWithoutRoomOnTheDiskStopsTheCommandBeforeAnythingIsSent) {
+  StartCameras({"--write-ms", "300", "--restart-ms", "500"});
+  std::string bytes = camsim::testing::SampleImage(100'000, 5);
+  bytes.insert(1000, std::string("FIRMWARE-VERSION=3.2\0", 21));
+  const std::string image = folder + "/image.bin", plan = folder + "/plan.csv";
+  std::ofstream(image, std::ios::binary) << bytes;
+  std::ofstream(plan) << "mac,ip\n" << kMac2 << ",127.10.1.2\n";
+  const std::string script = R"sh(
+    set -u
+    disk=$1/disk
+    shift
+    mkdir -p "$disk" && mount -t tmpfs -o size=64k tmpfs "$disk" || { echo "NO-TMPFS"; exit 0; }
+    head -c 1M /dev/zero >"$disk/fill" 2>/dev/null
+    "$@" --report "$disk/report.json" >/dev/null 2>"$disk/../err"
+    echo "rc=$?"
+    rm "$disk/fill"
+    echo "left=$(ls -A "$disk")"
+  )sh";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"update", {"update", kMac1, "--file", image, "--return-timeout", "5"}},
+      {"apply", {"apply", plan, "--timeout", "3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto uploads = [this] {
+      int n = 0;
+      for (const auto& line : Log()) n += line.value("event", "") == "upload";
+      return n;
+    };
+    const int commands = CommandsReceived(), uploaded = uploads();
+    std::vector<std::string> args = {"--mount", "bash", "-c", script, "disk", folder, NORVANE_CLI_PATH};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProgramResult run = RunProgram("/usr/bin/unshare", args);
+    if (run.out.find("NO-TMPFS") != std::string::npos) GTEST_SKIP() << "no tmpfs can be mounted here: " << run.err;
+    std::ifstream err(folder + "/err");
+    const std::string told(std::istreambuf_iterator<char>(err), {});
+    EXPECT_NE(run.out.find("rc=2"), std::string::npos) << run.out << told;
+    EXPECT_NE(told.find("norvane-cli: --report: Cannot write the file (" + folder + "/disk/report.json: no room for"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find("No space left on device); nothing was sent"), std::string::npos) << told;
+    EXPECT_EQ(CommandsReceived(), commands) << "no settings, no update-complete command";
+    EXPECT_EQ(uploads(), uploaded) << "no upload";
+    EXPECT_NE(run.out.find("left=\n"), std::string::npos) << "neither a report nor its placeholder\n" << run.out;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +151,63 @@ TEST_F(AtomicFileTest, TheCheckBeforehandRefusesWhatTheWriteWouldAndLeavesNothin
   EXPECT_TRUE(WriteFileAtomically(PathOf("report.json"), "{}\n").Ok());
   EXPECT_FALSE(WriteFileAtomically(PathOf("pipe"), "{}\n").Ok());
   EXPECT_TRUE(fs::is_fifo(PathOf("pipe"))) << "the pipe is still there";
+}
+
+// A reserved file holds its room in a hidden placeholder and leaves the file
+// as it was until Commit, which writes exactly the contents, shorter or longer
+// than the room taken; a reservation never committed leaves nothing behind.
+TEST_F(AtomicFileTest, AReservedFileTakesItsRoomFirstAndLeavesTheFileAsItWasUntilCommitted) {
+  const std::string path = PathOf("report.json");
+  std::ofstream(path) << "the report of the run before\n";
+  const auto before = Listing();
+  const struct {
+    const char* name;
+    std::uint64_t room;
+    std::string contents;
+  } cases[] = {
+      {"shorter than the room", 64 * 1024, "{\"cameras\": []}\n"},
+      {"longer than the room", 4, "{\"cameras\": [1, 2, 3]}\n"},
+      {"no room asked for", 0, "{}\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      ReservedFile abandoned;
+      ASSERT_TRUE(abandoned.Reserve(path, c.room).Ok());
+      const auto reserved = Listing();
+      ASSERT_EQ(reserved.size(), before.size() + 1) << "a placeholder beside the file";
+      for (const auto& [name, contents] : reserved) {
+        if (name != "report.json") {
+          EXPECT_EQ(contents.size(), c.room) << name;
+        }
+      }
+      EXPECT_EQ(Contents(path), "the report of the run before\n");
+    }
+    EXPECT_EQ(Listing(), before) << "a reservation never committed leaves nothing";
+
+    ReservedFile file;
+    ASSERT_TRUE(file.Reserve(path, c.room).Ok());
+    const Status committed = file.Commit(c.contents);
+    ASSERT_TRUE(committed.Ok()) << committed.GetError().Message();
+    EXPECT_EQ(Contents(path), c.contents);
+    EXPECT_EQ(Listing().size(), 1u) << "the placeholder became the file";
+    std::ofstream(path) << "the report of the run before\n";
+  }
+}
+
+TEST_F(AtomicFileTest, AReservationIsRefusedWhereTheCheckBeforehandRefusesIt) {
+  fs::create_directory(PathOf("folder"));
+  const auto before = Listing();
+  for (const std::string& path : {PathOf("folder"), PathOf("missing/report.json"), std::string()}) {
+    ReservedFile file;
+    const Status reserved = file.Reserve(path, 1024);
+    EXPECT_FALSE(reserved.Ok()) << path;
+    EXPECT_EQ(reserved.Ok() ? std::string() : reserved.GetError().Message(),
+              CheckFileWritable(path).GetError().Message());
+    EXPECT_FALSE(file.Reserved());
+    EXPECT_FALSE(file.Commit("{}\n").Ok()) << "nothing to commit";
+  }
+  EXPECT_EQ(Listing(), before);
 }
 
 }  // namespace

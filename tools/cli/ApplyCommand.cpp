@@ -98,6 +98,12 @@ int RunApply(CameraSession& session, const Request& request) {
     return kExitFailed;
   }
 
+  ReservedFile reportFile;
+  if (!request.reportPath.empty() &&
+      !ReserveReport(reportFile, request.reportPath,
+                     ExpectedResultsJsonSize("apply", results.size(), request.planPath))) {
+    return kExitUsage;
+  }
   const bool json = request.format == ListingFormat::Json;
   const InterruptCount interrupts;
   const std::size_t wave = request.plan.parallel > 0 ? static_cast<std::size_t>(request.plan.parallel) : toSend.size();
@@ -156,10 +162,7 @@ int RunApply(CameraSession& session, const Request& request) {
   if (!request.reportPath.empty()) {
     std::ostringstream report;
     WriteResultsJson(report, "apply", results, request.planPath);
-    if (const Status written = WriteFileAtomically(request.reportPath, report.str()); !written) {
-      std::cerr << "norvane-cli: " << ForStderr(written.GetError().Message()) << "\n";
-      status = kExitFailed;
-    }
+    if (!WriteReport(reportFile, report.str())) status = kExitFailed;
   }
   (json ? std::cerr : std::cout) << verified << " of " << plan.size() << " line(s) applied and verified\n";
   return status;

@@ -256,6 +256,37 @@ void WriteResultsJson(std::ostream& out, const std::string& command, const std::
   out << DumpJson(document, 2) << "\n";
 }
 
+std::size_t ExpectedResultsJsonSize(const std::string& command, std::size_t results, const std::string& planFile) {
+  CameraResult sample;
+  sample.line = 999999;
+  sample.mac = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  sample.address = sample.newAddress = "255.255.255.255";
+  sample.outcome = "not verified";
+  sample.reason = std::string(256, 'x');
+  sample.changed = true;
+  sample.clones = 99;
+  sample.answeredFrom.assign(2, Ipv4Octets{255, 255, 255, 255});
+  std::ostringstream json;
+  WriteResultsJson(json, command, std::vector<CameraResult>(results, sample), planFile);
+  return json.str().size();
+}
+
+bool ReserveReport(ReservedFile& report, const std::string& path, std::size_t room) {
+  if (const Status reserved = report.Reserve(path, room); !reserved) {
+    std::cerr << "norvane-cli: --report: " << ForStderr(reserved.GetError().Message()) << "; nothing was sent\n";
+    return false;
+  }
+  return true;
+}
+
+bool WriteReport(ReservedFile& report, std::string_view contents) {
+  if (const Status written = report.Commit(contents); !written) {
+    std::cerr << "norvane-cli: " << ForStderr(written.GetError().Message()) << "\n";
+    return false;
+  }
+  return true;
+}
+
 int VerifyAndReport(CameraOperations& operations, const Request& request, const SentCommand& command,
                     const std::string& what, const std::map<MacBytes, std::string>& addressesBefore) {
   const std::vector<CameraOutcome> outcomes = AwaitOutcomes(operations, request, command, what);

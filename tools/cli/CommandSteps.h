@@ -7,10 +7,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Commands.h"
 #include "discovery/ScanDiagnosis.h"
+#include "net/AtomicFile.h"
 
 namespace norvane::cli {
 
@@ -88,6 +90,17 @@ bool TellResult(const CameraResult& result, bool textOnStdout);
 // {"command": ..., "plan": ..., "cameras": [{"mac", "address", "outcome", "reason", ...}]}
 void WriteResultsJson(std::ostream& out, const std::string& command, const std::vector<CameraResult>& results,
                       const std::string& planFile = {});
+// The room a WriteResultsJson document of `results` cameras takes at most, as
+// a rule: each with a reason of some length and every field filled.
+std::size_t ExpectedResultsJsonSize(const std::string& command, std::size_t results, const std::string& planFile);
+
+// --report: the file's room, `room` bytes, is taken before anything is sent,
+// so that a disk too full for the report refuses the command at once rather
+// than after every camera took it. False (told on standard error) when it
+// cannot be.
+bool ReserveReport(ReservedFile& report, const std::string& path, std::size_t room);
+// The report written into the room taken for it; false (told) when it fails.
+bool WriteReport(ReservedFile& report, std::string_view contents);
 // AwaitOutcomes, then each camera told (with --format json, the whole result
 // as JSON on standard output); kExitDone only when every camera was verified.
 int VerifyAndReport(CameraOperations& operations, const Request& request, const SentCommand& command,

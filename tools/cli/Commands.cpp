@@ -270,6 +270,12 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
   std::fflush(text);
   if (!ChooseCameras(operations, request)) return kExitFailed;
   if (request.dryRun) return PlanUpdate(operations, request, *image);
+  ReservedFile reportFile;
+  if (!request.reportPath.empty()) {
+    const RolloutImage described{image->fileName, image->bytes.size(), image->sha256Hex};
+    const std::size_t room = RolloutReport::ExpectedJsonSize(described, request.plan, request.cameras.size());
+    if (!ReserveReport(reportFile, request.reportPath, room)) return kExitUsage;
+  }
   rollout.SetReturnTime(request.returnTime);
   rollout.SetExpectedVersion(request.expectVersion);
 
@@ -353,10 +359,7 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
   if (!request.reportPath.empty()) {
     std::ostringstream report;
     rollout.Report().WriteJson(report);
-    if (const Status written = WriteFileAtomically(request.reportPath, report.str()); !written) {
-      std::cerr << "norvane-cli: " << ForStderr(written.GetError().Message()) << "\n";
-      status = kExitFailed;
-    }
+    if (!WriteReport(reportFile, report.str())) status = kExitFailed;
   }
   if (json) {
     rollout.Report().WriteJson(std::cout);

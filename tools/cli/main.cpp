@@ -263,8 +263,10 @@ int Run(int argc, char** argv) {
   update->add_option("--write-limit", writeLimitSeconds,
                      "Seconds a camera may take from the upload's first byte to its last write report, however "
                      "its progress trickles in (default 900)");
-  update->add_option("--report", reportPath,
-                     "Write what became of each camera to this JSON file (checked before anything is sent)");
+  const CLI::Option* updateReportOption = update->add_option(
+      "--report", reportPath,
+      "Write what became of each camera to this JSON file (checked, and its room on the disk "
+      "reserved, before anything is sent)");
 
   auto* inventoryCommand = app.add_subcommand("inventory",
                                               "List every camera ever seen, with when it was first and "
@@ -311,8 +313,10 @@ int Run(int argc, char** argv) {
                   "answer, a clone, any finding of set-ip)");
   const CLI::Option* wavesOption = apply->add_option(
       "--parallel", plan.parallel, "Send to at most N cameras at a time, wave by wave (default: all)");
-  apply->add_option("--report", reportPath,
-                    "Write what became of each line to this JSON file (checked before anything is sent)");
+  const CLI::Option* applyReportOption = apply->add_option(
+      "--report", reportPath,
+      "Write what became of each line to this JSON file (checked, and its room on the disk "
+      "reserved, before anything is sent)");
 
   // Besides MAC addresses, the cameras of a command can be chosen by the
   // network or from a file; set-mac takes one camera by its MAC address.
@@ -463,8 +467,10 @@ int Run(int argc, char** argv) {
     request.returnTime = Seconds(returnSeconds, "--return-timeout");
     timeouts.writeLimit = Seconds(writeLimitSeconds, "--write-limit");
     // The report is only written at the end, once every camera has taken its
-    // image: a path it cannot go to is found now, before anything is sent.
-    if ((*update || *apply) && !reportPath.empty()) {
+    // image: a path it cannot go to is found now, before a camera is searched
+    // for; the room it needs is taken once the cameras are known. An empty
+    // name is refused too, rather than quietly writing no report.
+    if (updateReportOption->count() > 0 || applyReportOption->count() > 0) {
       if (const Status writable = CheckFileWritable(reportPath); !writable) {
         throw UsageError{"--report: " + writable.GetError().Message() + "; nothing was sent"};
       }
