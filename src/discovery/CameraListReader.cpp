@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/CsvText.h"
+#include "base/JsonDepth.h"
 #include "base/MachineJson.h"
 #include "discovery/ListingFields.h"
 
@@ -49,6 +50,7 @@ Result<ListedCamera> JsonCamera(const nlohmann::json& object, std::size_t index)
 }
 
 Result<std::vector<ListedCamera>> ReadJson(std::string_view text) {
+  if (!JsonNestsWithin(text)) return NotACameraList(JsonTooDeepText());
   const nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
   if (list.is_discarded()) return NotACameraList("not valid JSON");
   if (!list.is_array()) return NotACameraList("not a list of cameras");

@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/JsonDepth.h"
 #include "discovery/CameraListing.h"
 #include "discovery/CameraText.h"
 #include "inventory/InventoryRecords.h"
@@ -136,6 +137,8 @@ std::string EncodeCameraValues(const std::map<std::string, std::string>& values)
 
 std::map<std::string, std::string> DecodeCameraValues(const std::string& text) {
   std::map<std::string, std::string> values;
+  // Written as one flat object; a file changed by other hands may hold anything.
+  if (!JsonNestsWithin(text)) return values;
   const nlohmann::json object = nlohmann::json::parse(text, nullptr, false);
   if (!object.is_object()) return values;
   for (const auto& [field, value] : object.items()) {

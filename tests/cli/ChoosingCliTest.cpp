@@ -219,6 +219,13 @@ TEST_F(ChoosingCliTest, AChoiceThatCannotBeMadeIsAUsageErrorAndNothingIsSearched
       {{"dhcp", "on", "--from", "-"}, "# nothing yet\n", "no MAC address in it"},
       {{"dhcp", "on", "--from", "/no/such/list"}, "", "--from /no/such/list: cannot be read"},
       {{"dhcp", "on", "--from", "/tmp"}, "", "is a folder"},
+      // Refused before it is parsed: a parser or a copy that recursed on it would take the stack.
+      {{"dhcp", "on", "--from", "-"},
+       std::string(134'000, '[') + std::string(134'000, ']'),
+       "--from standard input: nested deeper than 32 levels"},
+      {{"dhcp", "on", "--from", "-"},
+       "{\"mac\": " + std::string(134'000, '[') + std::string(134'000, ']') + "}",
+       "--from standard input: nested deeper than 32 levels"},
       {{"set-ip", "--all", "--ip", "127.10.0.9", "--consecutive", "--mask", "255.0.0.0"}, "", "--mask"},
       {{"set-ip", "--all", "--ip", "127.10.0.9"}, "", "add --consecutive"},
   };

@@ -123,6 +123,31 @@ TEST_F(InventoryCliTest, DiffTellsNewGoneMovedAndChangedCamerasAndFailsWhenAnyth
                                                                           << everyone.out;
 }
 
+// A baseline is refused before it is parsed when it nests deeper than any
+// list a scan writes: a parser or a copy that recursed on it would take the stack.
+TEST_F(InventoryCliTest, ABaselineNestedTooDeepIsRefusedBeforeItIsRead) {
+  CamsimProcess fleet({"--cameras", "1"});
+  ASSERT_EQ(fleet.Error(), "");
+  ASSERT_EQ(Scan().exitCode, 0);
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"lists 500,000 deep", std::string(500'000, '[') + std::string(500'000, ']')},
+      {"a camera's mac nested 500,000 deep",
+       "[{\"mac\": " + std::string(500'000, '[') + std::string(500'000, ']') + "}]"},
+  };
+  for (const auto& c : cases) {
+    const std::string saved = folder + "/deep.json";
+    std::ofstream(saved) << c.text;
+    const ProgramResult diff = Cli({"diff", "--baseline", saved});
+    EXPECT_EQ(diff.exitCode, 1) << c.name << ": " << diff.err;
+    EXPECT_EQ(diff.err, "norvane-cli: " + saved +
+                            ": not a list of cameras as scan --format json writes it: nested deeper than 32 levels\n")
+        << c.name;
+  }
+}
+
 TEST_F(InventoryCliTest, AnInventoryThatCannotBeUsedIsToldOnceAndTheToolGoesOn) {
   CamsimProcess fleet({"--cameras", "2"});
   ASSERT_EQ(fleet.Error(), "");

@@ -14,6 +14,7 @@
 
 #include "TemporaryFolder.h"
 #include "inventory/Inventory.h"
+#include "inventory/InventoryRecords.h"
 #include "inventory/SqliteDatabase.h"
 
 namespace norvane::testing {
@@ -236,6 +237,28 @@ TEST_F(InventoryTest, AWriterKilledInTheMiddleOfAScanLeavesTheScanBeforeIt) {
   ASSERT_EQ(latest->size(), 2u);
   EXPECT_EQ((*latest)[1].mac, "02:4E:56:00:00:02");
   EXPECT_EQ(inventory->Cameras()->size(), 2u);
+}
+
+// A camera's row keeps its values as one flat JSON object; a file changed by
+// other hands may hold anything there, and what nests too deep to be walked
+// safely is read as no values at all.
+TEST(InventoryRecords, ValuesNestedTooDeepAreReadAsNone) {
+  std::string deep;
+  for (int i = 0; i < 500'000; ++i) deep += R"({"a": )";
+  deep += "1" + std::string(500'000, '}');
+  const struct {
+    const char* name;
+    std::string text;
+    std::map<std::string, std::string> values;
+  } cases[] = {
+      {"as written",
+       EncodeCameraValues({{"ip", "10.0.0.1"}, {"mac", "02:4E:56:00:00:01"}}),
+       {{"ip", "10.0.0.1"}, {"mac", "02:4E:56:00:00:01"}}},
+      {"a list among the values", R"({"flags": ["dhcp"]})", {{"flags", R"(["dhcp"])"}}},
+      {"objects 500,000 deep", deep, {}},
+      {"a value nested 100,000 deep", R"({"ip": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeCameraValues(c.text), c.values) << c.name;
 }
 
 TEST(InventoryTime, ReadsItsOwnTextsDatesAndSpansBack) {

@@ -117,6 +117,12 @@ TEST(ListingReaderTest, RefusesWhatIsNotACameraListAndSaysWhy) {
        "field mac"},
       {"JSON, a number among the flags", JsonListWith([](auto& c) { c["flags"].push_back(3); }), ListingFormat::Json,
        "field flags"},
+      // Refused before it is parsed: a parser or a copy that recursed on it would take the stack.
+      {"JSON, lists nested 134,000 deep", std::string(134'000, '[') + std::string(134'000, ']'), ListingFormat::Json,
+       "nested deeper than 32 levels"},
+      {"JSON, a field nested 100,000 deep",
+       "[{\"mac\": " + std::string(100'000, '[') + std::string(100'000, ']') + "}]", ListingFormat::Json,
+       "nested deeper than 32 levels"},
       {"aligned table", "MAC Address  IP Address\n0 camera(s)\n", ListingFormat::Table, "table"},
   };
   for (const auto& c : cases) {

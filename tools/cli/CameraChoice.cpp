@@ -8,6 +8,7 @@
 #include "MacText.h"
 #include "base/CsvText.h"
 #include "base/DisplayText.h"
+#include "base/JsonDepth.h"
 #include "base/Utf8.h"
 #include "discovery/CameraText.h"
 
@@ -66,6 +67,7 @@ Status AddJsonCamera(std::vector<MacBytes>& macs, const nlohmann::json& value, s
 Result<std::vector<MacBytes>> ReadJson(std::string_view text) {
   // jq prints a filtered list either as one list or as values one after
   // another; both are read.
+  if (!JsonNestsWithin(text)) return NotAMacList(JsonTooDeepText());
   std::istringstream in{std::string(text)};
   std::vector<MacBytes> macs;
   std::size_t index = 0;

@@ -9,6 +9,7 @@
 #include "TerminalText.h"
 #include "base/CsvText.h"
 #include "base/DisplayText.h"
+#include "base/JsonDepth.h"
 #include "base/JsonText.h"
 #include "base/MachineJson.h"
 #include "discovery/CameraText.h"
@@ -85,6 +86,12 @@ nlohmann::ordered_json ChangeJson(const CameraChange& change) {
 // A saved scan list (scan --format json) as the inventory's cameras. It names
 // no source address: the address in each camera's record stands for it.
 Result<std::vector<InventoryCamera>> ReadBaseline(const std::string& text) {
+  if (!JsonNestsWithin(text)) {
+    return Error{ErrorCode::kMalformedFile,
+                 "not a list of cameras as scan --format json writes it: " + JsonTooDeepText(),
+                 0,
+                 {}};
+  }
   nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
   if (list.is_discarded() || !list.is_array()) {
     return Error{ErrorCode::kMalformedFile, "not a list of cameras as scan --format json writes it", 0, {}};
