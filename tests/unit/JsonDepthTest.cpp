@@ -33,8 +33,7 @@ TEST(JsonDepth, NestingUpToTheLimitPassesAndDeeperIsRefused) {
       {"lists 134,000 deep, never closed", std::string(134'000, '['), false},
       {"brackets inside a string", "[\"" + std::string(1000, '[') + "\"]", true},
       {"an escaped quote does not end the string", "[\"\\\"" + std::string(1000, '{') + "\"]", true},
-      {"an escaped backslash ends before the quote",
-       "[\"\\\\\"" + Nested(kJsonDepthLimit, "[", "", "]") + "]", false},
+      {"an escaped backslash ends before the quote", "[\"\\\\\"" + Nested(kJsonDepthLimit, "[", "", "]") + "]", false},
       {"closing brackets first do not make room", std::string(100, ']') + Nested(kJsonDepthLimit + 1, "[", "", "]"),
        false},
   };
