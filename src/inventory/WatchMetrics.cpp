@@ -77,6 +77,9 @@ std::string PrometheusMetrics(const WatchFigures& figures) {
   out << "norvane_last_scan_timestamp_seconds " << figures.endedAt << '\n';
   Family(out, "norvane_scans_total", "counter", "Whole scans since the watch started.");
   out << "norvane_scans_total " << figures.scans << '\n';
+  Family(out, "norvane_watch_write_errors_total", "counter",
+         "Event lines lost since the watch started: the system refused to write them (a full disk).");
+  out << "norvane_watch_write_errors_total " << figures.writeErrors << '\n';
   return out.str();
 }
 

@@ -302,6 +302,55 @@ TEST_F(WatchCliTest, SighupOpensTheEventsFileAnewAfterItWasMovedAway) {
   EXPECT_EQ(Count(after, "gone"), 2u) << after;
 }
 
+// Event lines the system refuses to take (/dev/full; a disk of its own, a
+// small tmpfs in a mount namespace of the test's own, filled to the last byte)
+// are told on standard error, once, and counted in the metrics; the watch goes on.
+TEST_F(WatchCliTest, EventLinesThatCannotBeWrittenAreToldOnceAndCountedInTheMetrics) {
+  auto fleet = Fleet({"--cameras", "3"});
+  const std::string fullDisk = R"sh(
+    disk=$1/disk
+    shift
+    mkdir -p "$disk" && mount -t tmpfs -o size=64k tmpfs "$disk" || { echo "NO-TMPFS"; exit 0; }
+    head -c 1M /dev/zero >"$disk/fill" 2>/dev/null
+    exec "$@"
+  )sh";
+  const struct {
+    const char* name;
+    std::vector<std::string> prefix;  // what runs the watch
+    std::string events;
+  } cases[] = {
+      {"/dev/full", {}, "/dev/full"},
+      {"a full disk", {"--mount", "bash", "-c", fullDisk, "disk", folder}, folder + "/disk/events.jsonl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(metrics);
+    std::vector<std::string> args = c.prefix;
+    if (!args.empty()) args.push_back(NORVANE_CLI_PATH);
+    // An inventory of its own: each watch starts knowing no camera.
+    args.insert(args.end(), {"--inventory", folder + "/inventory-" + std::to_string(&c - cases) + ".sqlite", "watch",
+                             "--every", "1", "--seconds", "1", "--events", c.events, "--metrics", metrics});
+    // Two scans: the first has the three cameras' "appeared" lines to write.
+    const ProgramResult watch = RunProgramSignalled(c.prefix.empty() ? NORVANE_CLI_PATH : "/usr/bin/unshare", args,
+                                                    {{[&](const std::string& out) {
+                                                        return out.find("NO-TMPFS") != std::string::npos ||
+                                                               ReadAll(metrics).find("norvane_scans_total 2\n") !=
+                                                                   std::string::npos;
+                                                      },
+                                                      SIGTERM}});
+    if (watch.out.find("NO-TMPFS") != std::string::npos) GTEST_SKIP() << "no tmpfs can be mounted here: " << watch.err;
+    EXPECT_EQ(watch.exitCode, 0) << watch.err;
+    const std::string told = "norvane-cli: 3 event line(s) lost: " + c.events + ": No space left on device";
+    EXPECT_NE(watch.err.find(told), std::string::npos) << watch.err;
+    EXPECT_EQ(watch.err.find("event line(s) lost"), watch.err.rfind("event line(s) lost")) << "said once\n"
+                                                                                           << watch.err;
+    std::map<std::string, double> figures;
+    ParsePrometheusText(ReadAll(metrics), figures);
+    EXPECT_EQ(figures["norvane_watch_write_errors_total"], 3);
+    EXPECT_EQ(figures["norvane_scans_total"], 2) << "the watch went on";
+  }
+}
+
 TEST_F(WatchCliTest, AWatchThatCannotDoWhatWasAskedIsAUsageError) {
   const struct {
     std::vector<std::string> args;

@@ -105,14 +105,14 @@ TEST(WatchMetricsTest, EveryFigureIsASampleOfADeclaredFamily) {
   const std::vector<SeenCamera> seen = {Camera(kA, "127.10.0.1", "2.0.1", "duplicate MAC"),
                                         Camera(kA, "127.10.0.9", "2.0.1", "duplicate MAC, subnet mismatch"),
                                         Camera(kB, "127.10.0.2", "1.9.\"beta\"\\x\nnext")};
-  const std::string text = PrometheusMetrics({&seen, 2.5, 1'797'568'576, 1, 7});
+  const std::string text = PrometheusMetrics({&seen, 2.5, 1'797'568'576, 1, 7, 3});
   for (const char* sample :
        {"norvane_cameras 3\n", "norvane_cameras_flagged{flag=\"duplicate MAC\"} 2\n",
         "norvane_cameras_flagged{flag=\"subnet mismatch\"} 1\n", "norvane_cameras_flagged{flag=\"bad port\"} 0\n",
         "norvane_cameras_by_firmware{firmware=\"2.0.1\"} 2\n",
         "norvane_cameras_by_firmware{firmware=\"1.9.\\\"beta\\\"\\\\x\\nnext\"} 1\n", "norvane_cameras_gone 1\n",
         "norvane_scan_duration_seconds 2.5\n", "norvane_last_scan_timestamp_seconds 1797568576\n",
-        "norvane_scans_total 7\n"}) {
+        "norvane_scans_total 7\n", "norvane_watch_write_errors_total 3\n"}) {
     EXPECT_NE(text.find(sample), std::string::npos) << sample << " in\n" << text;
   }
   // A camera's text never starts a line of its own.

@@ -1,5 +1,8 @@
 #include "WatchCommand.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +22,7 @@
 #include "inventory/CameraWatch.h"
 #include "inventory/WatchMetrics.h"
 #include "net/AtomicFile.h"
+#include "net/UniqueFd.h"
 
 namespace norvane::cli {
 
@@ -70,39 +74,55 @@ nlohmann::ordered_json EventJson(const WatchEvent& event, InventoryTime at) {
 }
 
 // Where the event lines go: standard output, or a file appended to and opened
-// anew on SIGHUP (a rotated log's new file).
+// anew on SIGHUP (a rotated log's new file). Each scan's lines go out at the
+// scan's end in one write, so that a reader (a pipe, a log shipper) has them
+// at once; a write the system refuses (a full disk, /dev/full) is counted, by
+// the lines it lost.
 class EventOutput {
  public:
   explicit EventOutput(std::string path) : m_path(std::move(path)) {}
-  ~EventOutput() {
-    if (m_file != nullptr) std::fclose(m_file);
-  }
-  EventOutput(const EventOutput&) = delete;
-  EventOutput& operator=(const EventOutput&) = delete;
 
   bool Open() {
     if (m_path.empty()) return true;
-    std::FILE* file = std::fopen(m_path.c_str(), "ae");
-    if (file == nullptr) {
+    UniqueFd file(::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    if (!file) {
       std::cerr << "norvane-cli: " << ForStderr(m_path) << " cannot be opened: " << std::strerror(errno) << "\n";
-      return m_file != nullptr;  // the old file goes on serving
+      return m_file.IsOpen();  // the old file goes on serving
     }
-    if (m_file != nullptr) std::fclose(m_file);
-    m_file = file;
+    m_file = std::move(file);
     return true;
   }
 
-  void Write(const std::string& line) {
-    std::FILE* to = m_file != nullptr ? m_file : stdout;
-    std::fputs(line.c_str(), to);
-    std::fputc('\n', to);
+  // Writes one scan's lines. Returns how many of them were lost: each line
+  // not wholly written when the system refused the rest; `error` then holds
+  // the system's reason.
+  std::size_t WriteScan(const std::vector<std::string>& lines, int& error) {
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    const int fd = m_file.IsOpen() ? m_file.Get() : STDOUT_FILENO;
+    std::size_t written = 0;
+    while (written < text.size()) {
+      const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        error = n < 0 ? errno : EIO;
+        break;
+      }
+      written += static_cast<std::size_t>(n);
+    }
+    std::size_t lost = 0, end = 0;
+    for (const std::string& line : lines) {
+      end += line.size() + 1;
+      lost += end > written;
+    }
+    return lost;
   }
-  // Each scan's lines reach a reader (a pipe, a log shipper) at the scan's end.
-  void Flush() { std::fflush(m_file != nullptr ? m_file : stdout); }
+
+  std::string Name() const { return m_path.empty() ? "standard output" : m_path; }
 
  private:
   std::string m_path;
-  std::FILE* m_file = nullptr;
+  UniqueFd m_file;
 };
 
 }  // namespace
@@ -119,7 +139,8 @@ int RunWatch(CameraSession& session, PollEventLoop& loop, const Request& request
     if (const auto known = inventory->LatestScan()) watch.Remember(*known);
   }
 
-  bool metricsTold = false;
+  bool metricsTold = false, eventsTold = false;
+  std::uint64_t linesLost = 0;
   std::uint64_t scans = 0;
   while (!signals.StopAsked()) {
     const auto started = std::chrono::steady_clock::now();
@@ -140,13 +161,24 @@ int RunWatch(CameraSession& session, PollEventLoop& loop, const Request& request
       if (table.Row(row).answered) seen.push_back(SeenOf(table.Row(row)));
     }
     if (signals.TakeReopen()) output.Open();
-    for (const WatchEvent& event : watch.Scan(seen, at)) output.Write(EventJson(event, at).dump());
-    output.Flush();
+    std::vector<std::string> lines;
+    for (const WatchEvent& event : watch.Scan(seen, at)) lines.push_back(EventJson(event, at).dump());
+    int writeError = 0;
+    if (const std::size_t lost = output.WriteScan(lines, writeError); lost > 0) {
+      linesLost += lost;
+      if (!eventsTold) {
+        eventsTold = true;  // said once; the metrics count every line lost
+        std::cerr << "norvane-cli: " << lost << " event line(s) lost: " << ForStderr(output.Name()) << ": "
+                  << std::strerror(writeError) << " (said once; norvane_watch_write_errors_total counts every line "
+                  << "lost)\n";
+      }
+    }
 
     const auto durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(ended - started).count();
     if (request.inventory != nullptr) RecordSeen(*request.inventory, seen, durationMs);
     if (!options.metricsPath.empty()) {
-      const WatchFigures figures{&seen, static_cast<double>(durationMs) / 1000.0, at, watch.GoneCount(), scans};
+      const WatchFigures figures{&seen,    static_cast<double>(durationMs) / 1000.0, at, watch.GoneCount(), scans,
+                                 linesLost};
       if (const Status written = WriteFileAtomically(options.metricsPath, PrometheusMetrics(figures));
           !written && !metricsTold) {
         metricsTold = true;  // said once; the next scan tries again
