@@ -200,6 +200,14 @@ int CameraTable::IndexOf(const MacBytes& mac, const Ipv4Octets& source) const {
   return it == m_byIdentity.end() ? -1 : it->second->position;
 }
 
+int CameraTable::IndexOfCamera(const MacBytes& mac, const Ipv4Octets& source) const {
+  if (const int own = IndexOf(mac, source); own >= 0 && Row(own).answered) return own;
+  for (const int index : RowsWithMac(mac)) {
+    if (CurrentOrigin(Row(index)).source == source) return index;
+  }
+  return -1;
+}
+
 std::vector<int> CameraTable::RowsWithMac(const MacBytes& mac) const {
   std::vector<int> rows;
   const auto clones = m_byMac.find(MacKey(mac));

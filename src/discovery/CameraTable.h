@@ -124,6 +124,11 @@ class CameraTable {
   // The index of the row of `mac` whose replies come from `source`, answered
   // or not, or -1.
   int IndexOf(const MacBytes& mac, const Ipv4Octets& source) const;
+  // The answered row of the camera `mac` answering from `source` (its own
+  // address, or the one it moved to), or -1: where an outcome measured on that
+  // camera belongs, and never on a clone at another address. A source of
+  // 0.0.0.0 (not known) finds only rows whose source is not known either.
+  int IndexOfCamera(const MacBytes& mac, const Ipv4Octets& source) const;
   // The indexes of every answered row whose record carries `mac`, in row order.
   std::vector<int> RowsWithMac(const MacBytes& mac) const;
   // Whether more than one answered row carries `mac` (RowsWithMac would give

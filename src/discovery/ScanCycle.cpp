@@ -250,7 +250,7 @@ void ScanCycle::AddCameraRow(const CameraReply& reply) {
   const int index = m_table.AppendRow(reply.record, MakeRowTexts(reply.record, m_table.RowCount()), reply.origin,
                                       reply.answered);
   m_table.Row(index).lastAnswered = m_searchesSent;
-  events.listed.Emit(reply.record);
+  events.listed.Emit(m_table.Row(index));
 }
 
 }  // namespace norvane

@@ -57,12 +57,12 @@ class ScanCycle {
  public:
   // What the scan tells whoever follows it.
   struct Events {
-    Signal<> started;                    // receiving; the table is ready
-    Signal<bool> ended;                  // the receive side has closed; whether a reply was seen
-    Signal<ScanPhase> phaseChanged;      // searching, closing, idle
-    Signal<int> progressChanged;         // searches sent in this scan, 0 to SCAN_TICKS
-    Signal<const Error&> failed;         // a search or an echo could not be sent
-    Signal<const CameraPacket&> listed;  // a new row, after it was added
+    Signal<> started;                 // receiving; the table is ready
+    Signal<bool> ended;               // the receive side has closed; whether a reply was seen
+    Signal<ScanPhase> phaseChanged;   // searching, closing, idle
+    Signal<int> progressChanged;      // searches sent in this scan, 0 to SCAN_TICKS
+    Signal<const Error&> failed;      // a search or an echo could not be sent
+    Signal<const CameraRow&> listed;  // a new row, after it was added: its record and where it answered from
     // Every valid search reply, repeats included, judged: whether it answers a search of this run.
     Signal<const CameraReply&> replyReceived;
   };

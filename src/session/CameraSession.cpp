@@ -66,10 +66,11 @@ void CameraSession::Wire() {
     CheckRolloutEnded();
   });
   m_connections += m_scan.events.failed.Connect(fail);
-  m_connections += m_scan.events.listed.Connect([this](const CameraPacket& record) {
+  m_connections += m_scan.events.listed.Connect([this](const CameraRow& row) {
+    const CameraPacket& record = row.packet;
     // The camera listed last decides the mode dialogs' initial choice.
     m_bursts.Choices() = {record.HasFlag(FLAG_DHCP), record.HasFlag(FLAG_AUTO_IP)};
-    m_marks.OnRowListed(record);
+    m_marks.OnRowListed(row);
     events.rowListed.Emit(record);
     events.changed.Emit();
   });

@@ -57,6 +57,7 @@ void CommandMarks::Clear() {
   m_stage = Stage::kNone;
   m_sent = {};
   m_marks.clear();
+  m_measuredAt.clear();
   m_byMac.clear();
   m_waitOver = false;
   for (int row = 0; row < m_table.RowCount(); ++row) {
@@ -69,6 +70,7 @@ void CommandMarks::Begin(MarkedCommand command, SentCommand sent) {
   m_command = command;
   m_sent = std::move(sent);
   m_marks.assign(m_sent.cameras.size(), CommandMark::kWaiting);
+  m_measuredAt.assign(m_sent.cameras.size(), {});
   for (std::size_t i = 0; i < m_sent.cameras.size(); ++i) {
     m_byMac.emplace(m_sent.cameras[i], i);
     if (i < m_sent.answersAs.size() && m_sent.answersAs[i] != m_sent.cameras[i])
@@ -139,8 +141,8 @@ void CommandMarks::OnReplyReceived(const CameraReply& reply) {
   }
 }
 
-void CommandMarks::OnRowListed(const CameraPacket& record) {
-  const auto [first, last] = m_byMac.equal_range(record.Get(fields::macAddr));
+void CommandMarks::OnRowListed(const CameraRow& row) {
+  const auto [first, last] = m_byMac.equal_range(row.packet.Get(fields::macAddr));
   for (auto it = first; it != last; ++it) {
     Check(it->second);
     ShowMark(it->second);
@@ -149,14 +151,17 @@ void CommandMarks::OnRowListed(const CameraPacket& record) {
 
 void CommandMarks::Check(std::size_t i) {
   if (m_marks[i] == CommandMark::kDisputed) return;
-  // Whatever it showed before, a camera another address answered for is disputed.
-  if (m_sent.Disputed(i)) {
-    m_marks[i] = CommandMark::kDisputed;
+  // Whatever it showed before, a camera another address answered for while
+  // the command was followed is disputed. Once the marks are final, the
+  // outcome stays with the camera it was measured on: a clone that turns up
+  // later at another address takes nothing from it.
+  if (m_stage != Stage::kFinal && m_sent.Disputed(i)) {
+    SetMark(i, CommandMark::kDisputed);
   } else {
     // Until the burst has ended the rows show the cameras as they were before.
     if (m_stage != Stage::kFollowing && m_stage != Stage::kFinal) return;
     if (Passed(m_marks[i]) || !m_sent.checks[i](m_table)) return;
-    m_marks[i] = IsRestart() ? CommandMark::kRestarted : CommandMark::kApplied;
+    SetMark(i, IsRestart() ? CommandMark::kRestarted : CommandMark::kApplied);
   }
   ShowMark(i);
   if (m_stage == Stage::kFollowing && AllPassed()) {
@@ -174,25 +179,59 @@ void CommandMarks::Finish() {
   for (std::size_t i = 0; i < m_marks.size(); ++i) {
     if (Settled(m_marks[i])) continue;
     if (m_sent.Disputed(i)) {
-      m_marks[i] = CommandMark::kDisputed;
+      SetMark(i, CommandMark::kDisputed);
     } else if (m_sent.checks[i](m_table)) {
-      m_marks[i] = IsRestart() ? CommandMark::kRestarted : CommandMark::kApplied;
+      SetMark(i, IsRestart() ? CommandMark::kRestarted : CommandMark::kApplied);
     } else {
-      m_marks[i] = IsRestart() ? CommandMark::kNotBack : CommandMark::kNotApplied;
+      SetMark(i, IsRestart() ? CommandMark::kNotBack : CommandMark::kNotApplied);
     }
     ShowMark(i);
   }
   if (finished) finished();
 }
 
+std::vector<MacBytes> CommandMarks::MacsOf(std::size_t i) const {
+  std::vector<MacBytes> macs{m_sent.cameras[i]};
+  if (i < m_sent.answersAs.size() && m_sent.answersAs[i] != m_sent.cameras[i]) macs.push_back(m_sent.answersAs[i]);
+  return macs;
+}
+
+void CommandMarks::SetMark(std::size_t i, CommandMark mark) {
+  m_marks[i] = mark;
+  // Where the camera's own answers came from: the addresses the command lets
+  // it answer from, of those that answered since it went out.
+  std::vector<Ipv4Octets>& measured = m_measuredAt[i];
+  measured.clear();
+  if (!m_sent.witness) return;
+  for (const Ipv4Octets& address : m_sent.AnsweredFrom(i)) {
+    for (const MacBytes& mac : MacsOf(i)) {
+      if (m_sent.witness->Follows(mac) && m_sent.witness->Allows(mac, address)) {
+        measured.push_back(address);
+        break;
+      }
+    }
+  }
+}
+
+bool CommandMarks::RowOfCamera(std::size_t i, const CameraRow& row) const {
+  // Which addresses spoke for a disputed camera is for the operator to see on each of them.
+  if (m_marks[i] == CommandMark::kDisputed) return true;
+  const Ipv4Octets& source = CurrentOrigin(row).source;
+  const std::vector<Ipv4Octets>& measured = m_measuredAt[i];
+  if (!measured.empty()) {
+    return std::find(measured.begin(), measured.end(), source) != measured.end() ||
+           std::find(measured.begin(), measured.end(), row.origin.source) != measured.end();
+  }
+  return !m_sent.witness || m_sent.witness->Allows(row.packet.Get(fields::macAddr), source);
+}
+
 void CommandMarks::ShowMark(std::size_t i) {
   std::string text(MarkText(m_marks[i]));
   // Which addresses spoke for the camera, so the operator can go and look.
   if (m_marks[i] == CommandMark::kDisputed) text += ": " + AddressList(m_sent.AnsweredFrom(i));
-  std::vector<MacBytes> macs{m_sent.cameras[i]};
-  if (i < m_sent.answersAs.size() && m_sent.answersAs[i] != m_sent.cameras[i]) macs.push_back(m_sent.answersAs[i]);
-  for (const MacBytes& mac : macs) {
+  for (const MacBytes& mac : MacsOf(i)) {
     for (int row : m_table.RowsWithMac(mac)) {
+      if (!RowOfCamera(i, m_table.Row(row))) continue;
       if (m_table.Row(row).texts[COL_LAST_COMMAND] != text) m_table.SetText(row, COL_LAST_COMMAND, text);
     }
   }

@@ -5,8 +5,13 @@
 // or "restarted" as soon as its check passes, "not applied" or "not back" for
 // those that have not passed when the scan after a settings burst ends, or,
 // after a restart, once the cameras had time to come back. The marks stay until
-// the next command and show in the table's "Last command" column, on every row
-// answering with the camera's MAC address, wherever sorting and new scans put it.
+// the next command and show in the table's "Last command" column, wherever
+// sorting and new scans put the camera's row. A mark belongs to the camera it
+// was measured on: its MAC address and the addresses it answered from then. A
+// clone that answers with the MAC address from another address later takes
+// none of it, and once the marks are final its answers change none; only a
+// disputed mark shows on every row answering with the MAC address, for the
+// operator to go and look.
 #pragma once
 
 #include <chrono>
@@ -62,8 +67,8 @@ class CommandMarks {
   void OnScanStoppedByOperator();
   // A search reply, after the restart watch and the command's witness have seen it.
   void OnReplyReceived(const CameraReply& reply);
-  // A scan listed a new row with this record.
-  void OnRowListed(const CameraPacket& record);
+  // A scan listed a new row.
+  void OnRowListed(const CameraRow& row);
   // Stops the restart wait, when the window goes.
   void Stop();
 
@@ -88,8 +93,16 @@ class CommandMarks {
   bool AllPassed() const;
   // Those that have not passed get "not applied" or "not back".
   void Finish();
-  // Writes camera `i`'s mark into every row answering with one of its MAC addresses.
+  // Gives camera `i` its mark, and notes where it was measured.
+  void SetMark(std::size_t i, CommandMark mark);
+  // Writes camera `i`'s mark into the rows of the camera: those answering with
+  // one of its MAC addresses from where it was measured (every such row for a
+  // disputed mark).
   void ShowMark(std::size_t i);
+  // Whether `row` is one of camera `i`'s.
+  bool RowOfCamera(std::size_t i, const CameraRow& row) const;
+  // Both MAC addresses of camera `i` (one, unless a MAC change).
+  std::vector<MacBytes> MacsOf(std::size_t i) const;
   void StopWaiting();
   void OnWaitOver();
 
@@ -100,7 +113,10 @@ class CommandMarks {
   MarkedCommand m_command = MarkedCommand::kIpChange;
   Stage m_stage = Stage::kNone;
   SentCommand m_sent;
-  std::vector<CommandMark> m_marks;              // one per camera of m_sent
+  std::vector<CommandMark> m_marks;  // one per camera of m_sent
+  // One per camera: the addresses its own answers came from when its mark
+  // was set; none yet: wherever the command lets it answer from.
+  std::vector<std::vector<Ipv4Octets>> m_measuredAt;
   std::multimap<MacBytes, std::size_t> m_byMac;  // both MAC addresses of each camera -> its index
   EventLoop::TimerHandle m_waitTimer = 0;
   bool m_waitOver = false;        // a restart: no more searching again

@@ -59,11 +59,13 @@ Rollout::Rollout(Owners owners) : m_owners(owners) {
     });
   });
   // A camera listed anew (a scan emptied the table) shows what became of it.
-  m_connections += m_owners.scan.events.listed.Connect([this](const CameraPacket& record) {
-    const auto settled = m_settledTexts.find(record.Get(fields::macAddr));
+  // Only the camera's own row: a clone answering with its MAC address from
+  // another address was not updated, whichever of the two is listed first.
+  m_connections += m_owners.scan.events.listed.Connect([this](const CameraRow& row) {
+    const auto settled = m_settledTexts.find({row.packet.Get(fields::macAddr), CurrentOrigin(row).source});
     if (settled == m_settledTexts.end()) return;
-    const int row = m_owners.table.IndexOfMac(settled->first);
-    if (row >= 0) m_owners.table.SetText(row, COL_UPDATE, settled->second);
+    const int index = m_owners.table.IndexOfCamera(settled->first.first, settled->first.second);
+    if (index >= 0) m_owners.table.SetText(index, COL_UPDATE, settled->second);
   });
 }
 
@@ -138,7 +140,7 @@ Status Rollout::Start(std::shared_ptr<const FirmwareImage> image, const RolloutP
     const Ipv4Octets source = CurrentOrigin(camera).source;
     const std::string address = source == Ipv4Octets{} ? camera.texts[COL_IP] : FormatIpAddr(source);
     const auto port = static_cast<std::uint16_t>(CurrentRecord(camera).Get(fields::httpPort));
-    cameras.push_back({row, camera.packet, address, port});
+    cameras.push_back({row, camera.packet, address, port, source});
     reported.emplace_back(camera.packet, address);
     sources.emplace_back(camera.packet.Get(fields::macAddr), source);
   }
@@ -147,9 +149,11 @@ Status Rollout::Start(std::shared_ptr<const FirmwareImage> image, const RolloutP
     m_proof.Clear();
     m_witness = {};
     m_settledTexts.clear();
+    m_sources.clear();
   }
   // From now until its proof settles, only its own address speaks for each camera.
   for (const auto& [mac, source] : sources) {
+    m_sources[mac] = source;
     m_witness.Follow(mac, source == Ipv4Octets{} ? std::vector<Ipv4Octets>{} : std::vector{source});
   }
   m_image = image;
@@ -195,9 +199,11 @@ bool Rollout::UpdatedAsExpected(const CameraRollout& camera) const {
 
 void Rollout::Settle(const FirmwareProof::Settled& settled) {
   m_report.OnProof(settled);
-  const int row = m_owners.table.IndexOfMac(settled.mac);
+  const auto source = m_sources.find(settled.mac);
+  const CameraIdentity identity{settled.mac, source == m_sources.end() ? Ipv4Octets{} : source->second};
+  const int row = m_owners.table.IndexOfCamera(identity.first, identity.second);
   const std::string text = ProofText(settled.outcome, settled.firmwareAfter, settled.answeredFrom);
-  m_settledTexts[settled.mac] = text;
+  m_settledTexts[identity] = text;
   if (row >= 0) m_owners.table.SetText(row, COL_UPDATE, text);
   events.settled.Emit(settled.mac, text);
   const CameraRollout* camera = m_report.Find(settled.mac);

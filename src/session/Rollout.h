@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Result.h"
@@ -144,8 +145,14 @@ class Rollout {
   std::chrono::milliseconds m_returnTime = kDefaultReturnTime;
   std::function<FirmwareProof::Clock::time_point()> m_now = [] { return FirmwareProof::Clock::now(); };
   std::string m_expectedVersion;
+  // A camera of the rollout: its MAC address and the address it answered from
+  // when its batch started (0.0.0.0: not known). Its outcome is measured there,
+  // and shown on that camera's row only, never on a clone's at another address.
+  using CameraIdentity = std::pair<MacBytes, Ipv4Octets>;
+  // Where each camera of the rollout answered from when its batch started.
+  std::map<MacBytes, Ipv4Octets> m_sources;
   // The UPDATE text of each camera whose proof settled, for its row when a scan lists it anew.
-  std::map<MacBytes, std::string> m_settledTexts;
+  std::map<CameraIdentity, std::string> m_settledTexts;
   std::optional<MacBytes> m_firstCamera;                // a rollout's first camera, waiting for its proof
   FirmwareProof::Clock::time_point m_batchStartedAt{};  // when the rows' records were read
   bool m_searchStopped = false;

@@ -67,6 +67,7 @@ Status UpdateBatch::Start(const std::vector<Camera>& cameras, std::shared_ptr<co
     entry.occupied = true;
     ++m_occupied;
     entry.camera = camera.record;
+    entry.source = camera.source;
     entry.target = UploadTarget{static_cast<int>(slot), camera.row, camera.address, camera.port};
     if (!upload) {
       MarkStarted(entry);
@@ -161,8 +162,9 @@ void UpdateBatch::OnUpdateProgress(const UpdateProgressMsg& msg) {
   Slot& entry = m_slots[static_cast<std::size_t>(msg.slot)];
   if (progress && entry.occupied) progress(entry.camera, msg);
   // The text goes to the camera's own row, wherever a scan or a sort has put
-  // it; a camera without a row gets none.
-  const int row = m_table.IndexOfMac(entry.camera.Get(fields::macAddr));
+  // it; a camera without a row gets none, and a clone of it at another address
+  // none either.
+  const int row = m_table.IndexOfCamera(entry.camera.Get(fields::macAddr), entry.source);
   if (row >= 0) m_table.SetText(row, COL_UPDATE, text);
   switch (msg.state) {
     case UpdateState::kUpload:

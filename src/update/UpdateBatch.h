@@ -1,8 +1,8 @@
 // An update batch: one upload per camera, all at once or in waves of a few at a
 // time, the batch's one write-progress listener, and the progress texts of the
-// "UPDATE" column. Each text goes to the row holding its camera's MAC address;
-// the batch ends when its last camera has reached "Finish", "Fail" or
-// "Skipped".
+// "UPDATE" column. Each text goes to the row of its camera (its MAC address,
+// answering from where it did when the batch started); the batch ends when its
+// last camera has reached "Finish", "Fail" or "Skipped".
 //
 // Cameras start in the order given. A camera that ends lets the next waiting
 // one start. Once the plan's failure limit is reached, or the first camera of a
@@ -38,6 +38,9 @@ class UpdateBatch {
     CameraPacket record;
     std::string address;  // the row's address text
     std::uint16_t port;   // the row's HTTP port
+    // Where the camera answered from (0.0.0.0: not known): with its MAC
+    // address, the camera whose row shows the progress, and no clone's.
+    Ipv4Octets source{};
   };
 
   UpdateBatch(EventLoop& loop, UpdateBackend& backend, CameraTransport& transport, CameraTable& table);
@@ -103,6 +106,7 @@ class UpdateBatch {
     std::unique_ptr<UploadJob> job;
     UploadTarget target{};
     CameraPacket camera;
+    Ipv4Octets source{};
     bool completeSent = false;
   };
 

@@ -38,10 +38,14 @@ class FakeFleet {
     Ipv4Octets from;
   };
   std::optional<Impostor> impostor;
+  // The impostor's answer reaches us before the cameras' own.
+  bool impostorAnswersFirst = false;
 
  private:
   void OnSend(const CameraPacket& p) {
     if (p.opcode() == OPC_SEARCH) {
+      if (impostor && impostorAnswersFirst)
+        m_transport.Deliver(impostor->record, ReplyOrigin{impostor->from, {}, {}, {}});
       for (auto& [n, camera] : m_cameras) {
         if (m_silentFor[n] > 0) {
           --m_silentFor[n];
@@ -50,7 +54,8 @@ class FakeFleet {
         const Ipv4Octets from = answersFromOwnAddress ? camera.Get(fields::ipAddr) : Ipv4Octets{};
         m_transport.Deliver(camera, ReplyOrigin{from, {}, {}, {}});
       }
-      if (impostor) m_transport.Deliver(impostor->record, ReplyOrigin{impostor->from, {}, {}, {}});
+      if (impostor && !impostorAnswersFirst)
+        m_transport.Deliver(impostor->record, ReplyOrigin{impostor->from, {}, {}, {}});
       return;
     }
     for (auto& [n, camera] : m_cameras) {
