@@ -52,7 +52,13 @@ void CNorvaneDlg::RecordWholeScan() {
   for (const SearchedInterface& searched : LastScan().interfaces) interfaces.push_back(searched.name);
   const auto durationMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - m_scanStart).count();
-  m_inventory->BeginScan(std::move(interfaces), InventoryNow(), durationMs);
+  // A camera our own IP change moved is one camera at its new address, not a
+  // camera gone and a new one.
+  std::vector<InventoryMove> moves;
+  for (const CommandMove& move : m_session.Marks().Moves()) {
+    moves.push_back({FormatMacUpper(move.mac), FormatIpAddr(move.from), FormatIpAddr(move.to)});
+  }
+  m_inventory->BeginScan(std::move(interfaces), InventoryNow(), durationMs, std::move(moves));
   m_scanCopy = std::move(copy);
   CopyScanRows();
 }

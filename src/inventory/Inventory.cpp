@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -398,6 +399,15 @@ Result<ScanDiff> Inventory::DiffLatest(std::optional<InventoryTime> since) {
     diff.changed.push_back(std::move(change));
   }
   std::erase_if(diff.changed, [](const CameraChange& change) { return change.before == change.after; });
+  // A camera that a command of ours moved keeps its place in the inventory,
+  // and its history tells the address it answered from before: it moved.
+  std::erase_if(diff.changed, [&diff](const CameraChange& change) {
+    if (change.field != "source") return false;
+    diff.moved.push_back({change.mac, {change.before}, {change.after}});
+    return true;
+  });
+  std::stable_sort(diff.moved.begin(), diff.moved.end(),
+                   [](const ScanDiff::Move& a, const ScanDiff::Move& b) { return a.mac < b.mac; });
   return diff;
 }
 

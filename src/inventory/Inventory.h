@@ -41,6 +41,14 @@ struct SeenCamera {
 // What an answered row of the camera table shows.
 SeenCamera SeenOf(const CameraRow& row);
 
+// A camera that a command of ours (an IP change, an addressing plan) gave
+// another address, and that answered from it: a scan that sees it there and
+// not at its old address records one camera that moved (its history says
+// "source", from the old address to the new), not one gone and one new.
+struct InventoryMove {
+  std::string mac, from, to;  // as SeenCamera gives them
+};
+
 struct InventoryCamera {
   std::string mac, source, interface;
   InventoryTime firstSeen = 0, lastSeen = 0;

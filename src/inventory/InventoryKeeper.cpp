@@ -62,11 +62,13 @@ void InventoryKeeper::Fail(const Error& error) {
   if (m_failed) m_loop.Post([failed = m_failed, error] { failed(error); });
 }
 
-void InventoryKeeper::BeginScan(std::vector<std::string> interfaces, InventoryTime at, std::int64_t durationMs) {
-  Enqueue([this, interfaces = std::move(interfaces), at, durationMs]() mutable {
+void InventoryKeeper::BeginScan(std::vector<std::string> interfaces, InventoryTime at, std::int64_t durationMs,
+                                std::vector<InventoryMove> moves) {
+  Enqueue([this, interfaces = std::move(interfaces), at, durationMs, moves = std::move(moves)]() mutable {
     m_scan.reset();  // one begun and never ended is dropped
     if (!Opened()) return;
-    Result<std::unique_ptr<ScanWriter>> begun = ScanWriter::Begin(*m_inventory, at, durationMs, std::move(interfaces));
+    Result<std::unique_ptr<ScanWriter>> begun = ScanWriter::Begin(*m_inventory, at, durationMs, std::move(interfaces),
+                                                                  moves);
     if (!begun) return Fail(begun.GetError());
     m_scan = std::move(*begun);
   });

@@ -41,12 +41,14 @@ class InventoryKeeper {
   // A whole scan, handed over a few cameras at a time: BeginScan, then
   // AddCameras for each part, then EndScan, whose `done` runs on the loop's
   // thread with the marks of what the scan shows against the inventory (see
-  // ScanWriter). `interfaces`: the names of those it searched on. AbandonScan
+  // ScanWriter). `interfaces`: the names of those it searched on; `moves`:
+  // the cameras our own commands gave another address. AbandonScan
   // drops a scan begun: nothing of it is written. Nothing is written when the
   // file could not be used. `taken` (may be empty) runs on the loop's thread
   // once the part is done with, written or not, so that a caller can hand
   // over the next without piling parts up.
-  void BeginScan(std::vector<std::string> interfaces, InventoryTime at, std::int64_t durationMs);
+  void BeginScan(std::vector<std::string> interfaces, InventoryTime at, std::int64_t durationMs,
+                 std::vector<InventoryMove> moves = {});
   void AddCameras(std::vector<SeenCamera> cameras, std::function<void()> taken = {});
   void EndScan(Done done);
   void AbandonScan();

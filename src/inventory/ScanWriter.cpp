@@ -16,8 +16,12 @@ ScanWriter::ScanWriter(Inventory& inventory, InventoryTime at, std::vector<std::
 Error ScanWriter::Failed(const Error& error) const { return InventoryFailure(m_inventory.Path(), error); }
 
 Result<std::unique_ptr<ScanWriter>> ScanWriter::Begin(Inventory& inventory, InventoryTime at, std::int64_t durationMs,
-                                                      std::vector<std::string> interfaces) {
+                                                      std::vector<std::string> interfaces,
+                                                      const std::vector<InventoryMove>& moves) {
   std::unique_ptr<ScanWriter> writer(new ScanWriter(inventory, at, std::move(interfaces)));
+  for (const InventoryMove& move : moves) {
+    if (move.from != move.to) writer->m_moves[{move.mac, move.to}] = move.from;
+  }
   if (const Status started = writer->Start(durationMs); !started) return started.GetError();
   return writer;
 }
@@ -60,15 +64,46 @@ Status ScanWriter::Start(std::int64_t durationMs) {
       "INSERT INTO cameras(mac, source, interface, first_seen, last_seen, record) VALUES(?, ?, ?, ?, ?, ?)"
       " RETURNING id");
   Result<SqliteStatement> update = db.Prepare("UPDATE cameras SET interface = ?, record = ? WHERE id = ?");
+  Result<SqliteStatement> moveCamera = db.Prepare("UPDATE cameras SET source = ? WHERE id = ?");
   Result<SqliteStatement> addChange = db.Prepare(
       "INSERT INTO changes(camera_id, scan_id, at, field, before, after) VALUES(?, ?, ?, ?, ?, ?)");
-  for (const auto* statement : {&addCamera, &update, &addChange}) {
+  for (const auto* statement : {&addCamera, &update, &addChange, &moveCamera}) {
     if (!*statement) return Failed(statement->GetError());
   }
   m_addCamera = std::move(*addCamera);
   m_update = std::move(*update);
   m_addChange = std::move(*addChange);
+  m_moveCamera = std::move(*moveCamera);
   return {};
+}
+
+Result<ScanWriter::Known*> ScanWriter::FollowMove(const ScanMarks::Identity& identity) {
+  const auto move = m_moves.find(identity);
+  if (move == m_moves.end()) return static_cast<Known*>(nullptr);
+  const std::string from = move->second;
+  m_moves.erase(move);  // a camera is seen once a scan
+  const auto old = m_known.find({identity.first, from});
+  // Still answering from its old address, or never known there: no move of ours to follow.
+  if (old == m_known.end() || m_seen.contains(old->second.id)) return static_cast<Known*>(nullptr);
+  Known* camera = nullptr;
+  if (const auto here = m_known.find(identity); here != m_known.end()) {
+    // It answered from the new address once before: that camera goes on, and
+    // the old address's run ends without a camera gone.
+    m_movedAway.insert(old->second.id);
+    camera = &here->second;
+  } else {
+    // The camera's row follows it to its new address, with its history.
+    m_moveCamera.Bind(1, identity.second).Bind(2, old->second.id);
+    if (const Status moved = m_moveCamera.Run(); !moved) return Failed(moved.GetError());
+    const Known known = old->second;
+    m_known.erase(old);
+    camera = &m_known.emplace(identity, known).first->second;
+  }
+  m_addChange.Bind(1, camera->id).Bind(2, m_scan).Bind(3, m_at).Bind(4, "source").Bind(5, from);
+  m_addChange.Bind(6, identity.second);
+  if (const Status added = m_addChange.Run(); !added) return Failed(added.GetError());
+  m_marks.changed.push_back({identity, {"source", from}});
+  return camera;
 }
 
 Status ScanWriter::Add(const std::vector<SeenCamera>& cameras) {
@@ -79,8 +114,14 @@ Status ScanWriter::Add(const std::vector<SeenCamera>& cameras) {
     ScanMarks::Identity identity{camera.mac, camera.source};
     std::int64_t id = 0;
     bool inPrevious = false;
-    if (const auto found = m_known.find(identity); found != m_known.end()) {
-      Known& known = found->second;
+    Result<Known*> moved = FollowMove(identity);
+    if (!moved) return moved.GetError();
+    Known* remembered = *moved;
+    if (remembered == nullptr) {
+      if (const auto found = m_known.find(identity); found != m_known.end()) remembered = &found->second;
+    }
+    if (remembered != nullptr) {
+      Known& known = *remembered;
       id = known.id;
       inPrevious = known.inPrevious;
       if (known.record != record) {
@@ -135,7 +176,7 @@ Result<ScanWriter::Written> ScanWriter::End() {
     if (const Status done = lastSeen->Run(); !done) return Failed(done.GetError());
     // Gone, when the scan searched where it was seen: in MAC address order,
     // with its values when last seen.
-    if (m_searched.contains(camera.interface)) {
+    if (m_searched.contains(camera.interface) && !m_movedAway.contains(camera.id)) {
       m_marks.gone.push_back({identity.first, identity.second, camera.interface, camera.firstSeen, m_previousAt,
                               DecodeCameraValues(camera.record)});
     }

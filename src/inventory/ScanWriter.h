@@ -26,9 +26,11 @@ class ScanWriter {
  public:
   // Begins a scan seen at `at` that took `durationMs`; `interfaces`: the
   // names of those it searched on (when empty, those its cameras answered on),
-  // for the cameras gone. `inventory` must outlive the writer.
+  // for the cameras gone; `moves`: the cameras our own commands gave another
+  // address. `inventory` must outlive the writer.
   static Result<std::unique_ptr<ScanWriter>> Begin(Inventory& inventory, InventoryTime at, std::int64_t durationMs,
-                                                   std::vector<std::string> interfaces);
+                                                   std::vector<std::string> interfaces,
+                                                   const std::vector<InventoryMove>& moves = {});
   ScanWriter(const ScanWriter&) = delete;
   ScanWriter& operator=(const ScanWriter&) = delete;
 
@@ -54,6 +56,12 @@ class ScanWriter {
 
   ScanWriter(Inventory& inventory, InventoryTime at, std::vector<std::string> interfaces);
   Status Start(std::int64_t durationMs);
+  // A camera seen at `identity` that a command of ours moved there from an
+  // address the inventory knows it at, and where this scan has not seen it:
+  // the same camera, which keeps its id and history. Its entry in m_known is
+  // the old one's from now on (made anew when the new address was known too);
+  // nullptr when no move of ours brought it there.
+  Result<Known*> FollowMove(const ScanMarks::Identity& identity);
   Error Failed(const Error& error) const;
 
   Inventory& m_inventory;
@@ -64,11 +72,13 @@ class ScanWriter {
   std::int64_t m_previous = 0, m_scan = 0;
   InventoryTime m_previousAt = 0;
   std::map<ScanMarks::Identity, Known> m_known;
+  std::map<ScanMarks::Identity, std::string> m_moves;  // where each camera a command of ours moved answered before
+  std::unordered_set<std::int64_t> m_movedAway;        // cameras whose old address is no camera gone
   std::unordered_set<std::int64_t> m_seen;
   std::vector<std::int64_t> m_arrived;  // seen now, not by the scan before
   std::int64_t m_cameras = 0;
   ScanMarks m_marks;
-  SqliteStatement m_addCamera, m_update, m_addChange;
+  SqliteStatement m_addCamera, m_update, m_addChange, m_moveCamera;
 };
 
 }  // namespace norvane

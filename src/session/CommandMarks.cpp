@@ -58,6 +58,7 @@ void CommandMarks::Clear() {
   m_sent = {};
   m_marks.clear();
   m_measuredAt.clear();
+  m_sourcesBefore.clear();
   m_byMac.clear();
   m_waitOver = false;
   for (int row = 0; row < m_table.RowCount(); ++row) {
@@ -71,8 +72,12 @@ void CommandMarks::Begin(MarkedCommand command, SentCommand sent) {
   m_sent = std::move(sent);
   m_marks.assign(m_sent.cameras.size(), CommandMark::kWaiting);
   m_measuredAt.assign(m_sent.cameras.size(), {});
+  m_sourcesBefore.assign(m_sent.cameras.size(), {});
   for (std::size_t i = 0; i < m_sent.cameras.size(); ++i) {
     m_byMac.emplace(m_sent.cameras[i], i);
+    for (const int row : m_table.RowsWithMac(m_sent.cameras[i])) {
+      m_sourcesBefore[i].push_back(CurrentOrigin(m_table.Row(row)).source);
+    }
     if (i < m_sent.answersAs.size() && m_sent.answersAs[i] != m_sent.cameras[i])
       m_byMac.emplace(m_sent.answersAs[i], i);
   }
@@ -241,6 +246,22 @@ std::vector<std::pair<MacBytes, CommandMark>> CommandMarks::Marks() const {
   std::vector<std::pair<MacBytes, CommandMark>> marks;
   for (std::size_t i = 0; i < m_marks.size(); ++i) marks.emplace_back(m_sent.cameras[i], m_marks[i]);
   return marks;
+}
+
+std::vector<CommandMove> CommandMarks::Moves() const {
+  std::vector<CommandMove> moves;
+  if (m_command != MarkedCommand::kIpChange && m_command != MarkedCommand::kPlan) return moves;
+  for (std::size_t i = 0; i < m_marks.size(); ++i) {
+    if (m_marks[i] != CommandMark::kApplied || m_sourcesBefore[i].size() != 1) continue;
+    const Ipv4Octets from = m_sourcesBefore[i].front();
+    std::vector<Ipv4Octets> now;
+    for (const Ipv4Octets& address : m_measuredAt[i]) {
+      if (address != from) now.push_back(address);
+    }
+    if (now.size() != 1 || from == Ipv4Octets{} || now.front() == Ipv4Octets{}) continue;
+    moves.push_back({m_sent.cameras[i], from, now.front()});
+  }
+  return moves;
 }
 
 std::string CommandMarks::Summary() const {

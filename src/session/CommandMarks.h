@@ -40,6 +40,12 @@ enum class CommandMark { kWaiting, kApplied, kNotApplied, kRestarted, kNotBack, 
 // "not back", "disputed" (another address answered for the camera meanwhile).
 std::string_view MarkText(CommandMark mark);
 
+// A camera that the marked command gave another address, seen answering from it.
+struct CommandMove {
+  MacBytes mac;
+  Ipv4Octets from, to;  // where it answered before the command, and after it
+};
+
 class CommandMarks {
  public:
   // Gives restarting cameras `restartWait` to answer again.
@@ -74,6 +80,11 @@ class CommandMarks {
 
   // The mark of each camera the command went to, in the command's order.
   std::vector<std::pair<MacBytes, CommandMark>> Marks() const;
+  // Each camera an IP change or an addressing plan gave another address, that
+  // took it and answers from there now: one camera that moved, not a camera
+  // gone and a new one. Cameras that answered with one MAC address from more
+  // than one address before or after it are left out: which went where cannot be told.
+  std::vector<CommandMove> Moves() const;
   // Once the marks are final: "IP change: 3 applied, 1 not applied" (its words
   // from ShownPhrases, so in the window's language); else empty.
   std::string Summary() const;
@@ -117,6 +128,8 @@ class CommandMarks {
   // One per camera: the addresses its own answers came from when its mark
   // was set; none yet: wherever the command lets it answer from.
   std::vector<std::vector<Ipv4Octets>> m_measuredAt;
+  // One per camera: the addresses it answered from when the command went out.
+  std::vector<std::vector<Ipv4Octets>> m_sourcesBefore;
   std::multimap<MacBytes, std::size_t> m_byMac;  // both MAC addresses of each camera -> its index
   EventLoop::TimerHandle m_waitTimer = 0;
   bool m_waitOver = false;        // a restart: no more searching again

@@ -14,6 +14,8 @@
 #include "CamsimProcess.h"
 #include "PrivateNetwork.h"
 #include "RunProgram.h"
+#include "inventory/Inventory.h"
+#include "inventory/ScanWriter.h"
 
 namespace norvane::testing {
 namespace {
@@ -146,6 +148,46 @@ TEST_F(InventoryCliTest, ABaselineNestedTooDeepIsRefusedBeforeItIsRead) {
                             ": not a list of cameras as scan --format json writes it: nested deeper than 32 levels\n")
         << c.name;
   }
+}
+
+// The window writes a camera its own IP change moved as one camera that moved
+// (ScanWriter's moves): the history says "moved from", diff tells a move, not
+// a camera gone and a new one.
+TEST_F(InventoryCliTest, ACameraOurCommandMovedIsMovedInItsHistoryAndInTheDiff) {
+  const std::string mac = "02:4E:56:00:00:01";
+  auto seen = [&](const std::string& source) {
+    return SeenCamera{mac, source, "lo", {{"ip", source}, {"firmware", "4352.0"}}};
+  };
+  {
+    Result<Inventory> made = Inventory::Open(inventory);
+    ASSERT_TRUE(made) << made.GetError().Message();
+    ASSERT_TRUE(made->RecordScan({seen("127.10.0.1")}, 1000, 15000));
+    Result<std::unique_ptr<ScanWriter>> writer = ScanWriter::Begin(*made, 2000, 15000, {"lo"},
+                                                                   {{mac, "127.10.0.1", "127.10.0.150"}});
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE((*writer)->Add({seen("127.10.0.150")}));
+    const Result<ScanWriter::Written> written = (*writer)->End();
+    ASSERT_TRUE(written);
+    EXPECT_TRUE(written->marks.gone.empty());
+    EXPECT_TRUE(written->marks.added.empty());
+  }
+
+  const ProgramResult history = Cli({"history", mac});
+  ASSERT_EQ(history.exitCode, 0) << history.err;
+  EXPECT_NE(history.out.find("moved"), std::string::npos) << history.out;
+  EXPECT_NE(history.out.find("moved from 127.10.0.1"), std::string::npos) << history.out;
+
+  const ProgramResult diff = Cli({"diff", "--format", "json"});
+  EXPECT_EQ(diff.exitCode, 1) << diff.err;
+  const nlohmann::json found = nlohmann::json::parse(diff.out);
+  EXPECT_TRUE(found["new"].empty()) << diff.out;
+  EXPECT_TRUE(found["gone"].empty()) << diff.out;
+  ASSERT_EQ(found["moved"].size(), 1u) << diff.out;
+  EXPECT_EQ(found["moved"][0]["before"][0], "127.10.0.1");
+  EXPECT_EQ(found["moved"][0]["after"][0], "127.10.0.150");
+
+  const ProgramResult everyone = Cli({"inventory", "--format", "csv"});
+  EXPECT_EQ(std::count(everyone.out.begin(), everyone.out.end(), '\n'), 1 + 1) << "one camera\n" << everyone.out;
 }
 
 TEST_F(InventoryCliTest, AnInventoryThatCannotBeUsedIsToldOnceAndTheToolGoesOn) {

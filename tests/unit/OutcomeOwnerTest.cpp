@@ -149,9 +149,9 @@ TEST_F(OutcomeOwnerTest, ALastCommandsMarkStaysOnTheCameraItWasMeasuredOn) {
         ASSERT_EQ(dlg.Table().RowsWithMac(ReplyMac(1)).size(), 2u);
         EXPECT_EQ(Cell(1, Own(1), COL_LAST_COMMAND), c.mark) << "measured on the camera: it keeps its mark";
         EXPECT_EQ(Cell(1, kCloneAddress, COL_LAST_COMMAND), "") << "the clone took no command of ours";
-        EXPECT_EQ(dlg.Marks().Summary(), std::string(ToString(c.button == IDC_REBOOT ? MarkedCommand::kReboot
-                                                                                      : MarkedCommand::kAutoIp)) +
-                                             ": 1 " + c.mark);
+        EXPECT_EQ(dlg.Marks().Summary(),
+                  std::string(ToString(c.button == IDC_REBOOT ? MarkedCommand::kReboot : MarkedCommand::kAutoIp)) +
+                      ": 1 " + c.mark);
       }
     }
   }

@@ -254,6 +254,12 @@ int RunHistory(InventoryUse& use, ListingFormat format, const MacBytes& mac) {
   // Changes and commands, oldest first, merged by their time.
   std::vector<std::pair<InventoryTime, Row>> lines;
   for (const CameraChange& change : *changes) {
+    // A change of the address it answers from is the camera moving (our own IP change, told by its marks).
+    if (change.field == "source") {
+      lines.push_back(
+          {change.at, {InventoryTimeText(change.at), "moved", change.after, "moved from " + change.before}});
+      continue;
+    }
     lines.push_back({change.at,
                      {InventoryTimeText(change.at), "changed", change.source,
                       change.field + ": " + change.before + " -> " + change.after}});
