@@ -1,6 +1,8 @@
 #include "inventory/Inventory.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -192,7 +194,63 @@ std::string DefaultInventoryPath() {
   return std::string(home != nullptr && home[0] != '\0' ? home : ".") + "/.local/share/norvane/inventory.sqlite";
 }
 
+namespace {
+
+// Why the file at `path`, or the journal files SQLite keeps beside it, cannot
+// be written (an errno value); 0 when nothing stands in the way. SQLite itself
+// opens a file it may not write for reading without a word, and then fails
+// on the journal with a stale reason ("No such file or directory").
+int WhyNotWritable(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  if (folder.empty()) folder = ".";
+  if (struct statvfs disk{}; ::statvfs(folder.c_str(), &disk) == 0 && (disk.f_flag & ST_RDONLY) != 0) return EROFS;
+  if (::access(path.c_str(), W_OK) != 0 && errno != ENOENT) return errno;
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) return errno;
+  return 0;
+}
+
+Error NotWritable(const std::string& path, int reason) {
+  Error error = InventoryError(path, "it cannot be written");
+  error.systemError = reason;
+  return error;
+}
+
+// The schema version of an inventory, after the checks that refuse a file
+// that is damaged, from a newer program or another program's database.
+Result<std::int64_t> CheckedVersion(SqliteDatabase& db, const std::string& path) {
+  // A file that is not SQLite fails here, before anything is written to it.
+  const Result<std::string> check = db.QueryText("PRAGMA quick_check");
+  if (!check) return InventoryFailure(path, check.GetError());
+  if (*check != "ok") return InventoryError(path, "it is damaged (" + *check + ")");
+  const Result<std::int64_t> version = db.QueryInt("PRAGMA user_version");
+  if (!version) return InventoryFailure(path, version.GetError());
+  if (*version > kSchemaVersion) {
+    return InventoryError(path, "it was written by a newer Norvane (schema " + std::to_string(*version) +
+                                    ", this one reads up to " + std::to_string(kSchemaVersion) + ")");
+  }
+  if (*version > 0) {
+    // Ours only when the tables are: another program's database is left alone.
+    const Result<std::int64_t> tables = db.QueryInt(
+        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'cameras'");
+    if (!tables) return InventoryFailure(path, tables.GetError());
+    if (*tables == 0) return InventoryError(path, "it is another program's database");
+  } else {
+    const Result<std::int64_t> objects = db.QueryInt("SELECT count(*) FROM sqlite_master");
+    if (!objects) return InventoryFailure(path, objects.GetError());
+    if (*objects > 0) return InventoryError(path, "it is another program's database");
+  }
+  return *version;
+}
+
+}  // namespace
+
 Result<Inventory> Inventory::Open(const std::string& path, int busyMs) {
+  // A failure of the file or its journal: said with the reason it cannot be
+  // written, when there is one, rather than SQLite's.
+  auto failed = [&path](const Error& error) {
+    const int reason = WhyNotWritable(path);
+    return reason != 0 ? NotWritable(path, reason) : InventoryFailure(path, error);
+  };
   // The folder is the user's own: made private when it is new.
   if (const std::filesystem::path folder = std::filesystem::path(path).parent_path(); !folder.empty()) {
     std::error_code error;
@@ -203,37 +261,39 @@ Result<Inventory> Inventory::Open(const std::string& path, int busyMs) {
     }
   }
   Result<SqliteDatabase> db = SqliteDatabase::Open(path, true, busyMs);
-  if (!db) return InventoryFailure(path, db.GetError());
-  // A file that is not SQLite fails here, before anything is written to it.
-  const Result<std::string> check = db->QueryText("PRAGMA quick_check");
-  if (!check) return InventoryFailure(path, check.GetError());
-  if (*check != "ok") return InventoryError(path, "it is damaged (" + *check + ")");
-  const Result<std::int64_t> version = db->QueryInt("PRAGMA user_version");
-  if (!version) return InventoryFailure(path, version.GetError());
-  if (*version > kSchemaVersion) {
-    return InventoryError(path, "it was written by a newer Norvane (schema " + std::to_string(*version) +
-                                    ", this one reads up to " + std::to_string(kSchemaVersion) + ")");
-  }
-  if (*version > 0) {
-    // Ours only when the tables are: another program's database is left alone.
-    const Result<std::int64_t> tables = db->QueryInt(
-        "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'cameras'");
-    if (!tables) return InventoryFailure(path, tables.GetError());
-    if (*tables == 0) return InventoryError(path, "it is another program's database");
-  } else {
-    const Result<std::int64_t> objects = db->QueryInt("SELECT count(*) FROM sqlite_master");
-    if (!objects) return InventoryFailure(path, objects.GetError());
-    if (*objects > 0) return InventoryError(path, "it is another program's database");
-  }
-  if (const Status wal = db->Exec("PRAGMA journal_mode = WAL"); !wal) return InventoryFailure(path, wal.GetError());
-  if (const Status keys = db->Exec("PRAGMA foreign_keys = ON"); !keys) return InventoryFailure(path, keys.GetError());
+  if (!db) return failed(db.GetError());
+  if (db->ReadOnly()) return NotWritable(path, WhyNotWritable(path));
+  const Result<std::int64_t> version = CheckedVersion(*db, path);
+  if (!version) return version.GetError().systemError != 0 ? failed(version.GetError()) : version.GetError();
+  if (const Status wal = db->Exec("PRAGMA journal_mode = WAL"); !wal) return failed(wal.GetError());
+  if (const Status keys = db->Exec("PRAGMA foreign_keys = ON"); !keys) return failed(keys.GetError());
   for (int step = static_cast<int>(*version); step < kSchemaVersion; ++step) {
     SqliteTransaction migration(*db);
-    if (!migration.Begun()) return InventoryFailure(path, migration.Begun().GetError());
-    if (const Status done = db->Exec(kMigrations[step]); !done) return InventoryFailure(path, done.GetError());
+    if (!migration.Begun()) return failed(migration.Begun().GetError());
+    if (const Status done = db->Exec(kMigrations[step]); !done) return failed(done.GetError());
     const std::string bump = "PRAGMA user_version = " + std::to_string(step + 1);
-    if (const Status bumped = db->Exec(bump.c_str()); !bumped) return InventoryFailure(path, bumped.GetError());
-    if (const Status committed = migration.Commit(); !committed) return InventoryFailure(path, committed.GetError());
+    if (const Status bumped = db->Exec(bump.c_str()); !bumped) return failed(bumped.GetError());
+    if (const Status committed = migration.Commit(); !committed) return failed(committed.GetError());
+  }
+  return Inventory(std::move(*db), path);
+}
+
+Result<Inventory> Inventory::OpenForReading(const std::string& path, int busyMs) {
+  // A file not made yet, or of an older schema, is opened as a scan opens
+  // it: made, or brought up to date, first.
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return Open(path, busyMs);
+  // On a read-only file system the shared-memory file a WAL database reads
+  // through cannot be made; with no journal beside it, nothing can change
+  // the file while it is read, and it is read as it stands.
+  const bool fixed = WhyNotWritable(path) == EROFS && !std::filesystem::exists(path + "-wal", error);
+  Result<SqliteDatabase> db = SqliteDatabase::OpenReadOnly(path, fixed, busyMs);
+  if (!db) return InventoryFailure(path, db.GetError());
+  const Result<std::int64_t> version = CheckedVersion(*db, path);
+  if (!version) return version.GetError();
+  if (*version < kSchemaVersion) {
+    *db = SqliteDatabase();
+    return Open(path, busyMs);
   }
   return Inventory(std::move(*db), path);
 }

@@ -4,8 +4,9 @@
 // with the address it answered from, as in the camera table.
 //
 // The file is never overwritten or deleted: one that is corrupt, from a newer
-// program, or locked beyond the busy time-out is refused with the reason, and
-// the caller goes on without memory.
+// program, locked beyond the busy time-out, or that cannot be written (a
+// read-only file system) is refused with the reason, and the caller goes on
+// without memory.
 #pragma once
 
 #include <cstdint>
@@ -90,6 +91,10 @@ class Inventory {
   // comes from a newer program. Waits up to `busyMs` for another program's
   // lock (the window and a watch share the file) before an operation fails.
   static Result<Inventory> Open(const std::string& path, int busyMs = 5000);
+  // For reading only: opens the file read-only, so that it can be read on a
+  // read-only file system or by one who may not write it. A file that does
+  // not exist yet, or of an older schema, is opened as Open does.
+  static Result<Inventory> OpenForReading(const std::string& path, int busyMs = 5000);
 
   // Writes a scan (all in one transaction): each camera's first and last
   // seen, its current record, and each field that changed since it was last

@@ -76,10 +76,30 @@ std::string SqliteStatement::Text(int column) const {
                          : std::string();
 }
 
-Result<SqliteDatabase> SqliteDatabase::Open(const std::string& path, bool create, int busyMs) {
+namespace {
+
+// A path as an SQLite URI ("file:" and the path with '%', '?' and '#' escaped).
+std::string FileUri(const std::string& path) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      const auto byte = static_cast<unsigned char>(c);
+      uri += '%';
+      uri += kHex[byte >> 4];
+      uri += kHex[byte & 0xf];
+    } else {
+      uri += c;
+    }
+  }
+  return uri;
+}
+
+}  // namespace
+
+Result<SqliteDatabase> SqliteDatabase::OpenWith(const std::string& name, int flags, int busyMs) {
   sqlite3* db = nullptr;
-  const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db, flags, nullptr) != SQLITE_OK) {
+  if (sqlite3_open_v2(name.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
     Error error = DbError(db, "The inventory cannot be opened");
     sqlite3_close(db);
     return error;
@@ -87,6 +107,15 @@ Result<SqliteDatabase> SqliteDatabase::Open(const std::string& path, bool create
   sqlite3_busy_timeout(db, busyMs);
   sqlite3_extended_result_codes(db, 1);
   return SqliteDatabase(db);
+}
+
+Result<SqliteDatabase> SqliteDatabase::Open(const std::string& path, bool create, int busyMs) {
+  return OpenWith(path, SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0), busyMs);
+}
+
+Result<SqliteDatabase> SqliteDatabase::OpenReadOnly(const std::string& path, bool immutable, int busyMs) {
+  return OpenWith(FileUri(path) + (immutable ? "?mode=ro&immutable=1" : "?mode=ro"),
+                  SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, busyMs);
 }
 
 SqliteDatabase::~SqliteDatabase() { sqlite3_close(m_db); }
@@ -133,6 +162,8 @@ Result<std::string> SqliteDatabase::QueryText(const char* sql) {
 }
 
 int SqliteDatabase::RowsChanged() const { return sqlite3_changes(m_db); }
+
+bool SqliteDatabase::ReadOnly() const { return sqlite3_db_readonly(m_db, "main") == 1; }
 
 std::string SqliteDatabase::LastError() const { return m_db != nullptr ? sqlite3_errmsg(m_db) : ""; }
 

@@ -46,6 +46,11 @@ class SqliteDatabase {
   // Opens (and with `create`, makes) the database at `path`; waits up to
   // `busyMs` for another program's lock before an operation fails.
   static Result<SqliteDatabase> Open(const std::string& path, bool create, int busyMs);
+  // Opens the database at `path` for reading only. `immutable`: the file is
+  // read as it stands, without the shared-memory file a WAL database needs
+  // beside it (which a read-only file system cannot hold); for a file nothing
+  // can write while it is open.
+  static Result<SqliteDatabase> OpenReadOnly(const std::string& path, bool immutable, int busyMs);
   SqliteDatabase() = default;
   ~SqliteDatabase();
   SqliteDatabase(SqliteDatabase&& other) noexcept;
@@ -61,11 +66,15 @@ class SqliteDatabase {
   Result<std::string> QueryText(const char* sql);
   // Rows the last INSERT, UPDATE or DELETE changed.
   int RowsChanged() const;
+  // Whether the file was opened for reading only: asked to write, SQLite
+  // opens a file it may not write for reading without a word.
+  bool ReadOnly() const;
   // The last error as the library words it.
   std::string LastError() const;
 
  private:
   explicit SqliteDatabase(sqlite3* db) : m_db(db) {}
+  static Result<SqliteDatabase> OpenWith(const std::string& name, int flags, int busyMs);
   sqlite3* m_db = nullptr;
 };
 

@@ -2,7 +2,7 @@
 // scans with a camera gone, one moved, one changed and one new between them,
 // as diff tells them; a camera's history after an IP change and a firmware
 // update; an inventory file that cannot be used leaves the tool working and
-// the file as it was.
+// the file as it was; on a read-only disk the reading commands still read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -242,6 +242,66 @@ TEST_F(InventoryCliTest, AFullDiskIsToldOnceTheScanStillListsAndTheFileKeepsTheS
   EXPECT_NE(told.find("going on without it"), std::string::npos) << told;
   EXPECT_NE(run.out.find("UNTOUCHED"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("remembered=2"), std::string::npos) << "the first scan's cameras\n" << run.out;
+}
+
+// The same disk made read-only after two scans (and a command): the reading
+// commands read the file as it stands; a scan still lists, and says why the
+// file cannot be written; the file is left as it was.
+TEST_F(InventoryCliTest, OnAReadOnlyDiskTheReadingCommandsReadAndAWriteIsRefusedWithItsReason) {
+  CamsimProcess fleet({"--cameras", "2"});
+  ASSERT_EQ(fleet.Error(), "");
+  const std::string script = R"sh(
+    set -u
+    top=$1 disk=$1/disk cli=$2
+    mkdir -p "$disk" && mount -t tmpfs -o size=4m tmpfs "$disk" || { echo "NO-TMPFS"; exit 0; }
+    db=$disk/inventory.sqlite
+    for i in 1 2; do "$cli" --inventory "$db" scan --seconds 1 >/dev/null 2>&1 || echo "SCAN-FAILED"; done
+    "$cli" --inventory "$db" reboot 02:4E:56:00:00:01 --yes >/dev/null 2>&1
+    before=$(sha256sum <"$db")
+    mount -o remount,ro "$disk" || { echo "NO-REMOUNT"; exit 0; }
+    run() { name=$1 file=$2; shift 2; "$cli" --inventory "$file" "$@" >"$top/$name.out" 2>"$top/$name.err"; echo "$?" >"$top/$name.rc"; }
+    run inventory "$db" inventory --format csv
+    run history "$db" history 02:4E:56:00:00:01 --format json
+    run diff "$db" diff
+    run scan "$db" scan --seconds 1
+    run prune "$db" inventory --prune-before -1d
+    run new "$disk/new.sqlite" inventory
+    [ "$before" = "$(sha256sum <"$db")" ] && echo "UNTOUCHED"
+  )sh";
+  const ProgramResult run = RunProgram("/usr/bin/unshare",
+                                       {"--mount", "bash", "-c", script, "disk", folder, NORVANE_CLI_PATH});
+  if (run.out.find("NO-TMPFS") != std::string::npos) GTEST_SKIP() << "no tmpfs can be mounted here: " << run.err;
+  if (run.out.find("NO-REMOUNT") != std::string::npos) GTEST_SKIP() << "no read-only remount here: " << run.err;
+  EXPECT_EQ(run.out.find("SCAN-FAILED"), std::string::npos) << run.out << run.err;
+  auto read = [this](const std::string& name) {
+    std::ifstream in(folder + "/" + name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string refused = "cannot be used (it cannot be written: Read-only file system)";
+  const struct {
+    const char* name;
+    const char* rc;
+    const char* out;  // in standard output
+    std::string err;  // in standard error; empty: nothing at all
+  } cases[] = {
+      {"inventory", "0\n", ",127.10.0.2,4352.1\n", ""},
+      {"history", "0\n", "\"reboot\"", ""},
+      {"diff", "0\n", "0 difference(s)", ""},
+      {"scan", "0\n", "2 camera(s)", refused},
+      {"prune", "1\n", "", refused},
+      {"new", "1\n", "", refused},
+  };
+  for (const auto& c : cases) {
+    const std::string out = read(std::string(c.name) + ".out"), err = read(std::string(c.name) + ".err");
+    EXPECT_EQ(read(std::string(c.name) + ".rc"), c.rc) << c.name << "\n" << out << err;
+    EXPECT_NE(out.find(c.out), std::string::npos) << c.name << "\n" << out;
+    if (c.err.empty()) {
+      EXPECT_EQ(err, "") << c.name;
+    } else {
+      EXPECT_NE(err.find(c.err), std::string::npos) << c.name << "\n" << err;
+    }
+  }
+  EXPECT_NE(run.out.find("UNTOUCHED"), std::string::npos) << run.out;
 }
 
 }  // namespace

@@ -139,7 +139,7 @@ Inventory* InventoryUse::Get() {
   if (m_path.empty()) return nullptr;
   if (!m_tried) {
     m_tried = true;
-    Result<Inventory> opened = Inventory::Open(m_path);
+    Result<Inventory> opened = m_readOnly ? Inventory::OpenForReading(m_path) : Inventory::Open(m_path);
     if (opened) {
       m_inventory.emplace(std::move(*opened));
     } else {

@@ -19,8 +19,9 @@ struct CameraResult;
 // told once on standard error, and the tool goes on without memory.
 class InventoryUse {
  public:
-  // `path` empty: no inventory at all (--no-inventory).
-  explicit InventoryUse(std::string path) : m_path(std::move(path)) {}
+  // `path` empty: no inventory at all (--no-inventory). `readOnly`: for the
+  // commands that only read it, which then work on a read-only file system.
+  explicit InventoryUse(std::string path, bool readOnly = false) : m_path(std::move(path)), m_readOnly(readOnly) {}
   // Nothing when there is none, or it cannot be used (said once).
   Inventory* Get();
   // Says why an operation on the inventory failed; the tool goes on without it.
@@ -29,6 +30,7 @@ class InventoryUse {
 
  private:
   std::string m_path;
+  bool m_readOnly = false;
   std::optional<Inventory> m_inventory;
   bool m_tried = false;
   bool m_told = false;

@@ -487,7 +487,8 @@ int Run(int argc, char** argv) {
       break;
     }
   }
-  InventoryUse inventoryUse(noInventory ? std::string() : inventoryPath);
+  // Read-only for the reading commands, but for `inventory --prune-before`.
+  InventoryUse inventoryUse(noInventory ? std::string() : inventoryPath, reading && pruneText.empty());
   request.inventory = &inventoryUse;
   if (reading) {
     if (noInventory) {
