@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -242,6 +244,48 @@ Result<std::int64_t> CheckedVersion(SqliteDatabase& db, const std::string& path)
   return *version;
 }
 
+// One try at making the schema of a new file, or bringing an older one up
+// to date; `busy` when another program held the file where SQLite does not
+// wait for it.
+struct SchemaTry {
+  Status status;
+  bool busy = false;
+};
+
+SchemaTry TrySchema(SqliteDatabase& db, const std::string& path) {
+  // The database's own state decides whether it was busy: asked at once,
+  // before a transaction's end asks anything else.
+  auto failed = [&db](const Error& error) { return SchemaTry{error, db.Busy()}; };
+  std::int64_t version = 0;
+  {
+    // The checks read one snapshot: another program making the schema in
+    // between cannot make it look half made ("another program's database").
+    SqliteTransaction snapshot(db, SqliteTransaction::Lock::kDeferred);
+    if (!snapshot.Begun()) return failed(snapshot.Begun().GetError());
+    const Result<std::int64_t> checked = CheckedVersion(db, path);
+    if (!checked) return failed(checked.GetError());
+    version = *checked;
+  }
+  // Only after the checks: another program's database is left as it was.
+  if (const Status wal = db.Exec("PRAGMA journal_mode = WAL"); !wal) return failed(wal.GetError());
+  if (version == kSchemaVersion) return {};
+  // Made or upgraded in one exclusive transaction, from the version read
+  // inside it: two programs that both found the file new or old make the
+  // schema once, and the second finds it made.
+  SqliteTransaction schema(db, SqliteTransaction::Lock::kExclusive);
+  if (!schema.Begun()) return failed(schema.Begun().GetError());
+  const Result<std::int64_t> current = CheckedVersion(db, path);
+  if (!current) return failed(current.GetError());
+  if (*current == kSchemaVersion) return {};  // made meanwhile: nothing written, nothing to keep
+  for (int step = static_cast<int>(*current); step < kSchemaVersion; ++step) {
+    if (const Status done = db.Exec(kMigrations[step]); !done) return failed(done.GetError());
+  }
+  const std::string bump = "PRAGMA user_version = " + std::to_string(kSchemaVersion);
+  if (const Status bumped = db.Exec(bump.c_str()); !bumped) return failed(bumped.GetError());
+  if (const Status committed = schema.Commit(); !committed) return failed(committed.GetError());
+  return {};
+}
+
 }  // namespace
 
 Result<Inventory> Inventory::Open(const std::string& path, int busyMs) {
@@ -263,18 +307,20 @@ Result<Inventory> Inventory::Open(const std::string& path, int busyMs) {
   Result<SqliteDatabase> db = SqliteDatabase::Open(path, true, busyMs);
   if (!db) return failed(db.GetError());
   if (db->ReadOnly()) return NotWritable(path, WhyNotWritable(path));
-  const Result<std::int64_t> version = CheckedVersion(*db, path);
-  if (!version) return version.GetError().systemError != 0 ? failed(version.GetError()) : version.GetError();
-  if (const Status wal = db->Exec("PRAGMA journal_mode = WAL"); !wal) return failed(wal.GetError());
-  if (const Status keys = db->Exec("PRAGMA foreign_keys = ON"); !keys) return failed(keys.GetError());
-  for (int step = static_cast<int>(*version); step < kSchemaVersion; ++step) {
-    SqliteTransaction migration(*db);
-    if (!migration.Begun()) return failed(migration.Begun().GetError());
-    if (const Status done = db->Exec(kMigrations[step]); !done) return failed(done.GetError());
-    const std::string bump = "PRAGMA user_version = " + std::to_string(step + 1);
-    if (const Status bumped = db->Exec(bump.c_str()); !bumped) return failed(bumped.GetError());
-    if (const Status committed = migration.Commit(); !committed) return failed(committed.GetError());
+  // SQLite waits for a lock by itself, but not where waiting could deadlock
+  // (two programs making a new file's journal at once): then the whole try
+  // is made again, until the wait has passed.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(busyMs);
+  for (;;) {
+    const SchemaTry tried = TrySchema(*db, path);
+    if (tried.status) break;
+    if (!tried.busy || std::chrono::steady_clock::now() >= giveUp) {
+      const Error& error = tried.status.GetError();
+      return error.systemError != 0 || tried.busy ? failed(error) : InventoryFailure(path, error);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  if (const Status keys = db->Exec("PRAGMA foreign_keys = ON"); !keys) return failed(keys.GetError());
   return Inventory(std::move(*db), path);
 }
 
@@ -289,7 +335,12 @@ Result<Inventory> Inventory::OpenForReading(const std::string& path, int busyMs)
   const bool fixed = WhyNotWritable(path) == EROFS && !std::filesystem::exists(path + "-wal", error);
   Result<SqliteDatabase> db = SqliteDatabase::OpenReadOnly(path, fixed, busyMs);
   if (!db) return InventoryFailure(path, db.GetError());
-  const Result<std::int64_t> version = CheckedVersion(*db, path);
+  Result<std::int64_t> version = 0;
+  {
+    SqliteTransaction snapshot(*db, SqliteTransaction::Lock::kDeferred);  // as a scan's checks read it
+    if (!snapshot.Begun()) return InventoryFailure(path, snapshot.Begun().GetError());
+    version = CheckedVersion(*db, path);
+  }
   if (!version) return version.GetError();
   if (*version < kSchemaVersion) {
     *db = SqliteDatabase();

@@ -163,11 +163,29 @@ Result<std::string> SqliteDatabase::QueryText(const char* sql) {
 
 int SqliteDatabase::RowsChanged() const { return sqlite3_changes(m_db); }
 
+bool SqliteDatabase::Busy() const {
+  const int kind = m_db != nullptr ? sqlite3_extended_errcode(m_db) & 0xff : SQLITE_OK;
+  return kind == SQLITE_BUSY || kind == SQLITE_LOCKED;
+}
+
 bool SqliteDatabase::ReadOnly() const { return sqlite3_db_readonly(m_db, "main") == 1; }
 
 std::string SqliteDatabase::LastError() const { return m_db != nullptr ? sqlite3_errmsg(m_db) : ""; }
 
-SqliteTransaction::SqliteTransaction(SqliteDatabase& db) : m_db(db), m_begun(db.Exec("BEGIN IMMEDIATE")) {
+namespace {
+
+const char* BeginFor(SqliteTransaction::Lock lock) {
+  switch (lock) {
+    case SqliteTransaction::Lock::kDeferred: return "BEGIN DEFERRED";
+    case SqliteTransaction::Lock::kImmediate: return "BEGIN IMMEDIATE";
+    case SqliteTransaction::Lock::kExclusive: return "BEGIN EXCLUSIVE";
+  }
+  return "BEGIN IMMEDIATE";
+}
+
+}  // namespace
+
+SqliteTransaction::SqliteTransaction(SqliteDatabase& db, Lock lock) : m_db(db), m_begun(db.Exec(BeginFor(lock))) {
   m_open = m_begun.Ok();
 }
 

@@ -71,6 +71,9 @@ class SqliteDatabase {
   bool ReadOnly() const;
   // The last error as the library words it.
   std::string LastError() const;
+  // Whether the last operation failed because another connection held the
+  // file (SQLITE_BUSY or SQLITE_LOCKED), after any wait SQLite made itself.
+  bool Busy() const;
 
  private:
   explicit SqliteDatabase(sqlite3* db) : m_db(db) {}
@@ -78,10 +81,15 @@ class SqliteDatabase {
   sqlite3* m_db = nullptr;
 };
 
-// BEGIN IMMEDIATE on construction; ROLLBACK unless Commit() succeeded.
+// BEGIN IMMEDIATE (or as `lock` says) on construction; ROLLBACK unless
+// Commit() succeeded.
 class SqliteTransaction {
  public:
-  explicit SqliteTransaction(SqliteDatabase& db);
+  // kDeferred: reads one snapshot, locks nothing until it writes;
+  // kImmediate: the write lock at once; kExclusive: no other writer, and in
+  // a file not yet in WAL mode no reader either.
+  enum class Lock { kDeferred, kImmediate, kExclusive };
+  explicit SqliteTransaction(SqliteDatabase& db, Lock lock = Lock::kImmediate);
   ~SqliteTransaction();
   SqliteTransaction(const SqliteTransaction&) = delete;
   SqliteTransaction& operator=(const SqliteTransaction&) = delete;

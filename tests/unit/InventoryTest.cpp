@@ -1,12 +1,14 @@
 // The inventory file: what two scans tell apart (new, gone, moved, changed),
 // the history of a camera, and a file that cannot be used left exactly as it
-// was, also when its writer is killed in the middle of a scan.
+// was, also when its writer is killed in the middle of a scan; two first
+// scans at once on a new file both written.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,6 +35,28 @@ std::string ReadAll(const std::string& path) {
   text << in.rdbuf();
   return text.str();
 }
+
+// A file as the first version wrote it: a row per camera and scan. Camera 1
+// in scans 1 to 3, camera 2 in scans 1 and 3 (away in scan 2).
+constexpr const char* kFirstSchemaFile =
+    "CREATE TABLE cameras(id INTEGER PRIMARY KEY, mac TEXT NOT NULL, source TEXT NOT NULL, interface TEXT NOT "
+    "NULL, first_seen INTEGER NOT NULL, last_seen INTEGER NOT NULL, UNIQUE(mac, source));"
+    "CREATE TABLE camera_values(camera_id INTEGER NOT NULL, field TEXT NOT NULL, value TEXT NOT NULL, PRIMARY "
+    "KEY(camera_id, field)) WITHOUT ROWID;"
+    "CREATE TABLE scans(id INTEGER PRIMARY KEY, at INTEGER NOT NULL, cameras INTEGER NOT NULL, duration_ms "
+    "INTEGER NOT NULL);"
+    "CREATE TABLE sightings(scan_id INTEGER NOT NULL, camera_id INTEGER NOT NULL, PRIMARY KEY(scan_id, "
+    "camera_id)) WITHOUT ROWID;"
+    "CREATE INDEX sightings_by_camera ON sightings(camera_id);"
+    "CREATE TABLE changes(id INTEGER PRIMARY KEY, camera_id INTEGER NOT NULL, scan_id INTEGER NOT NULL, at "
+    "INTEGER NOT NULL, field TEXT NOT NULL, before TEXT NOT NULL, after TEXT NOT NULL);"
+    "CREATE TABLE commands(id INTEGER PRIMARY KEY, at INTEGER NOT NULL, mac TEXT NOT NULL, command TEXT NOT "
+    "NULL, detail TEXT NOT NULL, outcome TEXT NOT NULL, reason TEXT NOT NULL);"
+    "INSERT INTO cameras VALUES(1, '02:4E:56:00:00:01', '10.0.0.1', 'eth0', 100, 300),"
+    " (2, '02:4E:56:00:00:02', '10.0.0.2', 'eth0', 100, 300);"
+    "INSERT INTO scans VALUES(1, 100, 2, 1), (2, 200, 1, 1), (3, 300, 2, 1);"
+    "INSERT INTO sightings VALUES(1, 1), (1, 2), (2, 1), (3, 1), (3, 2);"
+    "PRAGMA user_version = 1;";
 
 class InventoryTest : public ::testing::Test {
  protected:
@@ -102,28 +126,8 @@ TEST_F(InventoryTest, TwoScansTellNewGoneMovedAndChangedCameras) {
 TEST_F(InventoryTest, AFileOfTheFirstSchemaIsBroughtUpToDateWithItsScans) {
   std::filesystem::create_directories(folder + "/memory");
   {
-    // As the first version wrote it: a row per camera and scan. Camera 1 in
-    // scans 1 to 3, camera 2 in scans 1 and 3 (away in scan 2).
     Result<SqliteDatabase> db = SqliteDatabase::Open(path, true, 100);
-    ASSERT_TRUE(db->Exec(
-        "CREATE TABLE cameras(id INTEGER PRIMARY KEY, mac TEXT NOT NULL, source TEXT NOT NULL, interface TEXT NOT "
-        "NULL, first_seen INTEGER NOT NULL, last_seen INTEGER NOT NULL, UNIQUE(mac, source));"
-        "CREATE TABLE camera_values(camera_id INTEGER NOT NULL, field TEXT NOT NULL, value TEXT NOT NULL, PRIMARY "
-        "KEY(camera_id, field)) WITHOUT ROWID;"
-        "CREATE TABLE scans(id INTEGER PRIMARY KEY, at INTEGER NOT NULL, cameras INTEGER NOT NULL, duration_ms "
-        "INTEGER NOT NULL);"
-        "CREATE TABLE sightings(scan_id INTEGER NOT NULL, camera_id INTEGER NOT NULL, PRIMARY KEY(scan_id, "
-        "camera_id)) WITHOUT ROWID;"
-        "CREATE INDEX sightings_by_camera ON sightings(camera_id);"
-        "CREATE TABLE changes(id INTEGER PRIMARY KEY, camera_id INTEGER NOT NULL, scan_id INTEGER NOT NULL, at "
-        "INTEGER NOT NULL, field TEXT NOT NULL, before TEXT NOT NULL, after TEXT NOT NULL);"
-        "CREATE TABLE commands(id INTEGER PRIMARY KEY, at INTEGER NOT NULL, mac TEXT NOT NULL, command TEXT NOT "
-        "NULL, detail TEXT NOT NULL, outcome TEXT NOT NULL, reason TEXT NOT NULL);"
-        "INSERT INTO cameras VALUES(1, '02:4E:56:00:00:01', '10.0.0.1', 'eth0', 100, 300),"
-        " (2, '02:4E:56:00:00:02', '10.0.0.2', 'eth0', 100, 300);"
-        "INSERT INTO scans VALUES(1, 100, 2, 1), (2, 200, 1, 1), (3, 300, 2, 1);"
-        "INSERT INTO sightings VALUES(1, 1), (1, 2), (2, 1), (3, 1), (3, 2);"
-        "PRAGMA user_version = 1;"));
+    ASSERT_TRUE(db->Exec(kFirstSchemaFile));
   }
   Result<Inventory> inventory = Inventory::Open(path);
   ASSERT_TRUE(inventory) << inventory.GetError().Message();
@@ -203,6 +207,59 @@ TEST_F(InventoryTest, AFileLockedByAnotherProgramIsWaitedForThenRefusedUntouched
   EXPECT_NE(refused.GetError().Message().find("locked"), std::string::npos) << refused.GetError().Message();
   ASSERT_TRUE(other->Exec("ROLLBACK"));
   EXPECT_EQ(inventory->LatestScan()->size(), 1u);
+}
+
+// Two programs that find no inventory yet, or one of the first version, and
+// scan at the same moment (the window and a watch started together): both
+// make or upgrade the one schema, or find it done, and both scans are
+// written. Each round is a file of its own; the two writers are let go
+// together, so that they meet in the making.
+TEST_F(InventoryTest, TwoFirstScansAtOnceOnANewOrOldFileAreBothWritten) {
+  constexpr int kRounds = 16;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::string file = folder + "/race-" + std::to_string(round) + ".sqlite";
+    const bool old = round % 2 == 1;  // else none yet
+    std::size_t known = 0;            // cameras the file held before
+    if (old) {
+      Result<SqliteDatabase> db = SqliteDatabase::Open(file, true, 100);
+      ASSERT_TRUE(db && db->Exec(kFirstSchemaFile));
+      known = 2;
+    }
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    pid_t writers[2];
+    for (int n = 0; n < 2; ++n) {
+      writers[n] = ::fork();
+      ASSERT_GE(writers[n], 0);
+      if (writers[n] == 0) {
+        ::close(go[1]);
+        char byte = 0;
+        if (::read(go[0], &byte, 1) != 1) ::_exit(3);
+        Result<Inventory> inventory = Inventory::Open(file);
+        if (!inventory) {
+          std::fprintf(stderr, "open: %s\n", inventory.GetError().Message().c_str());
+          ::_exit(1);
+        }
+        if (const Result<std::int64_t> scan = inventory->RecordScan({Camera(n + 3, "10.0.0.3")}, 1000 + n, 1); !scan) {
+          std::fprintf(stderr, "scan: %s\n", scan.GetError().Message().c_str());
+          ::_exit(2);
+        }
+        ::_exit(0);
+      }
+    }
+    ::close(go[0]);
+    ASSERT_EQ(::write(go[1], "gg", 2), 2);  // both at once
+    ::close(go[1]);
+    for (const pid_t writer : writers) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(writer, &status, 0), writer);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "round " << round << ": a writer failed (its reason above)";
+    }
+    Result<Inventory> inventory = Inventory::Open(file);
+    ASSERT_TRUE(inventory) << inventory.GetError().Message();
+    EXPECT_EQ(inventory->Cameras()->size(), known + 2) << "round " << round << ": both scans' cameras";
+  }
 }
 
 TEST_F(InventoryTest, AWriterKilledInTheMiddleOfAScanLeavesTheScanBeforeIt) {
