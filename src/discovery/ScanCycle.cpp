@@ -42,17 +42,21 @@ Status ScanCycle::Start(TableUse use) {
   SetPhase(ScanPhase::kSearching);
   if (m_use == TableUse::kEmptyFirst) m_table.DeleteAll();
   events.started.Emit();
+  // As a tick of its own: counted, judged by the ledger and on the progress bar.
+  if (m_periods.searchAtStart) OnTimer(TIMER_SCAN);
   return {};
 }
 
-void ScanCycle::Stop() {
+void ScanCycle::Stop() { Stop(m_periods.closing); }
+
+void ScanCycle::Stop(std::chrono::milliseconds closing) {
   KillScanTimer();
   SetPhase(ScanPhase::kClosing);
   if (m_stopTimer != 0) {
     m_loop.KillTimer(TIMER_SCAN_STOP);
     m_stopTimer = 0;
   }
-  m_stopTimer = m_loop.SetTimer(TIMER_SCAN_STOP, m_periods.closing, [this] { OnTimer(TIMER_SCAN_STOP); });
+  m_stopTimer = m_loop.SetTimer(TIMER_SCAN_STOP, closing, [this] { OnTimer(TIMER_SCAN_STOP); });
 }
 
 void ScanCycle::Finish() {

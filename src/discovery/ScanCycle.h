@@ -44,6 +44,10 @@ enum class ScanPhase { kIdle, kSearching, kClosing };
 struct ScanPeriods {
   std::chrono::milliseconds search{300};
   std::chrono::milliseconds closing{1000};
+  // The first search as the scan starts, not a period later: a script's
+  // scan hears the cameras at once, and even one shorter than a period
+  // searches. The window's scan keeps its first search on its first tick.
+  bool searchAtStart = false;
 };
 
 // What a scan does with the table.
@@ -76,8 +80,10 @@ class ScanCycle {
   Status Start(TableUse use);
   // The same: keep and refresh the rows (`keepTable`), or empty the table first.
   Status Start(bool keepTable) { return Start(keepTable ? TableUse::kRefresh : TableUse::kEmptyFirst); }
-  // Stops sending searches; replies are still taken until TIMER_SCAN_STOP fires.
+  // Stops sending searches; replies are still taken until TIMER_SCAN_STOP
+  // fires, the closing period after (or `closing` after, when given).
   void Stop();
+  void Stop(std::chrono::milliseconds closing);
   // Closes the receive side: the scan is over.
   void Finish();
   // Ends everything at once, when the window goes.
@@ -85,6 +91,7 @@ class ScanCycle {
   // The periods of the scans that start from now on. An operator's scans keep
   // the defaults; a test of whole scans against real cameras may quicken them.
   void SetPeriods(ScanPeriods periods) { m_periods = periods; }
+  const ScanPeriods& Periods() const { return m_periods; }
 
   // One tick of the scan's timers (TIMER_SCAN or TIMER_SCAN_STOP); false for another id.
   bool OnTimer(int id);

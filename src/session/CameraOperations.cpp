@@ -135,19 +135,62 @@ Status CameraOperations::RefuseClones(const std::vector<MacBytes>& macs) const {
   return Error{ErrorCode::kClonedMac, text, 0, {}};
 }
 
-Status CameraOperations::Search(std::chrono::milliseconds limit, const std::function<bool()>& enough) {
+Status CameraOperations::Search(std::chrono::milliseconds limit, const std::function<bool()>& enough,
+                                std::optional<std::chrono::milliseconds> closing) {
   if (!m_owners.scans.Scanning()) {
     if (Status started = m_owners.scans.Start(); !started) return started;
   }
-  m_owners.loop.RunUntil([&] { return enough() || !m_owners.scans.Scanning(); }, limit);
-  EndScan(kScanClosingGrace);
+  bool ended = false;  // by `enough()`
+  m_owners.loop.RunUntil([&] { return (ended = enough()) || !m_owners.scans.Scanning(); }, limit);
+  EndScan(kScanClosingGrace, ended ? closing : std::nullopt);
   return {};
 }
 
-void CameraOperations::EndScan(std::chrono::milliseconds limit) {
+Result<bool> CameraOperations::SearchFor(int count, std::chrono::milliseconds limit,
+                                         const std::function<bool()>& stop) {
+  const CameraTable& table = m_owners.table;
+  // As Find: once the count answered, the search goes on until the next one
+  // has been sent, so the answers to the search that found them have all had
+  // a search's interval to arrive; and while a second address answers with a
+  // listed camera's MAC address, until it is clear whether it moved or has a
+  // clone. Then nothing is left to wait for, and the scan closes at once.
+  std::optional<long> reachedAt;  // searches sent when the count answered
+  std::pair<long, int> checkedAt{-1, -1};
+  bool unsettled = true;
+  auto enough = [&] {
+    if (stop()) return true;
+    const long sent = m_owners.scan.SearchesSent();
+    if (!reachedAt) {
+      if (table.RowCount() - table.UnansweredCount() < count) return false;
+      reachedAt = sent;
+    }
+    if (sent <= *reachedAt) return false;
+    // Looked at row by row only when a search went out or a row came: a
+    // flood's every record asks this again.
+    if (const std::pair<long, int> now{sent, table.RowCount()}; now != checkedAt) {
+      checkedAt = now;
+      unsettled = false;
+      for (int row = 0; row < table.RowCount() && !unsettled; ++row) {
+        const CameraRow& camera = table.Row(row);
+        unsettled = camera.move && !camera.move->confirmed;
+      }
+    }
+    return !unsettled;
+  };
+  if (const Status searched = Search(limit, enough, std::chrono::milliseconds(0)); !searched) {
+    return searched.GetError();
+  }
+  return reachedAt.has_value();
+}
+
+void CameraOperations::EndScan(std::chrono::milliseconds limit, std::optional<std::chrono::milliseconds> closing) {
   m_owners.scans.EndBackground();
   if (!m_owners.scan.IsScanning()) return;
-  m_owners.scan.Stop();  // listens one more second, then closes
+  if (closing) {
+    m_owners.scan.Stop(*closing);
+  } else {
+    m_owners.scan.Stop();  // listens one more second, then closes
+  }
   m_owners.loop.RunUntil([&] { return !m_owners.scan.IsScanning(); }, limit);
 }
 

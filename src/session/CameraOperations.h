@@ -140,8 +140,17 @@ class CameraOperations {
   // --- On cameras named by MAC address, for scripts ---
 
   // Searches until `enough()` holds, the scan's own end, or `limit`; returns
-  // once the receive side has closed.
-  Status Search(std::chrono::milliseconds limit, const std::function<bool()>& enough);
+  // once the receive side has closed: the scan's closing second after, or,
+  // when `enough()` ended it and `closing` is given, that long after.
+  Status Search(std::chrono::milliseconds limit, const std::function<bool()>& enough,
+                std::optional<std::chrono::milliseconds> closing = std::nullopt);
+  // Searches until `count` cameras have answered a search of this run and,
+  // as Find does, one more search has gone out (and a second address
+  // answering with a listed camera's MAC address has shown a move or a
+  // clone), then closes at once; or until `stop()` holds, the scan's own end,
+  // or `limit`. Returns once the receive side has closed; whether the count
+  // answered.
+  Result<bool> SearchFor(int count, std::chrono::milliseconds limit, const std::function<bool()>& stop);
   // Searches until every camera of `macs` has answered a search of this run
   // and one more search has gone out, so that a clone answering a little later
   // is heard (and, when a second address answered with its MAC address, until it is
@@ -244,7 +253,8 @@ class CameraOperations {
   // The addresses the listed cameras with `mac` answer from (none when not known).
   std::vector<Ipv4Octets> SourcesOf(const MacBytes& mac) const;
   // Ends a running scan after its closing second.
-  void EndScan(std::chrono::milliseconds limit);
+  // `closing`: how long the scan listens on; its own closing second unless given.
+  void EndScan(std::chrono::milliseconds limit, std::optional<std::chrono::milliseconds> closing = std::nullopt);
 
   Owners m_owners;
   // The witnesses of the commands still kept by someone; fed every reply.

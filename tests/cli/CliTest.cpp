@@ -588,6 +588,32 @@ TEST_F(CliTest, ACommandSaysWhatItWaitsForOnATerminalOnly) {
   EXPECT_EQ(piped.err, "");
 }
 
+// A scan shorter than a search period still searches (its first search
+// goes out as it starts); --all and --ip say on a terminal how many cameras
+// answered so far while they wait.
+TEST_F(CliTest, AShortScanSearchesAndChoosingByAnswerCountsWhatAnsweredOnATerminal) {
+  StartCameras();
+  const ProgramResult brief = Cli({"scan", "--seconds", "0.25"});
+  EXPECT_EQ(brief.exitCode, 0) << brief.err;
+  EXPECT_NE(brief.out.find("3 camera(s)"), std::string::npos) << brief.out << brief.err;
+  const struct {
+    std::vector<std::string> choice;
+    const char* said;
+  } cases[] = {
+      {{"--all"}, "Searching for the cameras that answer, for 2 s: 3 camera(s) found so far"},
+      {{"--ip", "127.10.0.1-2"},
+       "Searching for the cameras that answer from 127.10.0.1-2, for 2 s: 2 camera(s) found so far"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"reboot"};
+    args.insert(args.end(), c.choice.begin(), c.choice.end());
+    args.insert(args.end(), {"--dry-run", "--timeout", "2"});
+    const ProgramResult onTerminal = RunProgramOnTerminal(NORVANE_CLI_PATH, args);
+    EXPECT_EQ(onTerminal.exitCode, 0) << onTerminal.out;
+    EXPECT_NE(onTerminal.out.find(c.said), std::string::npos) << c.said << " in:\n" << onTerminal.out;
+  }
+}
+
 // -q: errors only, the exit status tells the outcome; -v: each step on
 // standard error even through a pipe.
 TEST_F(CliTest, QuietSaysOnlyErrorsAndVerboseSaysEachStep) {

@@ -57,6 +57,58 @@ TEST_F(Operations, AClonesLaterAnswerToTheSameSearchIsHeardBeforeTheCamerasAreFo
   transport.onSend = answerFirst;
 }
 
+// A script's scan (norvane-cli scan --expect N, --seconds): its first search
+// goes out as it starts, so even a scan shorter than a search period
+// searches; a scan for N cameras ends one search period after the N-th
+// answered (a clone's later answer to that search still heard), not a
+// closing second later; without the N it runs its time.
+TEST_F(Operations, AScriptsScanSearchesAtOnceAndEndsASearchPeriodAfterTheCountAnswered) {
+  FakeFleet fleet(transport, 3);
+  fleet.answersFromOwnAddress = true;
+  ScanPeriods periods;
+  periods.searchAtStart = true;
+  dlg.Scan().SetPeriods(periods);
+  const Ipv4Octets cloneAddress{10, 0, 0, 77};
+  constexpr int kLateClone = 9902;  // a timer of the test's own
+  const std::function<void(const CameraPacket&)> answerFirst = transport.onSend;
+  transport.onSend = [&](const CameraPacket& sent) {
+    answerFirst(sent);
+    if (sent.opcode() != OPC_SEARCH) return;
+    loop.SetTimer(kLateClone, milliseconds(120), [&] {
+      loop.KillTimer(kLateClone);
+      CameraPacket clone = fleet.Camera(1);
+      clone.Set(fields::ipAddr, cloneAddress);
+      transport.Deliver(clone, ReplyOrigin{cloneAddress, {}, {}, {}});
+    });
+  };
+  const struct {
+    const char* name;
+    int count;  // 0: no count, the whole time
+    milliseconds limit;
+    bool reached;
+    milliseconds took;  // of virtual time
+    int rows;           // 4: the clone's later answer heard, and told from a move
+  } cases[] = {
+      {"three of three", 3, milliseconds(15'000), true, periods.search, 4},
+      // One search only: the clone answered it, but whether it is a clone
+      // or the camera moved is told by the next.
+      {"a time shorter than a search period", 0, milliseconds(250), false, milliseconds(250) + periods.closing, 3},
+      {"more than answer", 9, milliseconds(2'000), false, milliseconds(2'000) + periods.closing, 4},
+  };
+  for (const auto& c : cases) {
+    const int searchesBefore = SearchesSent();
+    const auto started = loop.Now();
+    const Result<bool> searched = ops().SearchFor(c.count > 0 ? c.count : 1'000'000, c.limit, [] { return false; });
+    ASSERT_TRUE(searched) << c.name;
+    EXPECT_EQ(*searched, c.reached) << c.name;
+    EXPECT_EQ(loop.Now() - started, c.took) << c.name;
+    EXPECT_FALSE(dlg.IsScanning()) << c.name;
+    EXPECT_GE(SearchesSent() - searchesBefore, 1) << c.name << ": a search went out at once";
+    EXPECT_EQ(dlg.Table().RowCount(), c.rows) << c.name;
+  }
+  transport.onSend = answerFirst;
+}
+
 TEST_F(Operations, SetIpGivesConsecutiveAddressesInTheOrderNamedAndVerifiesThem) {
   FakeFleet fleet(transport, 3);
   fleet.Camera(3).Set(fields::gateway, {10, 0, 3, 254});

@@ -50,19 +50,39 @@ bool FindCameras(CameraOperations& operations, const Request& request) {
 // Every camera answering a search within the time, or those answering from
 // the addresses asked for, in the order of their addresses; each MAC address once.
 bool ChooseAnswering(CameraOperations& operations, Request& request) {
-  const WaitingLine waiting("Searching for the cameras that answer, for " + SecondsText(request.timeout) + "...");
-  if (const Status searched = operations.Search(request.timeout, [] { return false; }); !searched) {
+  const CameraTable& table = operations.Table();
+  auto chosen = [&](const CameraRow& camera) {
+    return camera.answered && (!request.at || request.at->Contains(CurrentOrigin(camera).source));
+  };
+  const std::string what = "Searching for the cameras that answer" +
+                           (request.at ? " from " + ForStderr(request.atText) : std::string()) + ", for " +
+                           SecondsText(request.timeout);
+  const WaitingLine waiting(what + "...");
+  // On a terminal, the count found so far. Counted anew when rows were added,
+  // at most every 100 ms: a range is counted row by row, and a flood adds many.
+  int countedRows = 0, shown = 0;
+  auto countedAt = std::chrono::steady_clock::time_point{};
+  auto tell = [&] {
+    const auto now = std::chrono::steady_clock::now();
+    if (table.RowCount() == countedRows || now - countedAt < std::chrono::milliseconds(100)) return false;
+    countedRows = table.RowCount();
+    countedAt = now;
+    int found = 0;
+    for (int row = 0; row < table.RowCount(); ++row) found += chosen(table.Row(row)) ? 1 : 0;
+    if (found != shown) {
+      shown = found;
+      waiting.Update(what + ": " + std::to_string(found) + " camera(s) found so far");
+    }
+    return false;
+  };
+  if (const Status searched = operations.Search(request.timeout, tell); !searched) {
     Explain(DiagnoseScan(false, searched, request.network));
     return false;
   }
-  const CameraTable& table = operations.Table();
   std::vector<std::pair<Ipv4Octets, MacBytes>> answering;
   for (int row = 0; row < table.RowCount(); ++row) {
     const CameraRow& camera = table.Row(row);
-    const Ipv4Octets& source = CurrentOrigin(camera).source;
-    if (camera.answered && (!request.at || request.at->Contains(source))) {
-      answering.emplace_back(source, camera.packet.Get(fields::macAddr));
-    }
+    if (chosen(camera)) answering.emplace_back(CurrentOrigin(camera).source, camera.packet.Get(fields::macAddr));
   }
   std::sort(answering.begin(), answering.end());
   request.cameras.clear();

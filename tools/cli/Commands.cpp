@@ -33,19 +33,30 @@ int RunScan(CameraSession& session, const Request& request) {
   // On a terminal a line on standard error tells how far the search is.
   const bool live = StderrIsTerminal() && CurrentVerbosity() != Verbosity::kQuiet;
   auto shownAt = std::chrono::steady_clock::time_point{};
-  auto enough = [&] {
+  int shownCameras = -1;
+  auto stop = [&] {
     const int cameras = found.RowCount() - found.UnansweredCount();
-    if (live && std::chrono::steady_clock::now() - shownAt >= std::chrono::milliseconds(200)) {
+    if (live &&
+        (cameras != shownCameras || std::chrono::steady_clock::now() - shownAt >= std::chrono::milliseconds(200))) {
       shownAt = std::chrono::steady_clock::now();
+      shownCameras = cameras;
       std::fprintf(stderr, "\r\x1b[2KSearching: %ld search(es) sent, %d camera(s) found (Ctrl+C to stop)",
                    session.Scan().SearchesSent(), cameras);
       std::fflush(stderr);
     }
-    return interrupts.Count() > 0 || (request.expect > 0 && cameras >= request.expect);
+    return interrupts.Count() > 0;
   };
   const auto started = std::chrono::steady_clock::now();
   bool endedEarly = false;  // by --expect or Ctrl+C: cameras may not have answered yet
-  const Status searched = operations.Search(request.scanTime, [&] { return endedEarly = enough(); });
+  Status searched;
+  if (request.expect > 0) {
+    // Ends once that many answered, a search period later (for a clone's later answer).
+    const Result<bool> reached = operations.SearchFor(request.expect, request.scanTime, stop);
+    searched = reached.ToStatus();
+    endedEarly = (reached && *reached) || interrupts.Count() > 0;
+  } else {
+    searched = operations.Search(request.scanTime, [&] { return endedEarly = stop(); });
+  }
   const auto durationMs =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
   if (live) std::fprintf(stderr, "\r\x1b[2K");

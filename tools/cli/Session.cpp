@@ -27,6 +27,10 @@ Session::Session(const NetworkSettings& settings, const UpdateTimeouts& timeouts
       m_updates(settings.progressPort, timeouts, TraceSink(verbose)),
       m_session({m_loop, m_transport, m_updates}) {
   m_connections += m_session.events.failed.Connect(Tell);
+  // A script waits for nobody: the first search goes out as a scan starts.
+  ScanPeriods periods;
+  periods.searchAtStart = true;
+  m_session.Scan().SetPeriods(periods);
 }
 
 bool Session::Start() {

@@ -58,6 +58,12 @@ WaitingLine::WaitingLine(const std::string& text) {
   std::fflush(stderr);
 }
 
+void WaitingLine::Update(const std::string& text) const {
+  if (g_verbosity == Verbosity::kQuiet || !StderrIsTerminal()) return;
+  std::fprintf(stderr, "\r\x1b[2K%s", text.c_str());
+  std::fflush(stderr);
+}
+
 WaitingLine::~WaitingLine() {
   if (g_verbosity == Verbosity::kQuiet || !StderrIsTerminal()) return;
   std::fprintf(stderr, "\r\x1b[2K");

@@ -40,6 +40,8 @@ Verbosity CurrentVerbosity();
 class WaitingLine {
  public:
   explicit WaitingLine(const std::string& text);
+  // Says it anew on a terminal (how far the wait is); nothing elsewhere.
+  void Update(const std::string& text) const;
   ~WaitingLine();
   WaitingLine(const WaitingLine&) = delete;
   WaitingLine& operator=(const WaitingLine&) = delete;
