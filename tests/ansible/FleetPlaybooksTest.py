@@ -709,14 +709,14 @@ class WavesRolloutTest(FleetTestCase):
             with self.subTest(per_wave=per_wave):
                 rc, listed, took, _, printed = self.rollout(version, "-e", "norvane_sites_per_wave=" + per_wave)
                 self.assertNotEqual(rc, 0, printed)
-                self.assertEqual(listed, list(zip(self.SITES, statuses)))
+                self.assertEqual(listed, list(zip(self.SITES, statuses)), printed)
                 self.assertEqual(took, uploaded)
                 self.assertIn("the rollout stops after this wave: site-b failed", printed)
 
         rc, listed, took, report, printed = self.rollout("2.2.0", "--limit", "site-d")
         self.assertEqual(rc, 0, printed)
         self.assertEqual(took, ["site-d"])
-        self.assertEqual(listed, list(zip(self.SITES, ["updated", "failed", "updated", "updated"])))
+        self.assertEqual(listed, list(zip(self.SITES, ["updated", "failed", "updated", "updated"])), printed)
         kept = {entry["site"]: entry["report"] for entry in report["sites"]}
         self.assertEqual([camera["firmware_after"] for camera in kept["site-c"]["cameras"]], ["2.2.0"])
 
