@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QColor>
-#include <QFont>
 #include <QPalette>
 
 #include "discovery/CameraText.h"
@@ -65,14 +64,22 @@ QVariant CameraTableModel::data(const QModelIndex& index, int role) const {
     if (marks.added) return tr("New: never seen before");
     return {};
   }
-  if (role == Qt::FontRole && marks.added) {
-    QFont font = QApplication::font();
-    font.setBold(true);
-    return font;
-  }
+  if (role == Qt::FontRole && marks.added) return NewCameraFont();
   if (role == Qt::BackgroundRole && changed) return kChangedGround;
   if (role == Qt::ForegroundRole && changed) return kChangedText;
   return {};
+}
+
+QFont CameraTableModel::NewCameraFont() {
+  QFont font;  // sets nothing yet: the rest comes from the view's font
+  font.setBold(true);
+  return font;
+}
+
+QFont CameraTableModel::GoneCameraFont() {
+  QFont font;
+  font.setItalic(true);
+  return font;
 }
 
 QVariant CameraTableModel::GoneData(const Gone& gone, int column, int role) const {
@@ -82,11 +89,7 @@ QVariant CameraTableModel::GoneData(const Gone& gone, int column, int role) cons
     case Qt::ToolTipRole:
     case Qt::AccessibleDescriptionRole: return gone.tip;
     case Qt::ForegroundRole: return QApplication::palette().color(QPalette::Disabled, QPalette::Text);
-    case Qt::FontRole: {
-      QFont font = QApplication::font();
-      font.setItalic(true);
-      return font;
-    }
+    case Qt::FontRole: return GoneCameraFont();
     default: return {};
   }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -30,6 +31,12 @@ class CameraTableModel final : public QAbstractTableModel, public TableObserver 
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
   Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+  // The looks of a new camera's row and of a gone camera's: only what differs
+  // from the view's font (bold, italic), so a row keeps the view's family and
+  // size, as the view draws it.
+  static QFont NewCameraFont();
+  static QFont GoneCameraFont();
 
   void SetTitle(int column, const QString& title);
   // The UPDATE cell's tip for a row: why its camera's update ended as it did

@@ -1,15 +1,17 @@
 #include "qt/ColumnFitter.h"
 
 #include <QAbstractItemModel>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
 namespace norvane::qt {
 
-ColumnFitter::ColumnFitter(QTableView& view, const QAbstractItemModel& rows)
+ColumnFitter::ColumnFitter(QTableView& view, const QAbstractItemModel& rows, const std::vector<QFont>& rowLooks)
     : QObject(&view),
       m_view(view),
       m_rows(rows),
@@ -19,9 +21,13 @@ ColumnFitter::ColumnFitter(QTableView& view, const QAbstractItemModel& rows)
   // grid line takes one more pixel.
   const int textMargin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
   m_cellMargins = 2 * textMargin + 2;
-  const QFontMetrics metrics(view.font());
-  for (int c = 32; c < 127; ++c) {
-    m_asciiAdvance[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
+  // A row's font is drawn as the item view draws it: what the row's font sets,
+  // over the view's own.
+  m_looks.push_back({view.font(), {}});
+  for (const QFont& look : rowLooks) m_looks.push_back({look.resolve(view.font()), {}});
+  for (Look& look : m_looks) {
+    const QFontMetricsF metrics(look.font);
+    for (int c = 32; c < 127; ++c) look.asciiAdvance[static_cast<std::size_t>(c)] = metrics.horizontalAdvance(QChar(c));
   }
   connect(&rows, &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex&, int first, int last) { Measure(first, last, 0, m_rows.columnCount() - 1); });
@@ -47,12 +53,23 @@ int ColumnFitter::WantedWidth(int column) const {
 }
 
 int ColumnFitter::TextWidth(const QString& text) const {
-  int width = 0;
-  for (QChar c : text) {
-    if (c.unicode() < 32 || c.unicode() >= 127) return QFontMetrics(m_view.font()).horizontalAdvance(text);
-    width += m_asciiAdvance[c.unicode()];
+  const bool ascii = std::all_of(text.begin(), text.end(),
+                                 [](QChar c) { return c.unicode() >= 32 && c.unicode() < 127; });
+  int widest = 0;
+  for (const Look& look : m_looks) {
+    qreal width = 0;
+    if (ascii) {
+      for (QChar c : text) width += look.asciiAdvance[c.unicode()];
+    } else {
+      width = QFontMetricsF(look.font).horizontalAdvance(text);
+    }
+    widest = std::max(widest, static_cast<int>(std::ceil(width)));
   }
-  return width;
+  return widest;
+}
+
+void ColumnFitter::MeasureRows(int firstRow, int lastRow) {
+  if (firstRow <= lastRow) Measure(firstRow, lastRow, 0, m_rows.columnCount() - 1);
 }
 
 void ColumnFitter::Measure(int firstRow, int lastRow, int firstColumn, int lastColumn) {

@@ -55,7 +55,11 @@ MainWindow::MainWindow(EventLoop& loop, CameraTransport& transport, UpdateBacken
   BuildControls();
   BuildFilterBar();
   // The marks of a whole scan against the inventory, as the core hands them on.
-  m_dlg->onInventoryMarks = [this] { m_model->SetScanMarks(m_dlg->InventoryMarks()); };
+  m_dlg->onInventoryMarks = [this] {
+    m_model->SetScanMarks(m_dlg->InventoryMarks());
+    // The gone cameras' rows come after the table's own, with the marks.
+    m_fitter->MeasureRows(m_dlg->Table().RowCount(), m_model->rowCount() - 1);
+  };
   ApplyAccessibleTexts(*this, MainWindowAccessibleTexts(), [this](int id) { return Control(id); });
   ChainFocus();
   const DialogUnits du(font);
@@ -165,7 +169,8 @@ QTableView* MainWindow::BuildTable(const QRect& geometry) {
   for (int column = 0; column < kColumnCount; ++column) {
     m_table->setColumnWidth(column, kCameraColumns[static_cast<std::size_t>(column)].widthPx);
   }
-  m_fitter = new ColumnFitter(*m_table, *m_model);
+  m_fitter = new ColumnFitter(*m_table, *m_model,
+                              {CameraTableModel::NewCameraFont(), CameraTableModel::GoneCameraFont()});
   m_table->setGeometry(geometry);
   // Why the table is empty after a scan, in the middle of the table's own area.
   m_emptyTableNote = new QLabel(m_table->viewport());

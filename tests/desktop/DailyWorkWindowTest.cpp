@@ -24,6 +24,7 @@
 
 #include "CamsimProcess.h"
 #include "DesktopSuites.h"
+#include "TextSpots.h"
 #include "discovery/CameraListReader.h"
 #include "qt/DesktopProgram.h"
 #include "qt/InterfaceChooser.h"
@@ -137,18 +138,11 @@ class DailyWorkWindowTest : public QObject {
     table->horizontalHeader()->resizeSection(COL_USER_ID, 300);  // the operator's width
     table->horizontalHeader()->moveSection(COL_FLAGS, 0);        // and order
     QVERIFY(ScanFor(window, 6));
-    // The item view keeps this margin either side of a cell's text.
-    const int margins = 2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
     QTRY_VERIFY(table->columnWidth(COL_MAC) < 300);  // fitted once the rows came
-    const QFontMetrics metrics(table->font());
     for (int c = 0; c < table->model()->columnCount(); ++c) {
       QVERIFY2(table->horizontalHeader()->sectionSizeHint(c) <= table->columnWidth(c), qPrintable(QString::number(c)));
-      for (int r = 0; r < table->model()->rowCount(); ++r) {
-        const QString text = table->model()->index(r, c).data().toString();
-        QVERIFY2(metrics.horizontalAdvance(text) <= table->columnWidth(c) - margins,
-                 qPrintable(QStringLiteral("column %1: %2").arg(c).arg(text)));
-      }
     }
+    QVERIFY2(testing::CutCells(*table).isEmpty(), qPrintable(testing::CutCells(*table).join(QLatin1Char('\n'))));
     QCOMPARE(table->columnWidth(COL_USER_ID), 300);
     QCOMPARE(table->horizontalHeader()->visualIndex(COL_FLAGS), 0);
   }

@@ -3,7 +3,8 @@
 // new, a stopped camera and the moved camera's old address are gone (greyed,
 // never selected for a command, hidden by "Hide gone cameras"), a camera
 // with another firmware text has its firmware cell marked with the old one, and the
-// status line counts them. A file that cannot be used is told and left alone.
+// status line counts them. No text of a row is cut short, in any of these
+// looks. A file that cannot be used is told and left alone.
 #include <QCheckBox>
 #include <QFile>
 #include <QFont>
@@ -16,6 +17,7 @@
 
 #include "CamsimProcess.h"
 #include "DesktopSuites.h"
+#include "TextSpots.h"
 #include "inventory/Inventory.h"
 #include "qt/DesktopProgram.h"
 #include "res/ControlIds.h"
@@ -91,6 +93,9 @@ class InventoryMarksWindowTest : public QObject {
     QVERIFY(staying && stopping && moving && changing);
     QVERIFY2(WholeScan(window, QStringLiteral("5 new")), qPrintable(StatusText(window)));
     QCOMPARE(shown.rowCount(), 5);
+    // Every row is new, so bold: its texts are never cut short.
+    QTRY_VERIFY2(testing::CutCells(*window.Table()).isEmpty(),
+                 qPrintable(testing::CutCells(*window.Table()).join(QLatin1Char('\n'))));
     const int changed = RowOf(shown, QStringLiteral("02:4E:56:03:00:02"), QStringLiteral("127.13.0.2"));
     QVERIFY(changed >= 0);
     const QString oldFirmware = Cell(shown, changed, COL_FW_VERSION, Qt::ToolTipRole);
@@ -120,6 +125,9 @@ class InventoryMarksWindowTest : public QObject {
         {"02:4E:56:02:00:01", "127.12.0.1", Mark::kGone},
     };
     QCOMPARE(shown.rowCount(), int(std::size(expected)));
+    // Neither the new rows in bold nor the gone ones in italic are cut short.
+    QTRY_VERIFY2(testing::CutCells(*window.Table()).isEmpty(),
+                 qPrintable(testing::CutCells(*window.Table()).join(QLatin1Char('\n'))));
     for (const Expected& camera : expected) {
       const QString name = QStringLiteral("%1 at %2").arg(camera.mac, camera.ip);
       const int row = RowOf(shown, QString::fromLatin1(camera.mac), QString::fromLatin1(camera.ip));

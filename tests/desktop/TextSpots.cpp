@@ -166,11 +166,14 @@ void AddHeader(const QHeaderView& header, std::vector<TextSpot>& spots) {
   }
 }
 
+// The margin the item view keeps on either side of a cell's text.
+int CellTextMargin(const QTableView& table) {
+  return table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1;
+}
+
 void AddCells(const QTableView& table, int rows, std::vector<TextSpot>& spots) {
   const QWidget& viewport = *table.viewport();
-  const QFontMetrics metrics = table.fontMetrics();
-  // The margin the item view keeps on either side of a cell's text.
-  const int margin = table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1;
+  const int margin = CellTextMargin(table);
   const QAbstractItemModel& model = *table.model();
   for (int row = 0; row < std::min(rows, model.rowCount()); ++row) {
     for (int column = 0; column < model.columnCount(); ++column) {
@@ -183,7 +186,7 @@ void AddCells(const QTableView& table, int rows, std::vector<TextSpot>& spots) {
       const Qt::Alignment align = alignment.isValid() ? Qt::Alignment(alignment.toInt()) : Qt::AlignLeft;
       const bool selected = table.selectionModel()->isSelected(index);
       spots.push_back({QStringLiteral("cell %1,%2").arg(row).arg(column), text, &viewport, room,
-                       Placed(align | Qt::AlignVCenter, metrics.size(0, text), room),
+                       Placed(align | Qt::AlignVCenter, QFontMetrics(CellFont(table, index)).size(0, text), room),
                        RoleColour(table, selected ? QPalette::HighlightedText : QPalette::Text),
                        RoleColour(table, selected ? QPalette::Highlight : QPalette::Base),
                        table.isEnabled() && !selected});
@@ -204,6 +207,37 @@ QString TextSpot::Describe() const {
       .arg(room.height())
       .arg(room.x())
       .arg(room.y());
+}
+
+QFont CellFont(const QTableView& table, const QModelIndex& index) {
+  const QVariant font = index.data(Qt::FontRole);
+  return font.isValid() ? font.value<QFont>().resolve(table.font()) : table.font();
+}
+
+QStringList CutCells(const QTableView& table) {
+  QStringList cut;
+  // The grid line takes a pixel of each cell.
+  const int margins = 2 * CellTextMargin(table) + (table.showGrid() ? 1 : 0);
+  const QAbstractItemModel& model = *table.model();
+  for (int row = 0; row < model.rowCount(); ++row) {
+    for (int column = 0; column < model.columnCount(); ++column) {
+      const QModelIndex index = model.index(row, column);
+      const QString text = index.data().toString();
+      const QFont font = CellFont(table, index);
+      const int needs = QFontMetrics(font).horizontalAdvance(text);
+      const int room = table.columnWidth(column) - margins;
+      if (table.isColumnHidden(column) || needs <= room) continue;
+      cut << QStringLiteral("row %1 column %2 \"%3\"%4: needs %5, has %6")
+                 .arg(row)
+                 .arg(column)
+                 .arg(text, font.bold()     ? QStringLiteral(" bold")
+                            : font.italic() ? QStringLiteral(" italic")
+                                            : QString())
+                 .arg(needs)
+                 .arg(room);
+    }
+  }
+  return cut;
 }
 
 std::vector<TextSpot> TextSpots(const QWidget& window, int cellRows) {

@@ -4,10 +4,14 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
+class QModelIndex;
+class QTableView;
 class QWidget;
 
 namespace norvane::testing {
@@ -34,5 +38,12 @@ struct TextSpot {
 // radio boxes, fields, lists, group titles, the table's header sections and
 // the cells of its first `cellRows` rows, each as far as it is in view.
 std::vector<TextSpot> TextSpots(const QWidget& window, int cellRows);
+
+// The font `table` draws a cell in: what the cell's font role sets, over the
+// table's own font.
+QFont CellFont(const QTableView& table, const QModelIndex& index);
+// Every cell of `table`, in view or not, whose text its column cuts short in
+// the font the cell is drawn in, one a line naming the row, column and widths.
+QStringList CutCells(const QTableView& table);
 
 }  // namespace norvane::testing
