@@ -23,7 +23,6 @@
 #include <QStyle>
 #include <QTableView>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "qt/AccessibleTexts.h"
 #include "qt/AppIcon.h"
@@ -172,17 +171,18 @@ QTableView* MainWindow::BuildTable(const QRect& geometry) {
   m_fitter = new ColumnFitter(*m_table, *m_model,
                               {CameraTableModel::NewCameraFont(), CameraTableModel::GoneCameraFont()});
   m_table->setGeometry(geometry);
-  // Why the table is empty after a scan, in the middle of the table's own area.
-  m_emptyTableNote = new QLabel(m_table->viewport());
+  // Why no camera is listed after a scan, in a place of its own above the
+  // table: the gone cameras' rows may fill the table, and a note painted
+  // over them would hide both.
+  m_emptyTableNote = new QLabel(this);
   m_emptyTableNote->setObjectName(QStringLiteral("emptyTableNote"));
   m_emptyTableNote->setWordWrap(true);
   m_emptyTableNote->setAlignment(Qt::AlignCenter);
   m_emptyTableNote->setTextFormat(Qt::PlainText);
   m_emptyTableNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  m_emptyTableNote->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
+  m_emptyTableNote->setMargin(DialogUnits(font()).Y(3));
   m_emptyTableNote->hide();
-  auto* noteLayout = new QVBoxLayout(m_table->viewport());
-  noteLayout->setContentsMargins(24, 24, 24, 24);
-  noteLayout->addWidget(m_emptyTableNote);
   connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { m_dlg->OnColumnClick(column); });
   connect(m_table, &QTableView::doubleClicked, this, [this] { m_dlg->OnTableDoubleClick(); });
@@ -302,6 +302,7 @@ void MainWindow::PlaceControls() {
     }
     placed.widget->setGeometry(r);
   }
+  PlaceEmptyTableNote();
   // The filter bar sits above the table's right end, in the line of the list's title.
   const DialogUnits du(font());
   const QRect field = FilterFieldPlace();
@@ -311,6 +312,16 @@ void MainWindow::PlaceControls() {
   m_hideGone->setGeometry(m_filterCount->geometry().left() - du.X(4) - optionWidth, field.top(), optionWidth,
                           field.height());
   if (!m_statusText.isEmpty()) ShowStatusLine();  // elided anew to its new width
+}
+
+void MainWindow::PlaceEmptyTableNote() {
+  if (m_emptyTableNote->isHidden()) return;
+  // The note takes the top of the table's place, as high as its text needs
+  // (at most half of it), and the table the rest.
+  const QRect area = m_table->geometry();
+  const int height = std::min(m_emptyTableNote->heightForWidth(area.width()), area.height() / 2);
+  m_emptyTableNote->setGeometry(area.left(), area.top(), area.width(), height);
+  m_table->setGeometry(area.adjusted(0, height + DialogUnits(font()).Y(2), 0, 0));
 }
 
 void MainWindow::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected) {
@@ -382,6 +393,7 @@ void MainWindow::SetControlText(int id, std::string_view text) {
     if (m_emptyTableNote == nullptr) return;
     m_emptyTableNote->setText(ToQString(text));
     m_emptyTableNote->setVisible(!text.empty());
+    PlaceControls();  // the table gives the note its room, or takes it back
   } else if (QWidget* widget = Control(id)) {
     qt::SetControlText(*widget, text, kMainWindowContext);
   }

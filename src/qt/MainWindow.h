@@ -89,6 +89,8 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   // The classic size, or wider when that cannot show every column, as far as the screen allows.
   QSize OpeningSize() const;
   void PlaceControls();
+  // The note of an empty scan above the table, when it shows (after PlaceControls has placed the table).
+  void PlaceEmptyTableNote();
   void ShowFilter();
   void HideFilter();
   void ShowFilterCount();
@@ -99,7 +101,7 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
 
   QtModalDialogs m_dialogs{this};
   std::unique_ptr<CNorvaneDlg> m_dlg;
-  QLabel* m_emptyTableNote = nullptr;  // owned by the table's viewport
+  QLabel* m_emptyTableNote = nullptr;  // owned by the window
   // Declared after the logic so it goes first: it observes the logic's table.
   std::unique_ptr<CameraTableModel> m_model;
   ShownRowsModel* m_shown = nullptr;  // owned by the view

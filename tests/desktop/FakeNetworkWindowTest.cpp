@@ -63,9 +63,12 @@ class FakeNetworkWindowTest : public QObject {
                               std::string("No camera answered the search.\n- A firewall may drop the cameras' "
                                           "answers: let UDP port 59164 in."),
                               5000);
-    auto* note = window.Table()->viewport()->findChild<QLabel*>(QStringLiteral("emptyTableNote"));
+    auto* note = window.findChild<QLabel*>(QStringLiteral("emptyTableNote"));
     QVERIFY(note != nullptr && note->isVisible());
-    QVERIFY(window.Table()->viewport()->rect().contains(note->geometry()));
+    // Above the table, in the table's own part of the window.
+    QVERIFY(note->parentWidget() == &window);
+    QVERIFY(note->geometry().bottom() < window.Table()->geometry().top());
+    QVERIFY(note->geometry().left() == window.Table()->geometry().left());
 
     // The next scan lists a camera: the note goes.
     const std::size_t sentBefore = transport.sent.size();

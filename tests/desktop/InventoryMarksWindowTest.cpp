@@ -4,10 +4,13 @@
 // never selected for a command, hidden by "Hide gone cameras"), a camera
 // with another firmware text has its firmware cell marked with the old one, and the
 // status line counts them. No text of a row is cut short, in any of these
-// looks. A file that cannot be used is told and left alone.
+// looks. When no camera answers, why is told in a place of its own, never
+// over the gone rows. A file that cannot be used is told and left alone.
 #include <QCheckBox>
 #include <QFile>
 #include <QFont>
+#include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -192,6 +195,48 @@ class InventoryMarksWindowTest : public QObject {
       latest << QString::fromStdString(camera.mac + " " + camera.source);
     QCOMPARE(latest.size(), 5);
     QVERIFY2(latest.contains(QStringLiteral("02:4E:56:00:00:01 127.10.0.1")), qPrintable(latest.join(", ")));
+  }
+
+  void whyNoCameraAnsweredHasItsOwnPlaceBesideTheGoneRows() {
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    DesktopProgram program(folder.filePath(QStringLiteral("inventory.sqlite")).toStdString());
+    MainWindow& window = program.Window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto fleet = Fleet({"--cameras", "12"});
+    QVERIFY(fleet);
+    QVERIFY2(WholeScan(window, QStringLiteral("12 new")), qPrintable(StatusText(window)));
+    fleet.reset();  // nobody answers the next scan: twelve gone rows fill the table
+    QVERIFY2(WholeScan(window, QStringLiteral("12 gone")), qPrintable(StatusText(window)));
+    QTableView& table = *window.Table();
+    QCOMPARE(table.model()->rowCount(), 12);
+
+    auto* note = window.findChild<QLabel*>(QStringLiteral("emptyTableNote"));
+    QVERIFY(note != nullptr);
+    QTRY_VERIFY(note->isVisible());
+    QVERIFY(note->text().startsWith(QStringLiteral("No camera answered")));
+    const QRect noteArea(note->mapTo(&window, QPoint()), note->size());
+    // Its whole text shows, and neither a row in view nor a column title lies under it.
+    QVERIFY(note->heightForWidth(note->width()) <= note->height());
+    const QRect header(table.horizontalHeader()->mapTo(&window, QPoint()), table.horizontalHeader()->size());
+    QVERIFY(!noteArea.intersects(header));
+    const QRect viewport(table.viewport()->mapTo(&window, QPoint()), table.viewport()->size());
+    for (int row = 0; row < table.model()->rowCount(); ++row) {
+      const QRect cell = table.visualRect(table.model()->index(row, COL_MAC));
+      const QRect shown = QRect(table.viewport()->mapTo(&window, cell.topLeft()), cell.size()) & viewport;
+      QVERIFY2(shown.isEmpty() || !noteArea.intersects(shown), qPrintable(QString::number(row)));
+    }
+    QVERIFY(table.rowAt(0) == 0);  // the first row is in view, not pushed out by the note
+
+    // A scan that lists a camera again takes the note away, and the table its room back.
+    const QRect withNote = table.geometry();
+    fleet = Fleet({"--cameras", "1"});
+    QVERIFY(fleet);
+    QVERIFY2(WholeScan(window, QStringLiteral("1 camera listed")), qPrintable(StatusText(window)));
+    QTRY_VERIFY(!note->isVisible());
+    QVERIFY(table.geometry().contains(withNote));
+    QVERIFY(table.geometry().height() > withNote.height());
   }
 
   void aFileThatCannotBeUsedIsToldAndLeftAlone() {
