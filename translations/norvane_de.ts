@@ -529,6 +529,14 @@
         <translation>Verschwundene Kameras ausblenden</translation>
     </message>
     <message>
+        <source>Why no camera is listed</source>
+        <translation>Warum keine Kamera aufgeführt ist</translation>
+    </message>
+    <message>
+        <source>What the last scan found wrong, and what to check</source>
+        <translation>Was die letzte Suche fand und was zu prüfen ist</translation>
+    </message>
+    <message>
         <source>Hides the greyed rows of the cameras the last scan did not find again, which no command reaches</source>
         <translation>Blendet die grauen Zeilen der Kameras aus, die der letzte Suchlauf nicht wiederfand und die kein Befehl erreicht</translation>
     </message>

@@ -182,6 +182,8 @@ QTableView* MainWindow::BuildTable(const QRect& geometry) {
   m_emptyTableNote->setTextInteractionFlags(Qt::TextSelectableByMouse);
   m_emptyTableNote->setFrameStyle(QFrame::StyledPanel | QFrame::Plain);
   m_emptyTableNote->setMargin(DialogUnits(font()).Y(3));
+  m_emptyTableNote->setAccessibleName(tr("Why no camera is listed"));
+  m_emptyTableNote->setAccessibleDescription(tr("What the last scan found wrong, and what to check"));
   m_emptyTableNote->hide();
   connect(m_table->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int column) { m_dlg->OnColumnClick(column); });
