@@ -939,6 +939,14 @@
         <translation>Schaltet den Modus aus</translation>
     </message>
     <message>
+        <source>The selected cameras differ in this mode: Apply waits for a choice</source>
+        <translation>Die ausgewählten Kameras unterscheiden sich in diesem Modus: Anwenden wartet auf eine Wahl</translation>
+    </message>
+    <message>
+        <source>Mixed: choose ON or OFF</source>
+        <translation>Gemischt: EIN oder AUS wählen</translation>
+    </message>
+    <message>
         <source>Mode selection</source>
         <translation>Moduswahl</translation>
     </message>

@@ -29,6 +29,18 @@ std::optional<ListOp> ListOpOfButton(int id) {
   }
 }
 
+// The state of `mode` that every selected row shares, none when they differ.
+std::optional<bool> SharedModeOfSelection(const CameraTable& table, SelectMode mode) {
+  const std::uint32_t flag = mode == SelectMode::kDhcp ? FLAG_DHCP : FLAG_AUTO_IP;
+  std::optional<bool> shared;
+  for (int cursor = table.FirstSelectedCursor(); cursor != 0;) {
+    const bool on = table.Row(table.NextSelected(cursor)).packet.HasFlag(flag);
+    if (shared.has_value() && *shared != on) return std::nullopt;
+    shared = on;
+  }
+  return shared;
+}
+
 }  // namespace
 
 void CNorvaneDlg::OnCommandButton(int id) {
@@ -124,10 +136,13 @@ void CNorvaneDlg::ChangeIp() {
 
 void CNorvaneDlg::ChangeMode(SelectMode mode) {
   if (!NeedsSelection()) return;
-  const ModeChoices& choices = m_session.Bursts().Choices();
+  // Preset from the cameras the command goes to, not from the last camera
+  // listed: Apply untouched leaves each of them as it is, or, when they
+  // differ, waits for the operator's choice.
   CSelectDlg dlg;
-  dlg.SetParams(m_table.SelectedCount(), mode, mode == SelectMode::kDhcp ? choices.dhcpOn : choices.autoIpOn);
-  if (m_dialogs.RunSelect(dlg) == DialogAnswer::kCancel ||
+  dlg.SetParams(m_table.SelectedCount(), mode, SharedModeOfSelection(m_table, mode));
+  // An answer without a choice (the cameras differ and none was made) sends nothing.
+  if (m_dialogs.RunSelect(dlg) == DialogAnswer::kCancel || !dlg.HasChoice() ||
       !ConfirmClones(mode == SelectMode::kDhcp ? ClonedCommand::kDhcp : ClonedCommand::kAutoIp)) {
     EnableCommandButtons(true);
     return;

@@ -190,6 +190,9 @@ constexpr std::array kSelectControls = {
                    QT_TRANSLATE_NOOP("norvane::qt::QtSelectDialog", "Switches the mode on")},
     AccessibleText{CSelectDlg::IDC_OFF, nullptr,
                    QT_TRANSLATE_NOOP("norvane::qt::QtSelectDialog", "Switches the mode off")},
+    AccessibleText{CSelectDlg::IDC_MIXED, nullptr,
+                   QT_TRANSLATE_NOOP("norvane::qt::QtSelectDialog",
+                                     "The selected cameras differ in this mode: Apply waits for a choice")},
 };
 
 }  // namespace

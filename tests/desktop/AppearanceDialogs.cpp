@@ -27,6 +27,7 @@ const char* Name(Dialog dialog) {
     case Dialog::Notify: return "notify";
     case Dialog::UpdateConfirmation: return "update-confirmation";
     case Dialog::Select: return "select";
+    case Dialog::SelectMixed: return "select-mixed";
     case Dialog::IpChange: return "ip-change";
     case Dialog::IpChangeSuggesting: return "ip-change-suggesting";
     case Dialog::IpChangeCompact: return "ip-change-compact";
@@ -46,6 +47,7 @@ Logics::Logics() {
   update.m_canary = true;
   update.m_maxFailures = 2;
   select.SetParams(2, SelectMode::kDhcp, true);
+  selectMixed.SetParams(3, SelectMode::kAutoIp, std::nullopt);  // the cameras differ
   for (CIpChangeDlg* logic : {&ip, &suggesting, &compact}) {
     logic->m_nSelectedCount = 1;
     logic->m_packet = MakeReply(95);
@@ -65,6 +67,7 @@ std::unique_ptr<PopupDialog> Open(Dialog dialog, Logics& logics) {
     case Dialog::Notify: return Filled<qt::QtNotifyDialog>(logics.notify);
     case Dialog::UpdateConfirmation: return Filled<qt::QtNotifyDialog>(logics.update);
     case Dialog::Select: return Filled<qt::QtSelectDialog>(logics.select);
+    case Dialog::SelectMixed: return Filled<qt::QtSelectDialog>(logics.selectMixed);
     case Dialog::IpChange: return Filled<qt::QtIpChangeDialog>(logics.ip);
     case Dialog::IpChangeSuggesting: return Filled<qt::QtIpChangeDialog>(logics.suggesting);
     case Dialog::IpChangeCompact: return Filled<qt::QtIpChangeDialog>(logics.compact);
@@ -78,7 +81,8 @@ DialogPicture PictureOf(Dialog dialog) {
     case Dialog::Notify:
     case Dialog::UpdateConfirmation:
     case Dialog::MacChange: return DialogPicture::Warning;
-    case Dialog::Select: return DialogPicture::Information;
+    case Dialog::Select:
+    case Dialog::SelectMixed: return DialogPicture::Information;
     case Dialog::IpChange:
     case Dialog::IpChangeSuggesting:
     case Dialog::IpChangeCompact: return DialogPicture::IpMonitor;

@@ -13,10 +13,19 @@
 
 namespace norvane::testing {
 
-enum class Dialog { Notify, UpdateConfirmation, Select, IpChange, IpChangeSuggesting, IpChangeCompact, MacChange };
-inline constexpr std::array kDialogs = {Dialog::Notify,   Dialog::UpdateConfirmation, Dialog::Select,
-                                        Dialog::IpChange, Dialog::IpChangeSuggesting, Dialog::IpChangeCompact,
-                                        Dialog::MacChange};
+enum class Dialog {
+  Notify,
+  UpdateConfirmation,
+  Select,
+  SelectMixed,
+  IpChange,
+  IpChangeSuggesting,
+  IpChangeCompact,
+  MacChange
+};
+inline constexpr std::array kDialogs = {Dialog::Notify,          Dialog::UpdateConfirmation, Dialog::Select,
+                                        Dialog::SelectMixed,     Dialog::IpChange,           Dialog::IpChangeSuggesting,
+                                        Dialog::IpChangeCompact, Dialog::MacChange};
 
 // "ip-change-compact"
 const char* Name(Dialog dialog);
@@ -25,7 +34,7 @@ const char* Name(Dialog dialog);
 struct Logics {
   Logics();
   CNotifyDlg notify, update;
-  CSelectDlg select;
+  CSelectDlg select, selectMixed;
   CIpChangeDlg ip, suggesting, compact;
   CMacChangeDlg mac;
 };

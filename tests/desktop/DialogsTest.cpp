@@ -355,6 +355,8 @@ class DialogsTest : public QObject {
     QVERIFY(!dialog.Control(CSelectDlg::IDC_COUNT)->isEnabled());
     QCOMPARE(dialog.IsChecked(CSelectDlg::IDC_ON), on);
     QCOMPARE(dialog.IsChecked(CSelectDlg::IDC_OFF), !on);
+    QVERIFY(dialog.Control(CSelectDlg::IDC_MIXED)->isHidden());
+    QVERIFY(dialog.Control(kOkButtonId)->isEnabled());
   }
 
   void selectAnswersTheClickedChoice_data() {
@@ -383,6 +385,33 @@ class DialogsTest : public QObject {
     QCOMPARE(outcome.answer, DialogAnswer::kOk);
     QCOMPARE(checkedChoices, 1);
     QCOMPARE(logic.m_on, choice);
+  }
+
+  void selectForCamerasThatDifferSaysMixedAndAppliesOnlyAChoice() {
+    CSelectDlg logic;
+    QVERIFY(logic.SetParams(3, SelectMode::kDhcp, std::nullopt));
+    QtModalDialogs dialogs(nullptr);
+    bool noneChecked = false, mixedShown = false, applyOffAtFirst = false, applyOnAfterChoice = false;
+    const ModalOutcome outcome = RunAndAct([&] { return dialogs.RunSelect(logic); },
+                                           [&](PopupDialog& dialog) {
+                                             noneChecked = !dialog.IsChecked(CSelectDlg::IDC_ON) &&
+                                                           !dialog.IsChecked(CSelectDlg::IDC_OFF);
+                                             mixedShown = dialog.Control(CSelectDlg::IDC_MIXED)->isVisible() &&
+                                                          Text(dialog, CSelectDlg::IDC_MIXED).startsWith("Mixed");
+                                             applyOffAtFirst = !dialog.Control(kOkButtonId)->isEnabled();
+                                             Click(dialog, kOkButtonId);  // refused: nothing chosen
+                                             Click(dialog, CSelectDlg::IDC_ON);
+                                             applyOnAfterChoice = dialog.Control(kOkButtonId)->isEnabled();
+                                             Click(dialog, kOkButtonId);
+                                           });
+    QVERIFY(noneChecked);
+    QVERIFY(mixedShown);
+    QVERIFY(applyOffAtFirst);
+    QVERIFY(applyOnAfterChoice);
+    QVERIFY(!outcome.leftOpen);
+    QCOMPARE(outcome.answer, DialogAnswer::kOk);
+    QVERIFY(logic.HasChoice());
+    QVERIFY(logic.m_on);
   }
 
   void theLogicCanClearACheckedChoice() {

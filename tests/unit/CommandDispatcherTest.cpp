@@ -1,4 +1,6 @@
 #include <fstream>
+#include <optional>
+#include <set>
 
 #include "DialogHarness.h"
 #include "commands/ListOperations.h"
@@ -133,19 +135,73 @@ TEST_F(CommandDispatcher, ConfirmedParameterDialogsDisableTheButtonsAndStartTheB
   }
 }
 
-TEST_F(CommandDispatcher, ModeDialogStartsFromTheLastStateAndKeepsTheChoice) {
-  Select({0});
-  dlg.Bursts().Choices().dhcpOn = true;
-  dialogs.select = [](CSelectDlg& d, FakeDialogControls& c) {
-    EXPECT_EQ(d.m_mode, SelectMode::kDhcp);
-    EXPECT_TRUE(d.m_on);
-    c.SetChecked(CSelectDlg::IDC_ON, false);
-    c.SetChecked(CSelectDlg::IDC_OFF, true);
-    d.OnRadioClicked(c);
-    return DialogAnswer::kOk;
+TEST_F(CommandDispatcher, ModeDialogsStartFromTheSelectedCamerasAndSendOnlyAChoice) {
+  enum Answer { kUntouched, kChooseOn, kChooseOff };
+  const struct {
+    const char* name;
+    int button;
+    std::vector<bool> selectedOn;  // the mode's state of each selected camera (rows 0, 1, ...)
+    std::optional<bool> preset;    // none: mixed
+    Answer answer;
+    std::optional<bool> sent;  // the state sent to every selected camera; none: nothing sent
+  } cases[] = {
+      {"DHCP off, Apply untouched", IDC_DHCP, {false}, false, kUntouched, false},
+      {"DHCP on for two", IDC_DHCP, {true, true}, true, kUntouched, true},
+      {"DHCP mixed, Apply untouched", IDC_DHCP, {false, true}, std::nullopt, kUntouched, std::nullopt},
+      {"DHCP mixed, OFF chosen", IDC_DHCP, {true, false}, std::nullopt, kChooseOff, false},
+      {"Auto-IP off, Apply untouched", IDC_AUTO_IP, {false}, false, kUntouched, false},
+      {"Auto-IP mixed, ON chosen", IDC_AUTO_IP, {false, true, false}, std::nullopt, kChooseOn, true},
+      {"Auto-IP mixed, Apply untouched", IDC_AUTO_IP, {true, false}, std::nullopt, kUntouched, std::nullopt},
   };
-  dlg.OnCommandButton(IDC_DHCP);
-  EXPECT_EQ(dlg.Bursts().Choices().dhcpOn, 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListCameras(5);
+    const bool dhcp = c.button == IDC_DHCP;
+    const std::uint32_t flag = dhcp ? FLAG_DHCP : FLAG_AUTO_IP;
+    // The last camera listed, never selected, has the other state of the
+    // first selected one; the window's last choice is that camera's.
+    dlg.Table().Row(4).packet.SetFlag(flag, !c.selectedOn.front());
+    dlg.Bursts().Choices() = {!c.selectedOn.front(), !c.selectedOn.front()};
+    for (std::size_t row = 0; row < c.selectedOn.size(); ++row) {
+      dlg.Table().Row(static_cast<int>(row)).packet.SetFlag(flag, c.selectedOn[row]);
+      dlg.Table().SetSelected(static_cast<int>(row), true);
+    }
+    bool presetSeen = false, mixedSeen = false, applyEnabled = false;
+    dialogs.select = [&](CSelectDlg& d, FakeDialogControls& controls) {
+      EXPECT_EQ(d.m_mode, dhcp ? SelectMode::kDhcp : SelectMode::kAutoIp);
+      presetSeen = controls.IsChecked(CSelectDlg::IDC_ON);
+      mixedSeen = !controls.IsChecked(CSelectDlg::IDC_ON) && !controls.IsChecked(CSelectDlg::IDC_OFF);
+      EXPECT_EQ(controls.visible[CSelectDlg::IDC_MIXED], mixedSeen);
+      if (c.answer != kUntouched) {
+        controls.SetChecked(CSelectDlg::IDC_ON, c.answer == kChooseOn);
+        controls.SetChecked(CSelectDlg::IDC_OFF, c.answer == kChooseOff);
+        d.OnRadioClicked(controls);
+      }
+      applyEnabled = controls.enabled[CSelectDlg::IDC_APPLY];
+      return DialogAnswer::kOk;
+    };
+    dlg.OnCommandButton(c.button);
+    EXPECT_EQ(mixedSeen, !c.preset.has_value());
+    if (c.preset) {
+      EXPECT_EQ(presetSeen, *c.preset);
+    }
+    EXPECT_EQ(applyEnabled, c.sent.has_value()) << "Apply waits for a choice";
+    loop.AdvanceBy(ms(20'000));
+    const std::vector<CameraPacket> sent = Sent(dhcp ? OPC_SET_DHCP : OPC_SET_AUTO_IP);
+    if (!c.sent) {
+      EXPECT_TRUE(sent.empty());
+      EXPECT_TRUE(view.Enabled(IDC_DHCP)) << "the buttons are back";
+      continue;
+    }
+    ASSERT_FALSE(sent.empty());
+    std::set<std::string> macs;
+    for (const CameraPacket& p : sent) {
+      EXPECT_EQ(p.HasFlag(flag), *c.sent);
+      macs.insert(FormatMacUpper(p.Get(fields::macAddr)));
+    }
+    EXPECT_EQ(macs.size(), c.selectedOn.size()) << "only the selected cameras";
+    EXPECT_EQ(dhcp ? dlg.Bursts().Choices().dhcpOn : dlg.Bursts().Choices().autoIpOn, *c.sent);
+  }
 }
 
 TEST_F(CommandDispatcher, CenterKeyEnablesTheButtonsAndSendsTheKey) {

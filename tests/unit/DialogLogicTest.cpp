@@ -62,6 +62,35 @@ TEST(SelectDialog, LabelAndPresetFollowTheParameters) {
   }
 }
 
+TEST(SelectDialog, CamerasThatDifferPresetNoChoiceAndApplyWaitsForOne) {
+  CSelectDlg dlg;
+  ASSERT_TRUE(dlg.SetParams(3, SelectMode::kDhcp, std::nullopt));
+  FakeDialogControls controls;
+  dlg.OnInitDialog(controls);
+  EXPECT_FALSE(controls.IsChecked(CSelectDlg::IDC_ON));
+  EXPECT_FALSE(controls.IsChecked(CSelectDlg::IDC_OFF));
+  EXPECT_TRUE(controls.visible[CSelectDlg::IDC_MIXED]);
+  EXPECT_FALSE(controls.enabled[CSelectDlg::IDC_APPLY]);
+  EXPECT_FALSE(dlg.HasChoice());
+  dlg.OnRadioClicked(controls);  // no button checked yet: still no choice
+  EXPECT_FALSE(dlg.HasChoice());
+  controls.SetChecked(CSelectDlg::IDC_OFF, true);
+  dlg.OnRadioClicked(controls);
+  EXPECT_TRUE(dlg.HasChoice());
+  EXPECT_FALSE(dlg.m_on);
+  EXPECT_TRUE(controls.enabled[CSelectDlg::IDC_APPLY]);
+
+  // A shared state is preset as before, with Apply on and no word of mixing.
+  CSelectDlg shared;
+  ASSERT_TRUE(shared.SetParams(2, SelectMode::kAutoIp, true));
+  FakeDialogControls sharedControls;
+  shared.OnInitDialog(sharedControls);
+  EXPECT_TRUE(sharedControls.IsChecked(CSelectDlg::IDC_ON));
+  EXPECT_FALSE(sharedControls.visible[CSelectDlg::IDC_MIXED]);
+  EXPECT_TRUE(sharedControls.enabled[CSelectDlg::IDC_APPLY]);
+  EXPECT_TRUE(shared.HasChoice());
+}
+
 TEST(SelectDialog, ClickedRadioIsTheChoiceAndParametersAreRefusedAfterStart) {
   CSelectDlg dlg;
   dlg.SetParams(1, SelectMode::kAutoIp, false);
