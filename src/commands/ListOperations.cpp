@@ -28,9 +28,12 @@ std::uint8_t OpcodeOf(ListOp op) {
 
 }  // namespace
 
-void ListOperations::OpenWebPage(const CameraPacket& record) {
+void ListOperations::OpenWebPage(const CameraRow& row) {
+  const CameraPacket& record = CurrentRecord(row);
+  const Ipv4Octets& source = CurrentOrigin(row).source;
+  const Ipv4Octets address = source != Ipv4Octets{} ? source : record.Get(fields::ipAddr);
   const auto port = static_cast<std::int32_t>(record.Get(fields::httpPort));
-  if (m_openUrl) m_openUrl("http://" + FormatIpAddr(record.Get(fields::ipAddr)) + ":" + std::to_string(port));
+  if (m_openUrl) m_openUrl("http://" + FormatIpAddr(address) + ":" + std::to_string(port));
 }
 
 void ListOperations::Send(const CameraPacket& record) {
@@ -51,7 +54,7 @@ int ListOperations::Run(ListOp op, const ModeChoices& choices, const CameraPacke
         m_table.DeleteRow(row);
         cursor = m_table.FirstSelectedCursor();  // the rows behind moved down
         break;
-      case ListOp::kWebViewer: OpenWebPage(record); break;
+      case ListOp::kWebViewer: OpenWebPage(m_table.Row(row)); break;
       case ListOp::kDhcp:
         MakeCommand(record, OPC_SET_DHCP);
         record.SetFlag(FLAG_DHCP, choices.dhcpOn);

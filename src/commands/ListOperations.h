@@ -55,9 +55,12 @@ class ListOperations {
   // selected; all-clear ignores the selection, empties the table and returns -1.
   int Run(ListOp op, const ModeChoices& choices, const CameraPacket* macCommand);
 
-  // Opens http://address:port, made of the record's numeric fields only, so a
-  // camera's texts can never reach the browser.
-  void OpenWebPage(const CameraPacket& record);
+  // Opens http://address:port at the address the row's camera answers from
+  // (its record's own address only when that is not known: what a record
+  // says of itself is any host's word, and an upload goes there too), with
+  // the record's port. Made of numbers only, so a camera's texts can never
+  // reach the browser.
+  void OpenWebPage(const CameraRow& row);
 
   // Told when a datagram could not be sent.
   std::function<void(const Error&)> failed;

@@ -51,6 +51,35 @@ TEST_F(ListOperations, WebViewerAddressAlwaysCarriesThePort) {
   EXPECT_EQ(desktop.opened, (std::vector<std::string>{"http://10.0.0.7:8080", "http://10.0.0.2:80"}));
 }
 
+TEST_F(ListOperations, WebViewerOpensTheAddressTheCameraAnswersFrom) {
+  // What a record says of its own address is any host's word: the page is
+  // opened where the camera answered from, as the upload sends there.
+  const struct {
+    const char* name;
+    Ipv4Octets recordAddress;
+    Ipv4Octets answeredFrom;
+    const char* opened;
+  } cases[] = {
+      {"address mismatch", {10, 0, 0, 66}, {127, 0, 0, 9}, "http://127.0.0.9:80"},
+      {"the same address", {127, 0, 0, 7}, {127, 0, 0, 7}, "http://127.0.0.7:80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dlg.OnCommandButton(IDC_ALL_CLEAR);
+    dlg.OnCommandButton(IDC_START_SCAN);
+    loop.AdvanceBy(ms(300));
+    CameraPacket record = MakeReply(1);
+    record.Set(fields::ipAddr, c.recordAddress);
+    Reply(record, {c.answeredFrom, "lo", {127, 0, 0, 1}, {}});
+    loop.AdvanceBy(ms(16'000));
+    ASSERT_EQ(dlg.Table().RowCount(), 1);
+    desktop.opened.clear();
+    Select({0});
+    EXPECT_TRUE(dlg.RunListOp(ListOp::kWebViewer));
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{c.opened});
+  }
+}
+
 TEST_F(ListOperations, EachSendingOperationSendsTheRowsRecordWithItsOpcode) {
   const struct {
     ListOp code;
