@@ -477,19 +477,22 @@ int MainWindow::TrackPopupMenu(const std::vector<MenuItem>& items) {
   return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
-std::optional<std::string> MainWindow::ChooseOpenFile(const std::string& filter) {
+QString MainWindow::OpenFileFilters(const std::string& filter) {
   // "Title(*.ext)|*.ext|...": the chooser offers each kind by its title and
-  // filters on its pattern.
+  // filters on its pattern, which it reads from the parentheses. The title's
+  // own "(*.ext)" says the same as the pattern: shown once, not twice.
   const QStringList parts = QString::fromStdString(filter).split(QLatin1Char('|'));
   QStringList kinds;
   for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-    // The file kind's name is translated, its pattern is not: "System Files(*.bin)".
-    const QString& kind = parts[i];
-    const QString title = Translated(kMainWindowContext, kind.section('(', 0, 0).trimmed().toStdString()) +
-                          QLatin1Char('(') + kind.section('(', 1);
+    // The file kind's name is translated, its pattern is not.
+    const QString title = Translated(kMainWindowContext, parts[i].section('(', 0, 0).trimmed().toStdString());
     kinds << QStringLiteral("%1 (%2)").arg(title, parts[i + 1]);
   }
-  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), kinds.join(QStringLiteral(";;")));
+  return kinds.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> MainWindow::ChooseOpenFile(const std::string& filter) {
+  const QString path = QFileDialog::getOpenFileName(this, QString(), QString(), OpenFileFilters(filter));
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
 }

@@ -71,6 +71,9 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   // "cameras.json", or a rollout report named after the moment,
   // "rollout-20261218-0915.json", so that reports do not overwrite each other.
   static QString SuggestedExportName(ExportFormat format, const QDateTime& at);
+  // The file chooser's filters for the core's "Title(*.ext)|*.ext|..." (each
+  // title translated, then its pattern once): "System Files (*.bin)".
+  static QString OpenFileFilters(const std::string& filter);
   void CopyToClipboard(const std::string& text) override;
 
  protected:

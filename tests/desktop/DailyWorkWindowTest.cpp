@@ -217,6 +217,22 @@ class DailyWorkWindowTest : public QObject {
              QStringLiteral("rollout-20261218-0905.json"));
   }
 
+  void theFileChooserNamesEachKindOnceWithItsPattern_data() {
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("firmware") << "System Files(*.bin)|*.bin"
+                              << "System Files (*.bin)";
+    QTest::newRow("two kinds") << "Addressing plans(*.csv)|*.csv|All files(*)|*"
+                               << "Addressing plans (*.csv);;All files (*)";
+    QTest::newRow("a title without a pattern of its own") << "Images|*.bin *.img"
+                                                          << "Images (*.bin *.img)";
+  }
+  void theFileChooserNamesEachKindOnceWithItsPattern() {
+    QFETCH(QString, filter);
+    QFETCH(QString, shown);
+    QCOMPARE(MainWindow::OpenFileFilters(filter.toStdString()), shown);
+  }
+
   void anExportHoldsWhatTheCommandLineScanPrintsFieldForField() {
     // A clone pair (cameras 1 and 2) and a camera in another subnet.
     testing::CamsimProcess sim({"--cameras", "5", "--duplicate-mac", "2", "--other-subnet", "4"});
