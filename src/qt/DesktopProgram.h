@@ -3,6 +3,8 @@
 // they are handed to. Tests that run the window over fakes make it themselves.
 // The window remembers its whole scans in the inventory at the path given
 // (the program gives the default one); none without a path.
+// The uploader's trace goes to `uploadTrace`: nowhere unless the operator
+// asked (UploadTrace.h).
 #pragma once
 
 #include <QObject>
@@ -15,14 +17,14 @@
 #include "qt/InterfaceChooser.h"
 #include "qt/MainWindow.h"
 #include "qt/QtEventLoop.h"
-#include "update/DebugOutput.h"
 #include "update/SocketUpdateBackend.h"
 
 namespace norvane::qt {
 
 class DesktopProgram {
  public:
-  explicit DesktopProgram(const std::string& inventoryPath = {}) {
+  explicit DesktopProgram(const std::string& inventoryPath = {}, CBrellUpdater::Debug uploadTrace = nullptr)
+      : m_updates(NetworkSettings{}.progressPort, UpdateTimeouts{}, std::move(uploadTrace)) {
     // The status line tells where the scan searched and why it found nobody.
     CNorvaneDlg& dlg = m_window.Dialog();
     dlg.searchedInterfaces = [this] {
@@ -52,7 +54,7 @@ class DesktopProgram {
   QObject m_context;
   QtEventLoop m_loop{&m_context};
   UdpCameraTransport m_transport{m_loop};
-  SocketUpdateBackend m_updates{NetworkSettings{}.progressPort, UpdateTimeouts{}, DebugOutput};
+  SocketUpdateBackend m_updates;
   MainWindow m_window{m_loop, m_transport, m_updates};
 };
 

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "qt/InstanceGuard.h"
 #include "qt/QtText.h"
 #include "qt/Translations.h"
+#include "qt/UploadTrace.h"
 #include "res/Strings.h"
 
 namespace {
@@ -37,10 +39,12 @@ bool AnsweredInformationOption(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::printf(
-          "Usage: norvane [--version] [--help] [--inventory FILE | --no-inventory] [Qt options]\n"
+          "Usage: norvane [--version] [--help] [-v] [--inventory FILE | --no-inventory] [Qt options]\n"
           "Find and manage the IP cameras on the local network.\n"
           "  --version         print the version and exit\n"
           "  --help            print this text and exit\n"
+          "  -v, --verbose     trace each firmware upload on standard error\n"
+          "                    (also NORVANE_VERBOSE=1 in the environment)\n"
           "  --inventory FILE  remember each whole scan in FILE (default: %s)\n"
           "  --no-inventory    remember nothing, mark nothing\n"
           "See norvane(1) for the window's keys and commands.\n",
@@ -69,6 +73,8 @@ std::string InventoryPathOption(int argc, char** argv) {
 int main(int argc, char** argv) {
   if (AnsweredInformationOption(argc, argv)) return 0;
   const std::string inventoryPath = InventoryPathOption(argc, argv);
+  // Read before Qt takes its own options out of argv.
+  const bool traceUploads = norvane::qt::UploadTraceAsked(argc, argv, std::getenv("NORVANE_VERBOSE"));
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Norvane"));
   QApplication::setApplicationVersion(QStringLiteral(NORVANE_VERSION));
@@ -87,7 +93,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  norvane::qt::DesktopProgram program(inventoryPath);
+  norvane::qt::DesktopProgram program(inventoryPath, norvane::qt::UploadTraceSink(traceUploads));
 
   norvane::qt::MainWindow& window = program.Window();
   QObject::connect(&guard, &norvane::qt::InstanceGuard::raiseRequested, &window,

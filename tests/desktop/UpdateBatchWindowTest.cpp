@@ -3,12 +3,15 @@
 // still at work, and nothing the operator does meanwhile may cost a camera; a
 // camera that refuses its upload says why in its UPDATE cell, and the status
 // line counts the batch.
+#include <unistd.h>
+
 #include <QCryptographicHash>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QtTest>
 #include <fstream>
@@ -19,6 +22,7 @@
 #include "DesktopSuites.h"
 #include "discovery/CameraText.h"
 #include "qt/DesktopProgram.h"
+#include "qt/UploadTrace.h"
 #include "res/ControlIds.h"
 
 using namespace norvane;
@@ -55,6 +59,32 @@ class ConfirmationAnswerer : public QObject {
 
  private:
   QTimer m_timer;
+};
+
+// Takes what is written on standard error (file descriptor 2) while it lives.
+class StderrCapture {
+ public:
+  StderrCapture() {
+    if (!m_file.open()) return;
+    m_saved = ::dup(STDERR_FILENO);
+    ::dup2(m_file.handle(), STDERR_FILENO);
+  }
+  ~StderrCapture() { Stop(); }
+  QByteArray Stop() {
+    if (m_saved >= 0) {
+      ::dup2(m_saved, STDERR_FILENO);
+      ::close(m_saved);
+      m_saved = -1;
+      m_file.seek(0);
+      m_text = m_file.readAll();
+    }
+    return m_text;
+  }
+
+ private:
+  QTemporaryFile m_file;
+  int m_saved = -1;
+  QByteArray m_text;
 };
 
 }  // namespace
@@ -188,6 +218,69 @@ class UpdateBatchWindowTest : public QObject {
       const std::string mac = MacText(camera).toStdString();
       QCOMPARE(uploads[mac], 1);
       QCOMPARE(written[mac], 1);
+    }
+  }
+
+  void theUploadTraceIsAskedForByAnOptionOrTheEnvironment() {
+    const struct {
+      std::vector<const char*> argv;
+      const char* environment;
+      bool asked;
+    } cases[] = {
+        {{"norvane"}, nullptr, false},      {{"norvane", "--no-inventory"}, "", false},
+        {{"norvane"}, "0", false},          {{"norvane"}, "no", false},
+        {{"norvane", "-v"}, nullptr, true}, {{"norvane", "--inventory", "x.sqlite", "--verbose"}, nullptr, true},
+        {{"norvane"}, "1", true},
+    };
+    for (const auto& c : cases) {
+      QCOMPARE(UploadTraceAsked(static_cast<int>(c.argv.size()), c.argv.data(), c.environment), c.asked);
+    }
+    QVERIFY(!UploadTraceSink(false));
+    QVERIFY(UploadTraceSink(true));
+  }
+
+  void anUpdateWritesItsTraceOnlyWhenAsked_data() {
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("not asked") << false;
+    QTest::newRow("asked") << true;
+  }
+  void anUpdateWritesItsTraceOnlyWhenAsked() {
+    QFETCH(bool, asked);
+    testing::CamsimProcess sim({"--cameras", "1", "--write-ms", "100", "--restart-ms", "200"});
+    QCOMPARE(QString::fromStdString(sim.Error()), QString());
+    QTemporaryDir folder;
+    const QString imagePath = folder.path() + QStringLiteral("/fw.bin");
+    {
+      QByteArray image(1 << 16, '\x5a');
+      const QByteArray marker("FIRMWARE-VERSION=7.9\0", 21);
+      image.replace(4096, marker.size(), marker);
+      QFile file(imagePath);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QCOMPARE(file.write(image), image.size());
+    }
+    DesktopProgram program({}, UploadTraceSink(asked));
+    MainWindow& window = program.Window();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    auto* scanButton = qobject_cast<QPushButton*>(window.Control(IDC_START_SCAN));
+    scanButton->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window.Table()->model()->rowCount(), 1, 10000);
+    scanButton->click();  // STOP
+    QTRY_VERIFY_WITH_TIMEOUT(window.Control(IDC_UPDATE)->isEnabled(), 5000);
+
+    ConfirmationAnswerer answerer;
+    window.Table()->selectAll();
+    qobject_cast<QLineEdit*>(window.Control(IDC_UPDATE_PATH))->setText(imagePath);
+    StderrCapture stderrText;
+    qobject_cast<QPushButton*>(window.Control(IDC_UPDATE))->click();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.confirmations, 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window.Dialog().IsUpdating(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.Table()->model()->index(0, COL_UPDATE).data().toString(),
+                              QStringLiteral("Updated to 7.9"), 15000);
+    const QByteArray written = stderrText.Stop();
+    // The uploader's lines: the request's head, each chunk, each progress byte heard.
+    for (const char* line : {"Html Header Post", "Send Data : Index", "buf[0]->"}) {
+      QVERIFY2(written.contains(line) == asked, line);
     }
   }
 
