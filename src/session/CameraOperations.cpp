@@ -531,7 +531,7 @@ Result<SentCommand> CameraOperations::Update(const std::vector<MacBytes>& macs,
     sent.answersAs.push_back(mac);
     sent.checks.emplace_back([&rollout, mac](const CameraTable&) {
       const CameraRollout* camera = rollout.Report().Find(mac);
-      return camera && rollout.UpdatedAsExpected(*camera);
+      return camera && rollout.Done(*camera);
     });
   }
   return sent;

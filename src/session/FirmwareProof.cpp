@@ -56,7 +56,8 @@ std::optional<FirmwareProof::Settled> FirmwareProof::OnReply(const CameraPacket&
   camera.answered = camera.answered || searchesSent > camera.baseline;
   if (!camera.watch.Restarted(mac)) return std::nullopt;
   const std::string after = FirmwareText(reply);
-  Settle(camera, after == camera.firmwareBefore ? ProofOutcome::kUnchanged : ProofOutcome::kUpdated);
+  const bool updated = after != camera.firmwareBefore || (!m_expectedVersion.empty() && after == m_expectedVersion);
+  Settle(camera, updated ? ProofOutcome::kUpdated : ProofOutcome::kUnchanged);
   return Settled{mac, camera.outcome, after, {}};
 }
 

@@ -18,7 +18,7 @@ namespace norvane {
 
 enum class ProofOutcome {
   kWaiting,    // not yet back, and its time is not over
-  kUpdated,    // back, reporting another firmware than before
+  kUpdated,    // back, reporting another firmware than before (or the expected one, sent again)
   kUnchanged,  // back, reporting the firmware it had before
   kNotBack,    // went silent after writing its image and did not answer again within the time given
   kNoRestart,  // went on answering after writing its image, but did not restart within the time given
@@ -62,6 +62,11 @@ class FirmwareProof {
   // proof still waits.
   std::optional<Settled> Dispute(const MacBytes& mac, std::vector<Ipv4Octets> answeredFrom);
 
+  // The firmware the rollout brings, when one is expected: a camera back on
+  // it after a restart is updated even when it had it before (sent it again
+  // on purpose); empty: only another firmware than before is.
+  void SetExpectedVersion(std::string version) { m_expectedVersion = std::move(version); }
+
   bool Waiting() const { return m_waiting > 0; }
   ProofOutcome Outcome(const MacBytes& mac) const;
   void Clear() {
@@ -89,6 +94,7 @@ class FirmwareProof {
   // again since is passed by.
   std::multimap<Clock::time_point, MacBytes> m_deadlines;
   int m_waiting = 0;
+  std::string m_expectedVersion;
 };
 
 }  // namespace norvane

@@ -131,6 +131,7 @@ Status Rollout::Start(std::shared_ptr<const FirmwareImage> image, const RolloutP
   std::vector<UpdateBatch::Camera> cameras;
   std::vector<std::pair<CameraPacket, std::string>> reported;
   std::vector<std::pair<MacBytes, Ipv4Octets>> sources;  // where each answered (0.0.0.0: not known)
+  std::vector<MacBytes> alreadyOn;                       // left alone: they run the expected firmware
   for (int cursor = table.FirstSelectedCursor(); cursor != 0;) {
     const int row = table.NextSelected(cursor);
     const CameraRow& camera = table.Row(row);
@@ -139,6 +140,11 @@ Status Rollout::Start(std::shared_ptr<const FirmwareImage> image, const RolloutP
     // a record whose own address or port differs.
     const Ipv4Octets source = CurrentOrigin(camera).source;
     const std::string address = source == Ipv4Octets{} ? camera.texts[COL_IP] : FormatIpAddr(source);
+    if (AlreadyOn(CurrentRecord(camera))) {
+      alreadyOn.push_back(camera.packet.Get(fields::macAddr));
+      reported.emplace_back(camera.packet, address);
+      continue;
+    }
     const auto port = static_cast<std::uint16_t>(CurrentRecord(camera).Get(fields::httpPort));
     cameras.push_back({row, camera.packet, address, port, source});
     reported.emplace_back(camera.packet, address);
@@ -164,6 +170,14 @@ Status Rollout::Start(std::shared_ptr<const FirmwareImage> image, const RolloutP
   const RolloutImage facts = image ? RolloutImage{image->fileName, image->bytes.size(), image->sha256Hex}
                                    : RolloutImage{};
   m_report.BeginBatch(facts, plan, reported);
+  // Settled before the batch starts: a batch left without cameras ends at once.
+  const std::string text = AlreadyOnText(m_expectedVersion);
+  for (const MacBytes& mac : alreadyOn) {
+    m_report.OnAlreadyOn(mac);
+    m_settledTexts[mac] = text;
+    if (const int row = table.IndexOfMac(mac); row >= 0) m_owners.table.SetText(row, COL_UPDATE, text);
+    events.settled.Emit(mac, text);
+  }
   // A proof's own search would take the reply port from the batch's scans.
   m_owners.scans.EndBackground();
   return m_owners.batch.Start(cameras, std::move(image), plan);
@@ -190,6 +204,14 @@ Status Rollout::Retry() {
   if (!m_image) return Error{ErrorCode::kNoImagePath, " Not Found Update File Path ", 0, {}};
   SelectForRetry();
   return Start(m_image, m_plan, true);
+}
+
+bool Rollout::AlreadyOn(const CameraPacket& record) const {
+  return !m_reinstall && !m_expectedVersion.empty() && FirmwareText(record) == m_expectedVersion;
+}
+
+bool Rollout::Done(const CameraRollout& camera) const {
+  return UpdatedAsExpected(camera) || camera.outcome == RolloutOutcome::kAlreadyOn;
 }
 
 bool Rollout::UpdatedAsExpected(const CameraRollout& camera) const {

@@ -94,8 +94,17 @@ class Rollout {
   void SetReturnTime(std::chrono::milliseconds time) { m_returnTime = time; }
   // A camera counts as updated only when it comes back reporting this
   // firmware text; empty: any other than before.
-  void SetExpectedVersion(std::string version) { m_expectedVersion = std::move(version); }
+  void SetExpectedVersion(std::string version) {
+    m_proof.SetExpectedVersion(version);
+    m_expectedVersion = std::move(version);
+  }
   const std::string& ExpectedVersion() const { return m_expectedVersion; }
+  // A camera that already reports the expected firmware is left alone: it is
+  // "already on" it, nothing is sent to it, and it counts as done; unless
+  // told to send the image all the same (`reinstall`).
+  void SetReinstall(bool reinstall) { m_reinstall = reinstall; }
+  // Whether a camera answering with `record` would be left alone.
+  bool AlreadyOn(const CameraPacket& record) const;
   // Whether a camera that wrote its image has yet to come back (or time out).
   bool FirmwarePending() const { return m_proof.Waiting(); }
   // Settles the cameras whose time is over.
@@ -109,6 +118,8 @@ class Rollout {
   const RolloutReport& Report() const { return m_report; }
   // Whether the camera counts as updated: back on another firmware, the expected one when one is set.
   bool UpdatedAsExpected(const CameraRollout& camera) const;
+  // Whether the rollout is done with the camera: updated as expected, or already on the expected firmware.
+  bool Done(const CameraRollout& camera) const;
   // Where the proof takes the time from: the steady clock, or a test's own.
   void SetClock(std::function<FirmwareProof::Clock::time_point()> now) { m_now = std::move(now); }
   // Whether the proof wants a search now: cameras have yet to come back, and
@@ -151,6 +162,7 @@ class Rollout {
   using CameraIdentity = std::pair<MacBytes, Ipv4Octets>;
   // Where each camera of the rollout answered from when its batch started.
   std::map<MacBytes, Ipv4Octets> m_sources;
+  bool m_reinstall = false;
   // The UPDATE text of each camera whose proof settled, for its row when a scan lists it anew.
   std::map<CameraIdentity, std::string> m_settledTexts;
   std::optional<MacBytes> m_firstCamera;                // a rollout's first camera, waiting for its proof

@@ -24,9 +24,12 @@ std::string_view ToString(RolloutOutcome outcome) {
     case RolloutOutcome::kFailed: return "failed";
     case RolloutOutcome::kSkipped: return "skipped";
     case RolloutOutcome::kDisputed: return "disputed";
+    case RolloutOutcome::kAlreadyOn: return "already on version";
   }
   return "unknown";
 }
+
+std::string AlreadyOnText(const std::string& firmware) { return "Already on " + firmware; }
 
 namespace {
 
@@ -140,6 +143,13 @@ void RolloutReport::OnProof(const FirmwareProof::Settled& settled) {
   }
 }
 
+void RolloutReport::OnAlreadyOn(const MacBytes& mac) {
+  CameraRollout* entry = FindMutable(mac);
+  if (!entry) return;
+  entry->outcome = RolloutOutcome::kAlreadyOn;
+  entry->firmwareAfter = entry->firmwareBefore;
+}
+
 bool RolloutReport::OffersRetry(RolloutOutcome outcome) {
   switch (outcome) {
     case RolloutOutcome::kFailed:
@@ -149,7 +159,8 @@ bool RolloutReport::OffersRetry(RolloutOutcome outcome) {
     case RolloutOutcome::kNoRestart: return true;
     case RolloutOutcome::kPending:
     case RolloutOutcome::kUpdated:
-    case RolloutOutcome::kDisputed: return false;
+    case RolloutOutcome::kDisputed:
+    case RolloutOutcome::kAlreadyOn: return false;
   }
   return false;
 }
@@ -167,8 +178,8 @@ std::string RolloutReport::Summary() const {
   if (m_cameras.empty() || std::any_of(m_cameras.begin(), m_cameras.end(), pending)) return {};
   std::vector<std::pair<long, std::string_view>> counts;
   for (RolloutOutcome outcome :
-       {RolloutOutcome::kUpdated, RolloutOutcome::kUnchanged, RolloutOutcome::kNotBack, RolloutOutcome::kNoRestart,
-        RolloutOutcome::kFailed, RolloutOutcome::kSkipped, RolloutOutcome::kDisputed}) {
+       {RolloutOutcome::kUpdated, RolloutOutcome::kAlreadyOn, RolloutOutcome::kUnchanged, RolloutOutcome::kNotBack,
+        RolloutOutcome::kNoRestart, RolloutOutcome::kFailed, RolloutOutcome::kSkipped, RolloutOutcome::kDisputed}) {
     counts.emplace_back(std::count_if(m_cameras.begin(), m_cameras.end(),
                                       [outcome](const CameraRollout& entry) { return entry.outcome == outcome; }),
                         ToString(outcome));

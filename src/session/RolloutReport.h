@@ -26,10 +26,11 @@ enum class RolloutOutcome {
   kFailed,     // its upload or write failed
   kSkipped,    // never started: a failure limit, or the first camera failed
   kDisputed,   // another address answered for it: what came back cannot be believed
+  kAlreadyOn,  // it already reported the expected firmware: nothing was sent, and it counts as done
 };
 
 // "pending", "updated", "version unchanged", "not back", "not restarted",
-// "failed", "skipped", "disputed".
+// "failed", "skipped", "disputed", "already on version".
 std::string_view ToString(RolloutOutcome outcome);
 
 struct CameraRollout {
@@ -44,6 +45,10 @@ struct CameraRollout {
   int attempts = 0;                      // batches it was part of
   std::optional<WallClock::time_point> uploadStarted, uploadEnded, writeEnded;
 };
+
+// The "UPDATE" column's text for a camera left alone because it already
+// reports the expected firmware: "Already on 2.0.1".
+std::string AlreadyOnText(const std::string& firmware);
 
 struct RolloutImage {
   std::string fileName;
@@ -66,6 +71,8 @@ class RolloutReport {
   void OnProgress(const MacBytes& mac, const UpdateProgressMsg& msg, CameraRollout::WallClock::time_point now);
   // The camera came back (or not): what the proof found.
   void OnProof(const FirmwareProof::Settled& settled);
+  // The camera already reported the firmware the rollout brings: it is left alone.
+  void OnAlreadyOn(const MacBytes& mac);
 
   const std::vector<CameraRollout>& Cameras() const { return m_cameras; }
   const CameraRollout* Find(const MacBytes& mac) const;

@@ -257,6 +257,50 @@ TEST_F(RolloutCli, EachCameraIsJudgedByTheFirmwareItComesBackWith) {
   EXPECT_NE(expected.err.find("came back on 2.0.3, not the expected 2.0.2"), std::string::npos) << expected.err;
 }
 
+// A rollout run again after it stopped half-way: the cameras already on the
+// expected firmware get nothing, in the dry run as in the real one, and count
+// as done; --reinstall sends them the image all the same.
+TEST_F(RolloutCli, ACameraAlreadyOnTheExpectedFirmwareGetsNothingUnlessReinstalled) {
+  StartCameras(3);
+  const ProgramResult first = Update(1, {"--file", imagePath, "--expect-version", "2.0.1"});
+  ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+  ASSERT_EQ(UploadsPerCamera(), (std::map<int, int>{{1, 1}}));
+  std::string mac1 = LogMac(1);
+  std::transform(mac1.begin(), mac1.end(), mac1.begin(), ::toupper);
+
+  const ProgramResult plan = Update(3, {"--file", imagePath, "--expect-version", "2.0.1", "--dry-run"});
+  EXPECT_EQ(plan.exitCode, 0) << plan.out << plan.err;
+  EXPECT_NE(plan.out.find("Already on 2.0.1: " + mac1 + " would get nothing"), std::string::npos) << plan.out;
+  const ProgramResult planJson = Update(
+      3, {"--file", imagePath, "--expect-version", "2.0.1", "--dry-run", "--format", "json"});
+  ASSERT_EQ(planJson.exitCode, 0) << planJson.out << planJson.err;
+  const nlohmann::json planned = nlohmann::json::parse(planJson.out);
+  ASSERT_EQ(planned["cameras"].size(), 3u);
+  for (const auto& camera : planned["cameras"]) {
+    const auto& change = camera["changes"][0];
+    // Nothing changes on the camera already on it; the others get the image.
+    EXPECT_EQ(change["now"] == change["new"], camera["mac"] == mac1) << camera.dump();
+  }
+  EXPECT_EQ(UploadsPerCamera(), (std::map<int, int>{{1, 1}})) << "a dry run sends nothing";
+
+  const std::string report = folder + "/report.json";
+  const ProgramResult again = Update(3, {"--file", imagePath, "--expect-version", "2.0.1", "--report", report});
+  EXPECT_EQ(again.exitCode, 0) << again.out << again.err;
+  EXPECT_EQ(UploadsPerCamera(), (std::map<int, int>{{1, 1}, {2, 1}, {3, 1}})) << "camera 1 was not flashed again";
+  EXPECT_EQ(LastStatus(again, 1), "Already on 2.0.1");
+  EXPECT_NE(again.out.find("2 of 3 camera(s) updated, 1 already on 2.0.1, in "), std::string::npos) << again.out;
+  const nlohmann::json json = Report(report);
+  EXPECT_EQ(OutcomeOf(json, 1), "already on version");
+  EXPECT_EQ(json["cameras"][0]["firmware_after"], "2.0.1");
+  EXPECT_TRUE(json["cameras"][0]["upload_started"].is_null());
+  for (int n = 2; n <= 3; ++n) EXPECT_EQ(OutcomeOf(json, n), "updated") << n;
+
+  const ProgramResult reinstalled = Update(1, {"--file", imagePath, "--expect-version", "2.0.1", "--reinstall"});
+  EXPECT_EQ(reinstalled.exitCode, 0) << reinstalled.out << reinstalled.err;
+  EXPECT_EQ(UploadsPerCamera(), (std::map<int, int>{{1, 2}, {2, 1}, {3, 1}}));
+  EXPECT_NE(reinstalled.out.find("1 of 1 camera(s) updated in "), std::string::npos) << reinstalled.out;
+}
+
 TEST_F(RolloutCli, AWriteKeptGoingByForgedProgressEndsAtTheWriteLimit) {
   // Camera 1 takes its image and never reports; a neighbour sends "50" from
   // the camera's own address, one port, every 50 ms. Each report comes well

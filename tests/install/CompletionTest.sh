@@ -32,7 +32,7 @@ sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
 commands="scan set-ip dhcp auto-ip reboot factory set-mac update apply inventory history diff watch"
 common="--interface --timeout --format --search-port --reply-port --progress-port --inventory --no-inventory --verbose --quiet --help --version"
 choosing="--all --ip --from --dry-run"
-update="--file --parallel --canary --max-failures --retry --force --expect-version --return-timeout --write-limit --report $choosing"
+update="--file --parallel --canary --max-failures --retry --force --expect-version --reinstall --return-timeout --write-limit --report $choosing"
 
 # name | words after "norvane-cli" ('' is the empty word under the cursor) | expected offers
 cases=(

@@ -255,6 +255,76 @@ TEST_F(Rollout, ACameraJustBootedIsJudgedByItsRunTimeCountedOnSinceTheBatchStart
   EXPECT_EQ(Text(0), "Updated to 6.0");
 }
 
+// A re-run of a rollout that stopped half-way must not flash again the
+// cameras it already brought to the expected firmware: they get nothing and
+// count as done, unless the image is to be sent all the same.
+TEST_F(Rollout, ACameraAlreadyOnTheExpectedFirmwareGetsNothingAndCountsAsDone) {
+  const struct {
+    const char* name;
+    std::string expected;
+    bool reinstall;
+    bool canary;
+    std::vector<std::string> uploadedTo;  // in the order the uploads started
+  } cases[] = {
+      {"already on the expected firmware", "2.0.1", false, false, {"10.0.0.2", "10.0.0.4"}},
+      {"the first camera alone is the first one that needs it", "2.0.1", false, true, {"10.0.0.2"}},
+      {"reinstalled", "2.0.1", true, false, {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}},
+      {"no version expected", "", false, false, {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}},
+      {"another version expected", "2.0.2", false, false, {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}},
+  };
+  const std::vector<std::string> firmware = {"2.0.1", "4352", "2.0.1", "4352"};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScanWith(
+        {MakeReply(1, firmware[0]), MakeReply(2, firmware[1]), MakeReply(3, firmware[2]), MakeReply(4, firmware[3])});
+    updates.started.clear();
+    dlg.Rollouts().SetExpectedVersion(c.expected);
+    dlg.Rollouts().SetReinstall(c.reinstall);
+    Choose(0, c.canary, 0);
+    for (int row = 0; row < 4; ++row) dlg.Table().SetSelected(row, true);
+    dlg.OnCommandButton(IDC_UPDATE);
+    loop.RunPending();
+    std::vector<std::string> uploadedTo;
+    for (const auto& started : updates.started) uploadedTo.push_back(started.target.address);
+    EXPECT_EQ(uploadedTo, c.uploadedTo);
+    const bool leftAlone = c.uploadedTo.size() < 4;
+    const RolloutReport& report = dlg.Rollouts().Report();
+    for (int n : {1, 3}) {
+      const CameraRollout* camera = report.Find(ReplyMac(n));
+      ASSERT_NE(camera, nullptr);
+      EXPECT_EQ(Text(n - 1), leftAlone ? "Already on 2.0.1" : "0 %") << n;
+      EXPECT_EQ(camera->outcome, leftAlone ? RolloutOutcome::kAlreadyOn : RolloutOutcome::kPending) << n;
+      EXPECT_EQ(dlg.Rollouts().Done(*camera), leftAlone) << n;
+      if (leftAlone) {
+        EXPECT_EQ(camera->firmwareAfter, "2.0.1");
+      }
+    }
+    const std::vector<MacBytes> again = dlg.Rollouts().ToRetry();
+    EXPECT_EQ(std::count(again.begin(), again.end(), ReplyMac(1)), 0) << "a camera left alone is no failure";
+    EndEveryone();
+    if (c.canary) continue;
+    EXPECT_EQ(report.Summary(), leftAlone ? "Update: 2 already on version, 2 failed" : "Update: 4 failed");
+  }
+  dlg.Rollouts().SetExpectedVersion("");
+  dlg.Rollouts().SetReinstall(false);
+}
+
+// Every camera already on it: nothing is sent, and the batch ends at once.
+TEST_F(Rollout, ABatchOfCamerasAllAlreadyOnTheExpectedFirmwareSendsNothingAndEnds) {
+  ScanWith({MakeReply(1, "2.0.1"), MakeReply(2, "2.0.1")});
+  dlg.Rollouts().SetExpectedVersion("2.0.1");
+  Choose(0, false, 0);
+  for (int row = 0; row < 2; ++row) dlg.Table().SetSelected(row, true);
+  dlg.OnCommandButton(IDC_UPDATE);
+  loop.RunPending();
+  EXPECT_TRUE(updates.started.empty());
+  EXPECT_FALSE(dlg.IsUpdating());
+  EXPECT_FALSE(dlg.Rollouts().FirmwarePending());
+  EXPECT_EQ(dlg.Rollouts().Report().Summary(), "Update: 2 already on version");
+  EXPECT_EQ(Text(0), "Already on 2.0.1");
+  EXPECT_EQ(Text(1), "Already on 2.0.1");
+}
+
 TEST_F(Rollout, RetryFailedStartsANewBatchOfTheCamerasThatFailedOrWereSkipped) {
   Choose(1, false, 1);
   UpdateAll();

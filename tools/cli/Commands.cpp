@@ -222,18 +222,28 @@ std::string NotUpdatedReason(const Rollout& rollout, const CameraRollout& camera
 
 // What an update would do: the cameras in the order they would start, where
 // the image would go, and the firmware each runs now.
-int PlanUpdate(CameraOperations& operations, const Request& request, const FirmwareImage& image) {
+int PlanUpdate(CameraOperations& operations, const Rollout& rollout, const Request& request,
+               const FirmwareImage& image) {
   if (const Status allowed = operations.CanUpdate(request.cameras); !allowed) return Refused(allowed.GetError());
   std::vector<PlannedLine> lines;
   const std::string upload = "upload " + ForStdout(image.fileName);
+  std::vector<std::string> alreadyOn;
   for (const MacBytes& mac : request.cameras) {
     const CameraRow* row = operations.Row(mac);
-    AddSetting(lines, CameraLine(operations, mac), "firmware", row ? FirmwareText(row->packet) : "", upload);
+    const std::string now = row ? FirmwareText(row->packet) : "";
+    // A camera left alone keeps what it has: its line changes nothing.
+    const bool leftAlone = row != nullptr && rollout.AlreadyOn(CurrentRecord(*row));
+    if (leftAlone) alreadyOn.push_back(FormatMacUpper(mac));
+    AddSetting(lines, CameraLine(operations, mac), "firmware", now, leftAlone ? now : upload);
   }
   // With --format json the plan is the document on standard output.
-  (request.format == ListingFormat::Json ? std::cerr : std::cout)
-      << "In this order, " << DescribePlan(request.plan) << ":\n";
+  std::ostream& words = request.format == ListingFormat::Json ? std::cerr : std::cout;
+  words << "In this order, " << DescribePlan(request.plan) << ":\n";
   PrintPlan(request, lines, request.cameras.size());
+  for (const std::string& mac : alreadyOn) {
+    words << ForStdout(AlreadyOnText(rollout.ExpectedVersion())) << ": " << mac
+          << " would get nothing (--reinstall sends it the image all the same)\n";
+  }
   return kExitDone;
 }
 
@@ -280,7 +290,9 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
   }
   std::fflush(text);
   if (!ChooseCameras(operations, request)) return kExitFailed;
-  if (request.dryRun) return PlanUpdate(operations, request, *image);
+  rollout.SetExpectedVersion(request.expectVersion);
+  rollout.SetReinstall(request.reinstall);
+  if (request.dryRun) return PlanUpdate(operations, rollout, request, *image);
   ReservedFile reportFile;
   if (!request.reportPath.empty()) {
     const RolloutImage described{image->fileName, image->bytes.size(), image->sha256Hex};
@@ -288,7 +300,6 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
     if (!ReserveReport(reportFile, request.reportPath, room)) return kExitUsage;
   }
   rollout.SetReturnTime(request.returnTime);
-  rollout.SetExpectedVersion(request.expectVersion);
 
   UpdateDisplay display(text,
                         text == stdout && StdoutIsTerminal() ? StdoutTerminalSize : std::function<TerminalSize()>{},
@@ -304,8 +315,7 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
   });
   following += rollout.events.settled.Connect([&](const MacBytes& mac, const std::string& text) {
     const CameraRollout* camera = rollout.Report().Find(mac);
-    display.OnSettled(mac, text, camera != nullptr && rollout.UpdatedAsExpected(*camera),
-                      std::chrono::steady_clock::now());
+    display.OnSettled(mac, text, camera != nullptr && rollout.Done(*camera), std::chrono::steady_clock::now());
   });
   // Ctrl+C: the first starts no further camera, the second ends the run.
   const InterruptCount interrupts;
@@ -354,10 +364,12 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
   display.Finish();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
-  std::size_t updated = 0;
+  std::size_t updated = 0, alreadyOn = 0;
   for (const CameraRollout& camera : rollout.Report().Cameras()) {
     if (rollout.UpdatedAsExpected(camera)) {
       ++updated;
+    } else if (rollout.Done(camera)) {
+      ++alreadyOn;
     } else {
       std::cerr << "norvane-cli: "
                 << Red(FormatMacUpper(camera.mac) + " was not updated (" +
@@ -366,7 +378,9 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
                 << "\n";
     }
   }
-  int status = interrupts.Count() > 0 ? kExitInterrupted : updated == request.cameras.size() ? kExitDone : kExitFailed;
+  int status = interrupts.Count() > 0                          ? kExitInterrupted
+               : updated + alreadyOn == request.cameras.size() ? kExitDone
+                                                               : kExitFailed;
   if (!request.reportPath.empty()) {
     std::ostringstream report;
     rollout.Report().WriteJson(report);
@@ -384,12 +398,16 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
       result.address = camera.address;
       result.outcome = std::string(ToString(camera.outcome));
       result.reason = NotUpdatedReason(rollout, camera, request.expectVersion);
-      if (rollout.UpdatedAsExpected(camera)) result.reason.clear();
+      if (rollout.Done(camera)) result.reason.clear();
     }
     RecordResults(*request.inventory, "update", image->fileName + " (" + image->sha256Hex + ")", results);
   }
-  std::fprintf(text, "%zu of %zu camera(s) updated in %.2f s; uploads and writes took %.2f s\n", updated,
-               request.cameras.size(), seconds, batchSeconds);
+  // "3 of 5 camera(s) updated, 2 already on 2.0.1, in ...": those left alone are no updates, but done.
+  const std::string leftAlone = alreadyOn == 0 ? std::string()
+                                               : ", " + std::to_string(alreadyOn) + " already on " +
+                                                     ForStdout(request.expectVersion) + ",";
+  std::fprintf(text, "%zu of %zu camera(s) updated%s in %.2f s; uploads and writes took %.2f s\n", updated,
+               request.cameras.size(), leftAlone.c_str(), seconds, batchSeconds);
   return status;
 }
 

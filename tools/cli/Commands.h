@@ -57,6 +57,7 @@ struct Request {
   RolloutPlan plan;
   int retries = 0;            // further batches of the cameras that failed or were skipped
   std::string expectVersion;  // empty: any firmware other than before
+  bool reinstall = false;     // send the image also to cameras already on expectVersion
   std::string reportPath;     // empty: no report file
   std::chrono::milliseconds returnTime = kDefaultReturnTime;
   // request.force also sends an image that looks like text

@@ -257,7 +257,12 @@ int Run(int argc, char** argv) {
       "more times");
   update->add_flag("--force", force, "Send an image that looks like text (a web page saved by mistake)");
   update->add_option("--expect-version", expectVersion,
-                     "A camera counts as updated only when it comes back reporting this firmware text");
+                     "A camera counts as updated only when it comes back reporting this firmware text; one that "
+                     "already reports it gets nothing and counts as done");
+  bool reinstall = false;
+  update->add_flag("--reinstall", reinstall,
+                   "Send the image also to cameras that already report --expect-version (they are left alone "
+                   "otherwise, and count as done)");
   update->add_option("--return-timeout", returnSeconds,
                      "Seconds a camera may take to come back after writing its image (default 180)");
   update->add_option("--write-limit", writeLimitSeconds,
@@ -463,6 +468,7 @@ int Run(int argc, char** argv) {
     request.plan = plan;
     request.retries = retries;
     request.expectVersion = expectVersion;
+    request.reinstall = reinstall;
     request.reportPath = reportPath;
     request.returnTime = Seconds(returnSeconds, "--return-timeout");
     timeouts.writeLimit = Seconds(writeLimitSeconds, "--write-limit");

@@ -16,7 +16,9 @@ description:
   - Runs C(norvane-cli --format json update --file IMAGE) on the site host for the cameras chosen.
     norvane-cli uploads the image, follows each camera's write and searches for it until it is back on
     the new firmware; its report (one entry per camera) is the module's result.
-  - Changed when at least one camera ended C(updated).
+  - Changed when at least one camera ended C(updated). With I(expect_version), a camera that already
+    reports it gets nothing and ends C(already on version), which is no change; so a rollout that stopped
+    can be run again as it was.
   - With I(all) or I(ip), a site where no camera answers is nothing to do - nothing is sent, the task is
     ok and not changed, and C(nothing_to_do) is true - unless I(min_cameras) asks for more.
   - In check mode norvane-cli only shows which cameras would get the image, in which order
@@ -63,6 +65,11 @@ options:
       - A camera counts as updated only when it comes back reporting this firmware text
         (C(--expect-version)).
     type: str
+  reinstall:
+    description:
+      - Send the image also to the cameras that already report I(expect_version) (C(--reinstall)).
+    type: bool
+    default: false
   retry:
     description:
       - Try the cameras that failed or were skipped up to this many more times (C(--retry)).
@@ -134,9 +141,9 @@ report:
         write_ended: "2026-12-18T08:05:37.461Z"
         reason: null
 cameras:
-  description: The report's cameras. Each outcome is one of C(updated), C(version unchanged), C(not back),
-    C(not restarted), C(failed), C(skipped), C(disputed) or C(pending); in check mode, the dry run's
-    cameras with the change each would get.
+  description: The report's cameras. Each outcome is one of C(updated), C(already on version),
+    C(version unchanged), C(not back), C(not restarted), C(failed), C(skipped), C(disputed) or
+    C(pending); in check mode, the dry run's cameras with the change each would get.
   returned: always
   type: list
   elements: dict
@@ -184,6 +191,7 @@ ARGUMENT_SPEC = argument_spec(
         write_limit=dict(type="float"),
         force=dict(type="bool", default=False),
         min_cameras=dict(type="int"),
+        reinstall=dict(type="bool", default=False),
         report=dict(type="path"),
     ),
 )
@@ -197,7 +205,7 @@ VALUED_OPTIONS = (
     ("return_timeout", "--return-timeout"),
     ("write_limit", "--write-limit"),
 )
-SWITCHES = (("canary", "--canary"), ("force", "--force"))
+SWITCHES = (("canary", "--canary"), ("force", "--force"), ("reinstall", "--reinstall"))
 
 
 def update_arguments(params):
