@@ -246,6 +246,13 @@ void Rollout::SettleDisputed(const MacBytes& mac) {
   if (const auto settled = m_proof.Dispute(mac, m_witness.AnsweredFrom(mac))) Settle(*settled);
 }
 
+void Rollout::StopNow() {
+  m_owners.batch.Stop();
+  m_proof.Clear();
+  m_firstCamera.reset();
+  m_report.OnRunStopped();
+}
+
 void Rollout::ExpireProofs() {
   for (const FirmwareProof::Settled& settled : m_proof.Expire(m_now())) Settle(settled);
 }

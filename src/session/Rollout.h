@@ -114,6 +114,10 @@ class Rollout {
   void AwaitFirmware(std::chrono::milliseconds limit);
   // The operator asked to stop: no further camera starts, those at work go on.
   void StartNoMore() { m_owners.batch.StartNoMore(); }
+  // The operator asked to end at once: the uploads still running stop, the
+  // proof follows no camera further, and the report tells how each camera
+  // not yet settled was left (RolloutReport::OnRunStopped).
+  void StopNow();
   // What became of each camera of the last rollout (and its retries).
   const RolloutReport& Report() const { return m_report; }
   // Whether the camera counts as updated: back on another firmware, the expected one when one is set.

@@ -100,7 +100,10 @@ void RolloutReport::OnProgress(const MacBytes& mac, const UpdateProgressMsg& msg
     case UpdateState::kWait:
       if (!entry->uploadEnded) entry->uploadEnded = now;
       break;
-    case UpdateState::kWriting: break;
+    case UpdateState::kWriting:
+      // Its first write report says too that the camera has the whole image.
+      if (!entry->uploadEnded) entry->uploadEnded = now;
+      break;
     case UpdateState::kFinish:
       if (!entry->uploadEnded) entry->uploadEnded = now;
       entry->writeEnded = now;
@@ -148,6 +151,34 @@ void RolloutReport::OnAlreadyOn(const MacBytes& mac) {
   if (!entry) return;
   entry->outcome = RolloutOutcome::kAlreadyOn;
   entry->firmwareAfter = entry->firmwareBefore;
+}
+
+void RolloutReport::OnRunStopped() {
+  for (CameraRollout& entry : m_cameras) {
+    if (entry.outcome != RolloutOutcome::kPending) continue;
+    if (entry.writeEnded) {
+      entry.holdsImage = true;
+      entry.reason = "the run was stopped after it wrote the image, before it came back: it may restart on the image";
+    } else if (entry.uploadEnded) {
+      entry.holdsImage = true;
+      entry.reason = "the run was stopped while it wrote the image: it holds the image and may restart on it";
+    } else if (entry.uploadStarted) {
+      entry.holdsImage = false;
+      entry.outcome = RolloutOutcome::kFailed;
+      entry.reason = "the run was stopped during its upload, before the camera confirmed the whole image";
+    } else {
+      entry.outcome = RolloutOutcome::kSkipped;
+      entry.reason = "the run was stopped before it started";
+    }
+  }
+}
+
+std::vector<MacBytes> RolloutReport::HoldingImage() const {
+  std::vector<MacBytes> macs;
+  for (const CameraRollout& entry : m_cameras) {
+    if (entry.outcome == RolloutOutcome::kPending && entry.holdsImage.value_or(false)) macs.push_back(entry.mac);
+  }
+  return macs;
 }
 
 bool RolloutReport::OffersRetry(RolloutOutcome outcome) {
@@ -205,6 +236,7 @@ void RolloutReport::WriteJson(std::ostream& out) const {
     camera["upload_ended"] = TimeText(entry.uploadEnded);
     camera["write_ended"] = TimeText(entry.writeEnded);
     camera["reason"] = TextOrNull(entry.reason);
+    if (entry.holdsImage) camera["holds_image"] = *entry.holdsImage;
     if (!entry.answeredFrom.empty()) {
       nlohmann::ordered_json addresses = nlohmann::ordered_json::array();
       for (const Ipv4Octets& address : entry.answeredFrom) addresses.push_back(FormatIpAddr(address));

@@ -43,6 +43,9 @@ struct CameraRollout {
   std::string reason;                    // why it failed or was skipped
   std::vector<Ipv4Octets> answeredFrom;  // a disputed camera: every address that answered for it
   int attempts = 0;                      // batches it was part of
+  // Set when the run was ended at once while the camera was at work: whether
+  // it had confirmed the whole image (and so may write it and restart on it).
+  std::optional<bool> holdsImage;
   std::optional<WallClock::time_point> uploadStarted, uploadEnded, writeEnded;
 };
 
@@ -73,6 +76,13 @@ class RolloutReport {
   void OnProof(const FirmwareProof::Settled& settled);
   // The camera already reported the firmware the rollout brings: it is left alone.
   void OnAlreadyOn(const MacBytes& mac);
+  // The run was ended at once: each camera not yet settled is told as it was
+  // left. One that had confirmed the whole image stays "pending" and holds
+  // it (it may still write it and restart on it); one stopped in its upload
+  // "failed", one never started "skipped".
+  void OnRunStopped();
+  // The cameras OnRunStopped found holding the image, not yet back on it.
+  std::vector<MacBytes> HoldingImage() const;
 
   const std::vector<CameraRollout>& Cameras() const { return m_cameras; }
   const CameraRollout* Find(const MacBytes& mac) const;

@@ -4,6 +4,7 @@
 // the cameras' own log and by what the tool prints and how it exits.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "CamsimProcess.h"
@@ -73,6 +75,20 @@ class RolloutCli : public ::testing::Test {
     int count = 0;
     for (std::string line; std::getline(in, line);) count += line.find("\"event\":\"upload\"") != std::string::npos;
     return count;
+  }
+
+  // The cameras (1-based) that have begun to write their image, so hold it
+  // whole; read while the simulator writes, a line cut short is passed by.
+  std::set<int> CamerasWriting() const {
+    std::set<int> cameras;
+    std::ifstream in(logPath);
+    for (std::string line; std::getline(in, line);) {
+      const nlohmann::json parsed = nlohmann::json::parse(line, nullptr, false);
+      if (!parsed.is_discarded() && parsed.value("event", "") == "write-progress") {
+        cameras.insert(parsed["camera"].get<int>());
+      }
+    }
+    return cameras;
   }
 
   std::vector<nlohmann::json> Log(const std::string& event = {}) const {
@@ -437,6 +453,100 @@ TEST_F(RolloutCli, ASecondCtrlCEndsTheRunAndTheReportIsStillWritten) {
   EXPECT_EQ(result.exitCode, 130) << result.out << result.err;
   const nlohmann::json json = Report(report);
   for (int n = 1; n <= 2; ++n) EXPECT_EQ(OutcomeOf(json, n), "pending") << "stopped at work: " << n;
+  for (int n = 3; n <= 4; ++n) EXPECT_EQ(OutcomeOf(json, n), "skipped") << n;
+}
+
+// SIGTERM (a service manager's stop, a controller's time-out) and SIGHUP (a
+// dropped ssh session) mid-rollout count as Ctrl+C: no further camera starts,
+// the two at work finish and come back, the report is written, and the exit
+// status is the signal's, as a shell reports it.
+TEST_F(RolloutCli, SigtermOrSighupStartsNoFurtherCameraAndTheReportIsWritten) {
+  const struct {
+    const char* name;
+    int signal;
+    int exitCode;
+  } cases[] = {{"SIGTERM", SIGTERM, 143}, {"SIGHUP", SIGHUP, 129}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartCameras(6);
+    const std::string report = folder + "/report-" + c.name + ".json";
+    std::vector<std::string> args = {"update"};
+    for (int n = 1; n <= 6; ++n) args.push_back(LogMac(n));
+    args.insert(args.end(), {"--file", imagePath, "--parallel", "2", "--report", report});
+    const ProgramResult result = RunProgramSignalled(
+        NORVANE_CLI_PATH, args, {{[&](const std::string&) { return UploadsBegun() > 0; }, c.signal}});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+    EXPECT_NE(result.err.find(std::string("stopping on ") + c.name + ": no further camera starts"), std::string::npos)
+        << result.err;
+    for (const auto& [camera, uploads] : UploadsPerCamera()) EXPECT_LE(camera, 2) << "started after the signal";
+    const nlohmann::json json = Report(report);
+    for (int n = 1; n <= 2; ++n) EXPECT_EQ(OutcomeOf(json, n), "updated") << n;
+    for (int n = 3; n <= 6; ++n) EXPECT_EQ(OutcomeOf(json, n), "skipped") << n;
+    sim.reset();
+    std::filesystem::remove(logPath);
+  }
+}
+
+// Two signals in quick succession end the run while two cameras write their
+// image: the report says that they hold it and may restart on it, and the
+// closing line claims no update.
+TEST_F(RolloutCli, TwoQuickSignalsEndTheRunAndTheReportNamesTheCamerasHoldingTheImage) {
+  const struct {
+    const char* name;
+    int first, second;
+    int exitCode;
+  } cases[] = {{"two Ctrl+C", SIGINT, SIGINT, 130}, {"SIGTERM, then Ctrl+C", SIGTERM, SIGINT, 143}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartCameras(4, {"--write-ms-for", "1,2:20000"});
+    const std::string report = folder + "/report.json";
+    const ProgramResult result = RunProgramSignalled(
+        NORVANE_CLI_PATH,
+        {"update", LogMac(1), LogMac(2), LogMac(3), LogMac(4), "--file", imagePath, "--parallel", "2", "--report",
+         report},
+        {{[&](const std::string&) { return CamerasWriting().size() == 2; }, c.first},
+         {[](const std::string&) { return true; }, c.second}});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
+    const nlohmann::json json = Report(report);
+    for (int n = 1; n <= 2; ++n) {
+      SCOPED_TRACE(n);
+      const nlohmann::json& camera = json["cameras"][n - 1];
+      EXPECT_EQ(camera["outcome"], "pending");
+      EXPECT_EQ(camera["holds_image"], true);
+      EXPECT_EQ(camera["reason"],
+                "the run was stopped while it wrote the image: it holds the image and may restart on it");
+      std::string mac = LogMac(n);
+      std::transform(mac.begin(), mac.end(), mac.begin(), ::toupper);
+      EXPECT_NE(result.err.find(mac + " holds the image and may restart on it"), std::string::npos) << result.err;
+    }
+    for (int n = 3; n <= 4; ++n) EXPECT_EQ(OutcomeOf(json, n), "skipped") << n;
+    EXPECT_NE(result.out.find("Stopped before the end: 0 of 4 camera(s) seen back on the new firmware, 2 hold the "
+                              "image and may restart on it"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(result.out.find("camera(s) updated"), std::string::npos) << result.out;
+    sim.reset();
+    std::filesystem::remove(logPath);
+  }
+}
+
+// A service manager follows SIGTERM with SIGKILL once its time is up: the
+// report written at the stop already tells how each camera stands.
+TEST_F(RolloutCli, TheReportIsWrittenAtTheStopSoAKillAfterSigtermStillLeavesIt) {
+  StartCameras(4, {"--write-ms-for", "1,2:20000"});
+  const std::string report = folder + "/report.json";
+  const ProgramResult result = RunProgramSignalled(
+      NORVANE_CLI_PATH,
+      {"update", LogMac(1), LogMac(2), LogMac(3), LogMac(4), "--file", imagePath, "--parallel", "2", "--report",
+       report},
+      {{[&](const std::string&) { return CamerasWriting().size() == 2; }, SIGTERM},
+       {[&](const std::string&) { return std::filesystem::exists(report); }, SIGKILL}});
+  EXPECT_EQ(result.exitCode, -1) << "killed: " << result.out << result.err;
+  const nlohmann::json json = Report(report);
+  for (int n = 1; n <= 2; ++n) {
+    EXPECT_EQ(OutcomeOf(json, n), "pending") << n;
+    EXPECT_EQ(json["cameras"][n - 1]["holds_image"], true) << n;
+  }
   for (int n = 3; n <= 4; ++n) EXPECT_EQ(OutcomeOf(json, n), "skipped") << n;
 }
 

@@ -325,6 +325,63 @@ TEST_F(Rollout, ABatchOfCamerasAllAlreadyOnTheExpectedFirmwareSendsNothingAndEnd
   EXPECT_EQ(Text(1), "Already on 2.0.1");
 }
 
+// Ended at once (a second Ctrl+C or stop signal): the report tells of each
+// camera not yet settled whether it holds the image and may restart on it.
+TEST_F(Rollout, StoppingAtOnceTellsOfEachCameraWhetherItHoldsTheImage) {
+  Choose(4, false, 0);
+  UpdateAll();
+  ASSERT_EQ(StartedSlots(), (std::vector<int>{0, 1, 2, 3}));
+  const auto post = [&](int slot, UpdateState state, int percent) {
+    const auto& started = updates.started[static_cast<std::size_t>(slot)];
+    started.post({state, slot, started.target.row, percent, ""});
+    loop.RunPending();
+  };
+  post(0, UpdateState::kWait, 100);    // the camera has the whole image
+  post(1, UpdateState::kWriting, 40);  // it writes it
+  post(2, UpdateState::kFinish, 100);  // written; not yet back
+  post(3, UpdateState::kUpload, 60);   // still uploading
+  ASSERT_TRUE(dlg.Rollouts().FirmwarePending());
+  dlg.Rollouts().StopNow();
+  EXPECT_FALSE(dlg.Rollouts().FirmwarePending());
+  EXPECT_FALSE(dlg.IsUpdating());
+  const struct {
+    int slot;
+    RolloutOutcome outcome;
+    std::optional<bool> holdsImage;
+    const char* reason;
+  } expected[] = {
+      {0, RolloutOutcome::kPending, true,
+       "the run was stopped while it wrote the image: it holds the image and may restart on it"},
+      {1, RolloutOutcome::kPending, true,
+       "the run was stopped while it wrote the image: it holds the image and may restart on it"},
+      {2, RolloutOutcome::kPending, true,
+       "the run was stopped after it wrote the image, before it came back: it may restart on the image"},
+      {3, RolloutOutcome::kFailed, false,
+       "the run was stopped during its upload, before the camera confirmed the whole image"},
+      // Started when camera 3 finished, and uploading.
+      {4, RolloutOutcome::kFailed, false,
+       "the run was stopped during its upload, before the camera confirmed the whole image"},
+      {5, RolloutOutcome::kSkipped, std::nullopt, "the run was stopped before it started"},
+      {9, RolloutOutcome::kSkipped, std::nullopt, "the run was stopped before it started"},
+  };
+  const RolloutReport& report = dlg.Rollouts().Report();
+  for (const auto& e : expected) {
+    SCOPED_TRACE(e.slot);
+    const CameraRollout* camera = report.Find(ReplyMac(e.slot + 1));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->outcome, e.outcome);
+    EXPECT_EQ(camera->holdsImage, e.holdsImage);
+    EXPECT_EQ(camera->reason, e.reason);
+  }
+  EXPECT_EQ(report.HoldingImage(), (std::vector<MacBytes>{ReplyMac(1), ReplyMac(2), ReplyMac(3)}));
+  std::ostringstream json;
+  report.WriteJson(json);
+  const nlohmann::json written = nlohmann::json::parse(json.str());
+  EXPECT_EQ(written["cameras"][0]["holds_image"], true);
+  EXPECT_EQ(written["cameras"][3]["holds_image"], false);
+  EXPECT_FALSE(written["cameras"][9].contains("holds_image"));
+}
+
 TEST_F(Rollout, RetryFailedStartsANewBatchOfTheCamerasThatFailedOrWereSkipped) {
   Choose(1, false, 1);
   UpdateAll();

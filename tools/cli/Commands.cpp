@@ -251,6 +251,19 @@ int PlanUpdate(CameraOperations& operations, const Rollout& rollout, const Reque
 
 namespace {
 
+// Writes the report as it stands now, beside the room reserved for the last
+// one (which a later kill would never write); false, with the reason on
+// standard error, when it cannot.
+bool WriteStandingReport(const std::string& path, const RolloutReport& report) {
+  std::ostringstream json;
+  report.WriteJson(json);
+  if (const Status written = WriteFileAtomically(path, json.str()); !written) {
+    std::cerr << "norvane-cli: " << ForStderr(written.GetError().Message()) << "\n";
+    return false;
+  }
+  return true;
+}
+
 // The live view's redraw timer, apart from the session's own timers.
 constexpr int kUpdateViewTimer = 9000;
 
@@ -317,24 +330,38 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
     const CameraRollout* camera = rollout.Report().Find(mac);
     display.OnSettled(mac, text, camera != nullptr && rollout.Done(*camera), std::chrono::steady_clock::now());
   });
-  // Ctrl+C: the first starts no further camera, the second ends the run.
-  const InterruptCount interrupts;
+  // Ctrl+C, SIGTERM or SIGHUP (a service manager's stop, a dropped session,
+  // a controller's time-out): the first starts no further camera, the second
+  // ends the run. Each is acted on as it comes, in the loop.
+  std::function<void()> onSignal;
+  const InterruptCount interrupts(InterruptCount::Signals::kCtrlCAndStops, &loop, [&onSignal] { onSignal(); });
   bool stopping = false;
   auto endNow = [&interrupts] { return interrupts.Count() >= 2; };
-  // What changed since the last redraw is drawn within a fraction of a second,
-  // and a Ctrl+C is acted on as soon.
-  loop.SetTimer(kUpdateViewTimer, UpdateDisplay::kRedrawEvery, [&] {
+  onSignal = [&] {
     if (interrupts.Count() >= 1 && !stopping) {
       stopping = true;
       rollout.StartNoMore();
-      const std::string note = "stopping: no further camera starts, those at work finish (Ctrl+C again to end now)";
+      const std::string note = std::string("stopping") + (interrupts.ByCtrlC() ? "" : " on ") +
+                               (interrupts.ByCtrlC() ? "" : interrupts.FirstSignalName()) +
+                               ": no further camera starts, those at work finish (Ctrl+C again to end now)";
       if (text == stdout && StdoutIsTerminal()) {
         display.SetNote(note);
       } else {
         std::cerr << "norvane-cli: " << note << "\n";
       }
+      // Whatever comes next (a service manager's SIGKILL after its time-out),
+      // the report tells already how each camera stands.
+      if (!request.reportPath.empty()) {
+        RolloutReport standing = rollout.Report();
+        standing.OnRunStopped();
+        (void)WriteStandingReport(request.reportPath, standing);
+      }
     }
     if (endNow()) loop.Quit();
+  };
+  // What changed since the last redraw is drawn within a fraction of a second.
+  loop.SetTimer(kUpdateViewTimer, UpdateDisplay::kRedrawEvery, [&] {
+    onSignal();
     display.Flush(std::chrono::steady_clock::now());
   });
   const TimerGuard redraws{loop, kUpdateViewTimer};
@@ -357,9 +384,9 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
     std::fprintf(text, "Retrying %zu camera(s) that failed or were skipped\n", rollout.ToRetry().size());
     std::fflush(text);
   }
-  // A second Ctrl+C: the uploads still running stop here; the report says
-  // what became of each camera up to now.
-  if (endNow()) session.Batch().Stop();
+  // A second signal: the uploads still running stop here; the report says
+  // what became of each camera up to now, and which hold the image.
+  if (endNow()) rollout.StopNow();
   following.Clear();
   display.Finish();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -378,7 +405,7 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
                 << "\n";
     }
   }
-  int status = interrupts.Count() > 0                          ? kExitInterrupted
+  int status = interrupts.Count() > 0                          ? interrupts.ExitStatus()
                : updated + alreadyOn == request.cameras.size() ? kExitDone
                                                                : kExitFailed;
   if (!request.reportPath.empty()) {
@@ -403,6 +430,18 @@ int RunUpdate(CameraSession& session, PollEventLoop& loop, Request& request) {
     RecordResults(*request.inventory, "update", image->fileName + " (" + image->sha256Hex + ")", results);
   }
   // "3 of 5 camera(s) updated, 2 already on 2.0.1, in ...": those left alone are no updates, but done.
+  if (endNow()) {
+    // Ended at once: what is known is no update; the cameras holding the image are the news.
+    const std::vector<MacBytes> holding = rollout.Report().HoldingImage();
+    for (const MacBytes& mac : holding) {
+      std::cerr << "norvane-cli: " << FormatMacUpper(mac) << " holds the image and may restart on it\n";
+    }
+    std::fprintf(text,
+                 "Stopped before the end: %zu of %zu camera(s) seen back on the new firmware, %zu hold the image "
+                 "and may restart on it, in %.2f s\n",
+                 updated, request.cameras.size(), holding.size(), seconds);
+    return status;
+  }
   const std::string leftAlone = alreadyOn == 0 ? std::string()
                                                : ", " + std::to_string(alreadyOn) + " already on " +
                                                      ForStdout(request.expectVersion) + ",";
