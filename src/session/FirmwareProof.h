@@ -1,7 +1,8 @@
 // Whether a camera that wrote a new image came back running it. A camera's
 // "Finish" only says that it wrote the image; the searches that follow show
-// whether it restarted (as a reboot is seen: by its run time, or by its going
-// silent and answering again), and then which firmware it reports.
+// whether it restarted (as a reboot is seen: by its run time going back, its
+// going silent and answering again, or its firmware text changing), and then
+// which firmware it reports.
 #pragma once
 
 #include <chrono>

@@ -317,6 +317,20 @@ TEST_F(RolloutCli, ACameraAlreadyOnTheExpectedFirmwareGetsNothingUnlessReinstall
   EXPECT_NE(reinstalled.out.find("1 of 1 camera(s) updated in "), std::string::npos) << reinstalled.out;
 }
 
+// A camera that restarts in a fifth of a second, updated twice in a row: at
+// the second update it has been up for under a second, too short for its run
+// time to be seen going back, and its restart leaves no long silence; the
+// firmware it comes back with shows that it restarted.
+TEST_F(RolloutCli, ASecondUpdateRightAfterAQuickRestartIsSeenBackOnItsNewFirmware) {
+  StartCameras(1, {}, 200);
+  const ProgramResult first = Update(1, {"--file", imagePath, "--return-timeout", "20"});
+  ASSERT_EQ(first.exitCode, 0) << first.out << first.err;
+  const ProgramResult second = Update(
+      1, {"--file", WriteImage("fw2.bin", "2.0.2"), "--return-timeout", "20", "--timeout", "2"});
+  EXPECT_EQ(second.exitCode, 0) << second.out << second.err;
+  EXPECT_EQ(LastStatus(second, 1), "Updated to 2.0.2");
+}
+
 TEST_F(RolloutCli, AWriteKeptGoingByForgedProgressEndsAtTheWriteLimit) {
   // Camera 1 takes its image and never reports; a neighbour sends "50" from
   // the camera's own address, one port, every 50 ms. Each report comes well

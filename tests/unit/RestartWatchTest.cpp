@@ -2,6 +2,8 @@
 // command, from the replies to the scan that follows it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CameraRecords.h"
 #include "session/RestartWatch.h"
 
@@ -71,6 +73,72 @@ TEST(RestartWatch, JudgesByTheRunTimeWhenOneWasReportedAndBySilenceOtherwise) {
     EXPECT_EQ(watch.Restarted(before.Get(fields::macAddr)), c.restarted) << c.name;
     EXPECT_FALSE(watch.Restarted(testing::MakeReply(2).Get(fields::macAddr)))
         << c.name << ": a camera that never answered";
+  }
+}
+
+// A camera that had booted only a moment before the command cannot be judged
+// by its run time alone, nor one that restarts quicker than the silence
+// asked for by its answers alone: every sign counts.
+TEST(RestartWatch, EverySignCountsTheRunTimeGoingBackAGapInAnswersAndTheFirmwareChanging) {
+  struct Seen {
+    int searchesSent;
+    std::uint32_t runTime;
+    milliseconds afterCommand;
+    const char* firmware;
+  };
+  // Answers every search from the first to `last`, up since `bootedAt` (ms
+  // after the command; negative: before it), on `firmware`, but for those
+  // in `missed`.
+  const auto answers = [](int last, int bootedAt, const char* firmware, std::vector<int> missed = {}) {
+    std::vector<Seen> seen;
+    for (int s = 1; s <= last; ++s) {
+      if (std::find(missed.begin(), missed.end(), s) != missed.end()) continue;
+      const int at = 300 * s;
+      seen.push_back({s, static_cast<std::uint32_t>(std::max(0, at - bootedAt) / 1000), milliseconds(at), firmware});
+    }
+    return seen;
+  };
+  const auto then = [](std::vector<Seen> first, const std::vector<Seen>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+  };
+  const struct {
+    const char* name;
+    std::uint32_t runTimeBefore;
+    std::vector<Seen> seen;
+    bool restarted;
+  } cases[] = {
+      // Up for a second at the command; restarted 3 s later and back at once.
+      {"the run time went back, with no gap", 1,
+       then(answers(10, -1000, "4352"), {{11, 0, milliseconds(3300), "4352"}, {12, 0, milliseconds(3600), "4352"}}),
+       true},
+      {"a camera just booted that went on running", 1, answers(30, -1000, "4352"), false},
+      {"a camera just booted, silent for three searches", 1, answers(12, -1000, "4352", {4, 5, 6}), true},
+      {"a restart quicker than the silence, on another firmware", 0,
+       then(answers(2, -500, "4352"), answers(6, 900, "5.0.0", {1, 2, 3})), true},
+      {"another firmware from a camera that reports no run time",
+       0,
+       {{1, 0, milliseconds(300), "4352"}, {3, 0, milliseconds(900), "5.0.0"}},
+       true},
+      {"up since long before, after a gap: its run time says it went on",
+       90061,
+       {{1, 90061, milliseconds(300), "4352"}, {6, 90062, milliseconds(1800), "4352"}},
+       false},
+      // What cannot be told: up a moment, a restart quicker than the silence, the same firmware.
+      {"a moment up, a quick restart, the same firmware", 0,
+       then(answers(2, -500, "4352"), answers(8, 900, "4352", {1, 2, 3})), false},
+  };
+  const auto sentAt = RestartWatch::Clock::now();
+  for (const auto& c : cases) {
+    CameraPacket before = testing::MakeReply(1, "4352");
+    before.Set(fields::runTime, c.runTimeBefore);
+    RestartWatch watch({before}, sentAt);
+    for (const Seen& seen : c.seen) {
+      CameraPacket reply = testing::MakeReply(1, seen.firmware);
+      reply.Set(fields::runTime, seen.runTime);
+      watch.OnReply(reply, seen.searchesSent, sentAt + seen.afterCommand);
+    }
+    EXPECT_EQ(watch.Restarted(before.Get(fields::macAddr)), c.restarted) << c.name;
   }
 }
 

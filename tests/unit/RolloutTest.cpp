@@ -382,6 +382,49 @@ TEST_F(Rollout, StoppingAtOnceTellsOfEachCameraWhetherItHoldsTheImage) {
   EXPECT_FALSE(written["cameras"][9].contains("holds_image"));
 }
 
+// A second update of a camera that restarted within the last second: its run
+// time is too near 0 to be seen going back, and a quick restart leaves no
+// silence long enough; the firmware it comes back with shows the restart.
+TEST_F(Rollout, ACameraThatHadJustRestartedIsSeenBackByTheFirmwareItComesBackWith) {
+  const struct {
+    const char* name;
+    std::string firmwareAfter;
+    std::string text;
+  } cases[] = {
+      {"back on the new firmware", "4360.0", "Updated to 4360.0"},
+      // The case that cannot be told: nothing the camera says shows the restart.
+      {"back on the same firmware", "4352", "Not restarted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CameraPacket justRestarted = MakeReply(1, "4352");
+    justRestarted.Set(fields::runTime, 0);
+    ScanWith({justRestarted});
+    updates.started.clear();
+    Choose(0, false, 0);
+    dlg.Table().SetSelected(0, true);
+    dlg.OnCommandButton(IDC_UPDATE);
+    loop.RunPending();
+    End(0, UpdateState::kFinish);
+    // It answers the searches that follow, restarts within one of them, and answers again.
+    for (int search = 0; search < 3; ++search) {
+      loop.AdvanceBy(ms(300));
+      Reply(justRestarted);
+    }
+    loop.AdvanceBy(ms(600));
+    CameraPacket back = MakeReply(1, c.firmwareAfter);
+    back.Set(fields::runTime, 0);
+    for (int search = 0; search < 3; ++search) {
+      Reply(back);
+      loop.AdvanceBy(ms(300));
+    }
+    EXPECT_EQ(Text(0), c.firmwareAfter == "4352" ? "Finish" : c.text);
+    loop.AdvanceBy(ms(200'000));
+    EXPECT_EQ(Text(0), c.text);
+    EXPECT_FALSE(dlg.Rollouts().FirmwarePending());
+  }
+}
+
 TEST_F(Rollout, RetryFailedStartsANewBatchOfTheCamerasThatFailedOrWereSkipped) {
   Choose(1, false, 1);
   UpdateAll();
