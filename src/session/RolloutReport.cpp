@@ -98,10 +98,7 @@ void RolloutReport::OnProgress(const MacBytes& mac, const UpdateProgressMsg& msg
       if (!entry->uploadStarted) entry->uploadStarted = now;
       break;
     case UpdateState::kWait:
-      if (!entry->uploadEnded) entry->uploadEnded = now;
-      break;
-    case UpdateState::kWriting:
-      // Its first write report says too that the camera has the whole image.
+    case UpdateState::kWriting:  // its first write report says too that the camera has the whole image
       if (!entry->uploadEnded) entry->uploadEnded = now;
       break;
     case UpdateState::kFinish:
