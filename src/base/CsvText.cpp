@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <optional>
 
+#include "base/DisplayText.h"
+#include "base/SpreadsheetCell.h"
+
 namespace norvane {
 
 std::string CsvField(std::string_view text) {
@@ -10,6 +13,11 @@ std::string CsvField(std::string_view text) {
   std::string quoted = "\"";
   for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   return quoted + "\"";
+}
+
+std::string CsvTextField(std::string_view text, CsvReader reader) {
+  const std::string guarded = GuardSpreadsheetCell(text);
+  return CsvField(reader == CsvReader::kTerminal ? EscapeForDisplay(guarded) : guarded);
 }
 
 namespace {

@@ -15,6 +15,8 @@ bool IsBidiControl(char32_t c) {
   return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
+bool IsUnicodeLineBreak(char32_t c) { return c == 0x2028 || c == 0x2029; }
+
 namespace {
 
 // Appends the visible form of a character that must not act; false when the
@@ -29,7 +31,7 @@ bool AppendEscaped(char32_t c, std::string& out) {
   char escape[12];  // room for the eight hex digits the compiler allows any char32_t
   if (c < 0x20 || c == 0x7F) {
     std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c));
-  } else if ((c >= 0x80 && c <= 0x9F) || IsBidiControl(c)) {
+  } else if ((c >= 0x80 && c <= 0x9F) || IsBidiControl(c) || IsUnicodeLineBreak(c)) {
     std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
   } else {
     return false;

@@ -20,7 +20,7 @@ std::string EscapeJsonControls(std::string_view json) {
     const char32_t c = DecodeUtf8(json, length);
     // The C0 controls and the JSON's own line breaks pass: outside strings
     // they are white space, inside strings the writer escaped them.
-    if ((c >= 0x7F && IsControlCharacter(c)) || IsBidiControl(c)) {
+    if ((c >= 0x7F && IsControlCharacter(c)) || IsBidiControl(c) || IsUnicodeLineBreak(c)) {
       char escape[12];  // room for any code point, though only controls come here
       std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
       out += escape;

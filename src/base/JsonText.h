@@ -9,11 +9,12 @@
 namespace norvane {
 
 // `json`, a text a JSON library wrote as valid UTF-8, with every DEL, C1
-// control (U+0080..U+009F) and bidirectional control (as IsBidiControl says)
-// written as a \uNNNN escape. Outside strings a JSON text holds only ASCII
-// structure and white space, and the library already escapes the C0 controls
-// inside strings (\n, \t, \r, \b, \f, \u001b and so on), so the result is the
-// same JSON value with no control or bidi character left raw.
+// control (U+0080..U+009F), bidirectional control (as IsBidiControl says) and
+// Unicode line break (U+2028, U+2029) written as a \uNNNN escape. Outside
+// strings a JSON text holds only ASCII structure and white space, and the
+// library already escapes the C0 controls inside strings (\n, \t, \r, \b, \f,
+// \u001b and so on), so the result is the same JSON value with no control,
+// bidi or line-breaking character left raw.
 std::string EscapeJsonControls(std::string_view json);
 
 // `value` (an nlohmann::json or nlohmann::ordered_json) as EscapeJsonControls

@@ -75,18 +75,17 @@ std::vector<std::pair<std::string, std::string>> ListingTexts(const CameraRow& r
 
 namespace {
 
-// A value as a CSV cell: a text guarded against being run as a formula by the
-// spreadsheet that opens the file (and, for a terminal, then escaped for
-// display), a number or truth value as it is.
-std::string CellText(const nlohmann::json& value, ListingReader reader) {
-  if (value.is_array()) {  // the flags, by name
+// A value as a CSV field: a text (the flags by name, joined, too) on the one
+// path every CSV text takes (CsvTextField), a number or truth value as it is.
+std::string CsvCell(const nlohmann::json& value, ListingReader reader) {
+  const CsvReader csvReader = IsTerminal(reader) ? CsvReader::kTerminal : CsvReader::kFileOrPipe;
+  if (value.is_array()) {
     std::string joined;
     for (const auto& item : value) joined += (joined.empty() ? "" : ", ") + item.get<std::string>();
-    return IsTerminal(reader) ? EscapeForDisplay(joined) : joined;
+    return CsvTextField(joined, csvReader);
   }
-  if (!value.is_string()) return value.dump();
-  const std::string guarded = GuardSpreadsheetCell(value.get<std::string>());
-  return IsTerminal(reader) ? EscapeForDisplay(guarded) : guarded;
+  if (!value.is_string()) return CsvField(value.dump());
+  return CsvTextField(value.get<std::string>(), csvReader);
 }
 
 // For a person: the texts exactly as the desktop's columns show them, so with
@@ -183,7 +182,7 @@ void CameraListWriter::Add(const CameraRow& row, std::string& out) {
   if (m_format == ListingFormat::Csv) {
     for (std::size_t f = 0; f < kListingFields.size(); ++f) {
       if (f) out += ',';
-      out += CsvField(CellText(values[f], m_reader));
+      out += CsvCell(values[f], m_reader);
     }
     out += '\n';
     return;

@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <numeric>
 
 #include "CameraRecords.h"
 #include "ForgedReplies.h"
 #include "PrivateNetwork.h"
 #include "RunOnTerminal.h"
 #include "RunProgram.h"
+#include "discovery/CameraText.h"
 
 namespace norvane::testing {
 namespace {
@@ -85,6 +87,100 @@ TEST_F(TerminalCli, ACamerasTextReachesATerminalEscapedAndAPipeExactInCsvAndEsca
       const std::size_t cleared = printed.rfind("\x1b[2K");
       const std::string result = cleared == std::string::npos ? printed : printed.substr(cleared + 4);
       EXPECT_EQ(nlohmann::json::parse(result).at(0).at("user_id"), userId) << name << ": reads back exact";
+    }
+  }
+}
+
+// A camera's firmware text, remembered by a scan, comes back out of the
+// inventory, a camera's history and the diff of two scans: in every table
+// escaped (a table is read by a person), in CSV escaped on a terminal, and in
+// CSV through a pipe exact but for the guard a spreadsheet needs, as scan's
+// own CSV writes it.
+TEST_F(TerminalCli, ACamerasTextComesOutOfTheInventoryEscapedForATerminalAndGuardedForASpreadsheet) {
+  const struct {
+    std::string firmware;      // what the camera reports, after a scan that saw 4352.0
+    std::string pipeCell;      // the inventory CSV's firmware cell through a pipe
+    std::string terminalCell;  // the same on a terminal
+    std::string shown;         // the text as every table shows it
+  } cases[] = {
+      {"\x1b]0;PWNED\x07", "\x1b]0;PWNED\x07", "\\x1b]0;PWNED\\x07", "\\x1b]0;PWNED\\x07"},
+      {"\xC2\x9B"
+       "31mC1",
+       "\xC2\x9B"
+       "31mC1",
+       "\\u009b31mC1", "\\u009b31mC1"},
+      {"cam" + kRightToLeft + "gpj", "cam" + kRightToLeft + "gpj", "cam\\u202egpj", "cam\\u202egpj"},
+      {"a\xE2\x80\xA8"
+       "b",
+       "a\xE2\x80\xA8"
+       "b",
+       "a\\u2028b", "a\\u2028b"},
+      {"=HYPERLINK(1)", "'=HYPERLINK(1)", "'=HYPERLINK(1)", "=HYPERLINK(1)"},
+      {" -3", "' -3", "' -3", " -3"},
+      {"\xEF\xBC\xA0"
+       "5",
+       "'\xEF\xBC\xA0"
+       "5",
+       "'\xEF\xBC\xA0"
+       "5",
+       "\xEF\xBC\xA0"
+       "5"},  // full-width @
+      {"+9", "'+9", "'+9", "+9"},
+  };
+  const std::string inventory = folder + "/inventory.sqlite";
+  auto scanWith = [&](bool forged) {
+    std::vector<CameraPacket> records;
+    for (const auto& c : cases) {
+      const auto n = static_cast<std::uint8_t>(records.size() + 1);
+      CameraPacket& record = records.emplace_back(MakeReply(n, forged ? c.firmware : "4352.0"));
+      record.Set(fields::ipAddr, {127, 41, 0, n});  // each sent from its own address, as a camera's
+    }
+    const ForgedReplies cameras(records, 59164, ForgedSource::kRecordsAddress);
+    // A whole scan, not one ended early by --expect, is what the inventory remembers.
+    const ProgramResult scan = RunProgram(NORVANE_CLI_PATH, {"scan", "--seconds", "1", "--inventory", inventory});
+    ASSERT_EQ(scan.exitCode, 0) << scan.out << scan.err;
+  };
+  scanWith(false);
+  scanWith(true);
+
+  // Each command, with the cameras whose text it shows.
+  struct Listing {
+    std::vector<std::string> args;
+    std::vector<std::size_t> cameras;
+  };
+  std::vector<std::size_t> everyCamera(std::size(cases));
+  std::iota(everyCamera.begin(), everyCamera.end(), 0);
+  std::vector<Listing> listings = {{{"inventory"}, everyCamera}, {{"diff"}, everyCamera}};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    listings.push_back({{"history", FormatMacUpper(ReplyMac(static_cast<int>(i + 1)))}, {i}});
+  }
+  // Raw bytes of the texts above that must never reach a terminal or a table.
+  const std::string raws[] = {"\x1b]0;", "\xC2\x9B", kRightToLeft, "\xE2\x80\xA8"};
+  for (const Listing& listing : listings) {
+    const std::string& command = listing.args.front();
+    for (const std::string format : {"csv", "table"}) {
+      for (const bool terminal : {true, false}) {
+        std::vector<std::string> args = listing.args;
+        args.insert(args.end(), {"--format", format, "--inventory", inventory});
+        const std::string name = listing.args.back() + " " + format + (terminal ? " on a terminal" : " through a pipe");
+        int exitCode = -1;
+        const std::string printed = Printed(args, terminal, exitCode);
+        EXPECT_EQ(exitCode, command == "diff" ? 1 : 0) << name << ":\n" << printed;
+        const bool exact = format == "csv" && !terminal;
+        for (const std::size_t i : listing.cameras) {
+          const auto& c = cases[i];
+          // The inventory gives the firmware last; the diff and the history
+          // end with its change.
+          const std::string written = command != "inventory" ? "firmware: 4352.0 -> " + (exact ? c.firmware : c.shown)
+                                      : format == "table"    ? "  " + c.shown
+                                                             : "," + (terminal ? c.terminalCell : c.pipeCell);
+          EXPECT_NE(printed.find(written + "\n"), std::string::npos) << name << ", " << c.shown << ":\n" << printed;
+        }
+        if (exact) continue;  // the exact texts are what a script is given
+        for (const std::string& raw : raws) {
+          EXPECT_EQ(printed.find(raw), std::string::npos) << name << ": nothing raw\n" << printed;
+        }
+      }
     }
   }
 }

@@ -94,10 +94,24 @@ TEST(EscapeForDisplay, EveryBidiControlIsEscapedAndItsNeighboursPass) {
       {"U+061D passes", "\xD8\x9D", "\xD8\x9D"},
       {"U+200D passes", "\xE2\x80\x8D", "\xE2\x80\x8D"},
       {"U+2010 passes", "\xE2\x80\x90", "\xE2\x80\x90"},
-      {"U+2029 passes", "\xE2\x80\xA9", "\xE2\x80\xA9"},
+      {"U+2027 passes", "\xE2\x80\xA7", "\xE2\x80\xA7"},
       {"U+202F passes", "\xE2\x80\xAF", "\xE2\x80\xAF"},
       {"U+2065 passes", "\xE2\x81\xA5", "\xE2\x81\xA5"},
       {"U+206A passes", "\xE2\x81\xAA", "\xE2\x81\xAA"},
+  });
+}
+
+// Many a viewer, editor and pager breaks the line at these two, though no
+// terminal acts on them.
+TEST(EscapeForDisplay, UnicodeLineAndParagraphSeparatorsAreEscapedAndTheirNeighboursPass) {
+  ExpectShown({
+      {"U+2028 line separator",
+       "cam\xE2\x80\xA8"
+       "B",
+       "cam\\u2028B"},
+      {"U+2029 paragraph separator", "\xE2\x80\xA9", "\\u2029"},
+      {"U+2027 passes", "\xE2\x80\xA7", "\xE2\x80\xA7"},
+      {"U+202A is a bidi control, escaped", "\xE2\x80\xAA", "\\u202a"},
   });
 }
 

@@ -13,7 +13,8 @@ namespace norvane {
 namespace {
 
 // Raw characters that must never be left in a written JSON text.
-const char* const kRaw[] = {"\x1b", "\x7f", "\xC2\x85", "\xC2\x9B", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xD8\x9C"};
+const char* const kRaw[] = {"\x1b",         "\x7f",     "\xC2\x85",     "\xC2\x9B",    "\xE2\x80\xAE",
+                            "\xE2\x81\xA6", "\xD8\x9C", "\xE2\x80\xA8", "\xE2\x80\xA9"};
 
 void ExpectNothingRaw(const std::string& json, const std::string& name) {
   for (const char* raw : kRaw) EXPECT_EQ(json.find(raw), std::string::npos) << name << ": " << json;
@@ -35,6 +36,10 @@ TEST(DumpJson, ControlAndBidiCharactersBecomeEscapesAndReadBackExact) {
       {"C1 control sequence introducer", "\xC2\x9B[31m", R"("\u009b[31m")"},
       {"newline and tab, JSON's own escapes", "a\nb\tc", R"("a\nb\tc")"},
       {"bell", "\x07", R"("\u0007")"},
+      {"line and paragraph separators",
+       "a\xE2\x80\xA8"
+       "b\xE2\x80\xA9",
+       R"("a\u2028b\u2029")"},
       {"plain", "camera-0001", R"("camera-0001")"},
       {"non-ASCII text passes", "caf\xC3\xA9 \xE2\x98\x83", "\"caf\xC3\xA9 \xE2\x98\x83\""},
       {"a neighbour of the bidi controls passes", "\xE2\x80\x90", "\"\xE2\x80\x90\""},

@@ -21,12 +21,13 @@ namespace {
 using Row = std::vector<std::string>;
 
 // An aligned table on standard output, by the width a terminal shows; every
-// cell escaped for display (a camera's texts are anyone's).
+// cell escaped for display on a terminal or not, as scan's table shows a
+// camera's texts (they are anyone's, and a table is read by a person).
 void PrintTable(const Row& titles, const std::vector<Row>& rows) {
   std::vector<Row> shown{titles};
   for (const Row& row : rows) {
     Row cells;
-    for (const std::string& cell : row) cells.push_back(ForStdout(cell));
+    for (const std::string& cell : row) cells.push_back(EscapeForDisplay(cell));
     shown.push_back(std::move(cells));
   }
   std::vector<std::size_t> widths(titles.size());
@@ -43,10 +44,13 @@ void PrintTable(const Row& titles, const std::vector<Row>& rows) {
   }
 }
 
+// Every cell is a text, and any may hold a camera's: each goes the way scan's
+// CSV writes its texts (guarded, and escaped for a terminal).
 void PrintCsv(const Row& titles, const std::vector<Row>& rows) {
-  auto line = [](const Row& cells) {
+  const CsvReader reader = StdoutIsTerminal() ? CsvReader::kTerminal : CsvReader::kFileOrPipe;
+  auto line = [reader](const Row& cells) {
     std::string text;
-    for (std::size_t i = 0; i < cells.size(); ++i) text += (i ? "," : "") + CsvField(cells[i]);
+    for (std::size_t i = 0; i < cells.size(); ++i) text += (i ? "," : "") + CsvTextField(cells[i], reader);
     return text;
   };
   std::cout << line(titles) << "\n";

@@ -26,8 +26,6 @@ struct TerminalSize {
 // when the terminal does not say.
 TerminalSize StdoutTerminalSize();
 
-// A text for one line of standard output or standard error: escaped (a line
-// break included) when the stream is a terminal, as it is otherwise.
 // How much the tool says besides its errors: -q nothing else (and no
 // result on standard output), -v the steps too, on a terminal or not.
 enum class Verbosity { kQuiet, kNormal, kVerbose };
@@ -47,6 +45,8 @@ class WaitingLine {
   WaitingLine& operator=(const WaitingLine&) = delete;
 };
 
+// A text for one line of standard output or standard error: escaped (a line
+// break included) when the stream is a terminal, as it is otherwise.
 std::string ForStdout(std::string_view text);
 std::string ForStderr(std::string_view text);
 
