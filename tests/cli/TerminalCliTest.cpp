@@ -9,12 +9,14 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <numeric>
+#include <sstream>
 
 #include "CameraRecords.h"
 #include "ForgedReplies.h"
 #include "PrivateNetwork.h"
 #include "RunOnTerminal.h"
 #include "RunProgram.h"
+#include "base/DisplayText.h"
 #include "discovery/CameraText.h"
 
 namespace norvane::testing {
@@ -250,6 +252,66 @@ TEST_F(TerminalCli, AFileNameIsShownEscapedOnATerminalAndExactThroughAPipe) {
       EXPECT_NE(exitCode, 0) << trace;
       EXPECT_NE(printed.find(said), std::string::npos) << trace << ":\n" << printed;
       EXPECT_EQ(HasRaw(printed), !terminal) << trace << ":\n" << printed;
+    }
+  }
+}
+
+// The help fits the terminal it is read on, or 80 columns through a pipe,
+// losing no word; each command's help also lists the options every command
+// takes.
+TEST_F(TerminalCli, TheHelpFitsTheTerminalOrEightyColumnsAndEachCommandsListsTheCommonOptions) {
+  ::unsetenv("COLUMNS");  // the terminal's own width is what is asked for here
+  const char* const commands[] = {"",        "scan",   "set-ip",    "dhcp",    "auto-ip", "reboot", "factory",
+                                  "set-mac", "update", "inventory", "history", "diff",    "watch",  "apply"};
+  const char* const commonOptions[] = {"--interface",  "--timeout",       "--format",    "--search-port",
+                                       "--reply-port", "--progress-port", "--inventory", "--no-inventory",
+                                       "-v,--verbose", "-q,--quiet"};
+  const struct {
+    const char* reader;
+    bool terminal;
+    int columns;     // of the terminal; 80 is what a pipe is given
+    bool wideLines;  // some line needs more than 80 columns
+  } readers[] = {
+      {"through a pipe", false, 80, false},
+      {"on a terminal of 60 columns", true, 60, false},
+      {"on a terminal of 120 columns", true, 120, true},
+  };
+  // Its words, in their order, whatever the lines they are on.
+  auto words = [](const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> list;
+    for (std::string word; in >> word;) list.push_back(word);
+    return list;
+  };
+  auto longestLine = [](const std::string& text) {
+    std::size_t longest = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) longest = std::max(longest, DisplayWidth(line));
+    return longest;
+  };
+  for (const char* command : commands) {
+    std::vector<std::string> args;
+    if (*command != '\0') args.emplace_back(command);
+    args.emplace_back("--help");
+    const ProgramResult unwrapped = RunProgramOnTerminal(NORVANE_CLI_PATH, args, 50, 10000);
+    ASSERT_EQ(unwrapped.exitCode, 0) << command << ":\n" << unwrapped.out;
+    for (const auto& r : readers) {
+      const std::string name = std::string(*command ? command : "norvane-cli") + " --help " + r.reader;
+      const ProgramResult help = r.terminal ? RunProgramOnTerminal(NORVANE_CLI_PATH, args, 50, r.columns)
+                                            : RunProgram(NORVANE_CLI_PATH, args);
+      EXPECT_EQ(help.exitCode, 0) << name;
+      const std::size_t longest = longestLine(help.out);
+      EXPECT_LE(longest, static_cast<std::size_t>(r.columns)) << name << ":\n" << help.out;
+      EXPECT_EQ(longest > 80, r.wideLines) << name << ": the width used is the terminal's\n" << help.out;
+      EXPECT_EQ(words(help.out), words(unwrapped.out)) << name << ": every word, in its order\n" << help.out;
+      if (*command == '\0') continue;
+      const std::size_t common = help.out.find("Options of every command");
+      ASSERT_NE(common, std::string::npos) << name << ":\n" << help.out;
+      for (const char* option : commonOptions) {
+        EXPECT_NE(help.out.find(std::string("  ") + option + " ", common), std::string::npos)
+            << name << ": " << option << "\n"
+            << help.out;
+      }
     }
   }
 }

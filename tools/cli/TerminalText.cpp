@@ -41,6 +41,15 @@ TerminalSize StdoutTerminalSize() {
   return {size.ws_row, size.ws_col};
 }
 
+std::size_t TerminalColumns() {
+  if (const char* columns = std::getenv("COLUMNS"); columns != nullptr && *columns != '\0') {
+    char* end = nullptr;
+    const long width = std::strtol(columns, &end, 10);
+    if (*end == '\0' && width > 0) return static_cast<std::size_t>(width);
+  }
+  return static_cast<std::size_t>(StdoutTerminalSize().columns);
+}
+
 namespace {
 Verbosity g_verbosity = Verbosity::kNormal;
 }  // namespace

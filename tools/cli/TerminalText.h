@@ -4,6 +4,7 @@
 // read. To a file or a pipe the texts go exact, for the script that reads them.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ struct TerminalSize {
 // The size of the terminal standard output goes to; 24 rows of 80 columns
 // when the terminal does not say.
 TerminalSize StdoutTerminalSize();
+// The columns of the terminal standard output goes to, as a person may have
+// set them: COLUMNS when it is a number above 0, else the terminal's own.
+std::size_t TerminalColumns();
 
 // How much the tool says besides its errors: -q nothing else (and no
 // result on standard output), -v the steps too, on a terminal or not.

@@ -14,6 +14,8 @@
 
 #include "CameraChoice.h"
 #include "Commands.h"
+#include "HelpFormatter.h"
+#include "HelpText.h"
 #include "InventoryCommands.h"
 #include "MacText.h"
 #include "NorvaneVersion.h"
@@ -133,26 +135,20 @@ std::optional<std::string> UnknownCommand(const CLI::App& app, int argc, char** 
 
 // The width the table fits on a terminal: COLUMNS when it is set, else the
 // terminal's own. Through a pipe or into a file every column goes out.
-std::size_t TableWidth() {
-  if (!StdoutIsTerminal()) return 0;
-  if (const char* columns = std::getenv("COLUMNS"); columns != nullptr && *columns != '\0') {
-    char* end = nullptr;
-    const long width = std::strtol(columns, &end, 10);
-    if (*end == '\0' && width > 0) return static_cast<std::size_t>(width);
-  }
-  return static_cast<std::size_t>(StdoutTerminalSize().columns);
-}
+std::size_t TableWidth() { return StdoutIsTerminal() ? TerminalColumns() : 0; }
 
 constexpr const char* kExitCodes =
     "Exit status:\n"
     "  0    done: every camera did what was asked and it was verified\n"
-    "  1    a camera or a check failed, a camera did not answer, no search could be sent,\n"
-    "       or diff found a difference\n"
+    "  1    a camera or a check failed, a camera did not answer, no search could be sent, or diff found a "
+    "difference\n"
     "  2    usage: the command line was wrong; nothing was sent\n"
     "  130  interrupted (Ctrl+C)";
 
 int Run(int argc, char** argv) {
   CLI::App app{"Find and manage the IP cameras on the local network, without a window"};
+  // Before the commands are added: each takes the formatter it is made with.
+  app.formatter(std::make_shared<HelpFormatter>());
   app.set_version_flag("--version", "norvane-cli " NORVANE_VERSION);
   app.footer(kExitCodes);
   app.require_subcommand(1);
@@ -353,7 +349,7 @@ int Run(int argc, char** argv) {
     // --help or --version: their text is the result.
     std::ostringstream out, err;
     app.exit(e, out, err);
-    std::cout << out.str() << err.str();
+    std::cout << WrapHelpText(out.str() + err.str(), HelpWidth());
     return kExitDone;
   }
 
