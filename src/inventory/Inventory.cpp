@@ -21,12 +21,21 @@
 #include "base/JsonDepth.h"
 #include "discovery/CameraListing.h"
 #include "discovery/CameraText.h"
+#include "inventory/AddressOrder.h"
 #include "inventory/InventoryRecords.h"
 #include "inventory/ScanWriter.h"
 
 namespace norvane {
 
 namespace {
+
+// The cameras in the order they are listed: SQLite orders the addresses as
+// text, which puts 127.10.0.23 before 127.10.0.3.
+void SortForListing(std::vector<InventoryCamera>& cameras) {
+  std::stable_sort(cameras.begin(), cameras.end(), [](const InventoryCamera& a, const InventoryCamera& b) {
+    return InventoryBefore(a.mac, a.source, b.mac, b.source);
+  });
+}
 
 // The schema, one step per version; a file of version N runs the steps after N.
 constexpr const char* kMigrations[] = {
@@ -377,9 +386,11 @@ Result<std::vector<InventoryCamera>> Inventory::Cameras() {
   for (;;) {
     const Result<bool> row = read->Step();
     if (!row) return InventoryFailure(m_path, row.GetError());
-    if (!*row) return cameras;
+    if (!*row) break;
     cameras.push_back(CameraOf(*read, true));
   }
+  SortForListing(cameras);
+  return cameras;
 }
 
 Result<std::vector<CameraChange>> Inventory::Changes(const std::string& mac) {
@@ -423,9 +434,11 @@ Result<std::vector<InventoryCamera>> Inventory::CamerasOfScan(std::int64_t scan,
   for (;;) {
     const Result<bool> row = read->Step();
     if (!row) return InventoryFailure(m_path, row.GetError());
-    if (!*row) return cameras;
+    if (!*row) break;
     cameras.push_back(CameraOf(*read, withValues));
   }
+  SortForListing(cameras);
+  return cameras;
 }
 
 Result<std::vector<InventoryCamera>> Inventory::LatestScan() {
@@ -519,6 +532,10 @@ Result<ScanDiff> Inventory::DiffLatest(std::optional<InventoryTime> since) {
   });
   std::stable_sort(diff.moved.begin(), diff.moved.end(),
                    [](const ScanDiff::Move& a, const ScanDiff::Move& b) { return a.mac < b.mac; });
+  // By camera as the lists are; each camera's fields stay in their order.
+  std::stable_sort(diff.changed.begin(), diff.changed.end(), [](const CameraChange& a, const CameraChange& b) {
+    return InventoryBefore(a.mac, a.source, b.mac, b.source);
+  });
   return diff;
 }
 
@@ -548,6 +565,15 @@ ScanDiff CompareCameraLists(const std::vector<InventoryCamera>& before, const st
   std::map<std::string, std::vector<const InventoryCamera*>> earlier, later;
   for (const InventoryCamera& camera : before) earlier[camera.mac].push_back(&camera);
   for (const InventoryCamera& camera : after) later[camera.mac].push_back(&camera);
+  // Each MAC address's cameras by their addresses, whatever order a saved
+  // list gave them in: the same addresses in another order are no move.
+  for (auto* lists : {&earlier, &later}) {
+    for (auto& [mac, cameras] : *lists) {
+      std::stable_sort(cameras.begin(), cameras.end(), [](const InventoryCamera* a, const InventoryCamera* b) {
+        return AddressTextBefore(a->source, b->source);
+      });
+    }
+  }
   ScanDiff diff;
   auto sources = [](const std::vector<const InventoryCamera*>& cameras) {
     std::vector<std::string> list;

@@ -36,12 +36,10 @@ TEST(WrapHelpText, ABrokenLineGoesOnUnderTheTextItBelongsTo) {
        "  --inventory  the file\n"
        "               (default\n"
        "       $XDG_DATA_HOME/norvane)"},
-      {"a word too wide for the first line's head goes to the next", 30,
-       "  --inventory  $XDG_DATA_HOME/norvane",
+      {"a word too wide for the first line's head goes to the next", 30, "  --inventory  $XDG_DATA_HOME/norvane",
        "  --inventory\n"
        "        $XDG_DATA_HOME/norvane"},
-      {"a word wider than the width stays whole, at the start", 10, "  -a  abcdefghijklmn",
-       "  -a\nabcdefghijklmn"},
+      {"a word wider than the width stays whole, at the start", 10, "  -a  abcdefghijklmn", "  -a\nabcdefghijklmn"},
       {"blank lines and short lines around stay", 20, "Options:\n\n  -h  print this help and exit\n",
        "Options:\n\n  -h  print this\n      help and exit\n"},
       {"the width is what a terminal shows, not bytes", 12,

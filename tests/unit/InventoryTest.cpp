@@ -318,6 +318,52 @@ TEST(InventoryRecords, ValuesNestedTooDeepAreReadAsNone) {
   for (const auto& c : cases) EXPECT_EQ(DecodeCameraValues(c.text), c.values) << c.name;
 }
 
+// One MAC address answering from several addresses (clones, or a camera
+// that moved) is listed by those addresses as numbers: 127.10.0.3 before
+// 127.10.0.23 before 127.10.0.100, wherever the inventory lists cameras.
+TEST_F(InventoryTest, AddressesAreListedAsNumbersNotAsText) {
+  Result<Inventory> inventory = Inventory::Open(path);
+  ASSERT_TRUE(inventory) << inventory.GetError().Message();
+  const std::vector<std::string> numeric = {"127.10.0.3", "127.10.0.23", "127.10.0.100"};
+  ASSERT_TRUE(inventory->RecordScan({Camera(1, "127.10.0.100"), Camera(1, "127.10.0.23"), Camera(1, "127.10.0.3"),
+                                     Camera(2, "127.10.0.100", "2.0.1"), Camera(2, "127.10.0.9", "2.0.1")},
+                                    1000, 15000));
+  // Camera 1's clones moved; camera 2's took new firmware at both addresses.
+  ASSERT_TRUE(inventory->RecordScan({Camera(1, "127.20.0.100"), Camera(1, "127.20.0.23"), Camera(1, "127.20.0.3"),
+                                     Camera(2, "127.10.0.100", "2.1.0"), Camera(2, "127.10.0.9", "2.1.0")},
+                                    2000, 15000));
+  auto sourcesOf = [](const std::vector<InventoryCamera>& cameras, const std::string& mac) {
+    std::vector<std::string> sources;
+    for (const InventoryCamera& camera : cameras) {
+      if (camera.mac == mac) sources.push_back(camera.source);
+    }
+    return sources;
+  };
+  const std::string one = "02:4E:56:00:00:01", two = "02:4E:56:00:00:02";
+  const Result<std::vector<InventoryCamera>> cameras = inventory->Cameras();
+  ASSERT_TRUE(cameras);
+  EXPECT_EQ(sourcesOf(*cameras, one), (std::vector<std::string>{"127.10.0.3", "127.10.0.23", "127.10.0.100",
+                                                                "127.20.0.3", "127.20.0.23", "127.20.0.100"}));
+  const Result<std::vector<InventoryCamera>> latest = inventory->LatestScan();
+  ASSERT_TRUE(latest);
+  EXPECT_EQ(sourcesOf(*latest, two), (std::vector<std::string>{"127.10.0.9", "127.10.0.100"}));
+
+  const Result<ScanDiff> diff = inventory->DiffLatest();
+  ASSERT_TRUE(diff) << diff.GetError().Message();
+  ASSERT_EQ(diff->moved.size(), 1u);
+  EXPECT_EQ(diff->moved[0].before, numeric);
+  EXPECT_EQ(diff->moved[0].after, (std::vector<std::string>{"127.20.0.3", "127.20.0.23", "127.20.0.100"}));
+  ASSERT_EQ(diff->changed.size(), 2u);
+  EXPECT_EQ(diff->changed[0].source, "127.10.0.9");
+  EXPECT_EQ(diff->changed[1].source, "127.10.0.100");
+
+  // A saved list gives the same addresses in an order of its own: no move.
+  std::vector<InventoryCamera> saved, seen;
+  for (const char* source : {"127.20.0.23", "127.20.0.100", "127.20.0.3"}) saved.push_back({one, source, "", 0, 0, {}});
+  for (const char* source : {"127.20.0.3", "127.20.0.23", "127.20.0.100"}) seen.push_back({one, source, "", 0, 0, {}});
+  EXPECT_TRUE(CompareCameraLists(saved, seen).Empty());
+}
+
 TEST(InventoryTime, ReadsItsOwnTextsDatesAndSpansBack) {
   EXPECT_EQ(InventoryTimeText(0), "1970-01-01T00:00:00Z");
   EXPECT_EQ(ParseInventoryTime("2026-12-18T01:40:00Z", 0), 1797558000);
