@@ -14,8 +14,7 @@ bool AddressTextBefore(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-bool InventoryBefore(std::string_view macA, std::string_view sourceA, std::string_view macB,
-                     std::string_view sourceB) {
+bool InventoryBefore(std::string_view macA, std::string_view sourceA, std::string_view macB, std::string_view sourceB) {
   if (macA != macB) return macA < macB;
   return AddressTextBefore(sourceA, sourceB);
 }

@@ -12,7 +12,6 @@ namespace norvane {
 bool AddressTextBefore(std::string_view a, std::string_view b);
 
 // True when the camera (`macA`, `sourceA`) comes before (`macB`, `sourceB`).
-bool InventoryBefore(std::string_view macA, std::string_view sourceA, std::string_view macB,
-                     std::string_view sourceB);
+bool InventoryBefore(std::string_view macA, std::string_view sourceA, std::string_view macB, std::string_view sourceB);
 
 }  // namespace norvane

@@ -14,6 +14,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <regex>
 #include <sstream>
 
 #include "CamsimProcess.h"
@@ -112,16 +113,24 @@ class RolloutCli : public ::testing::Test {
     return uploads;
   }
   // The last status line the tool printed for camera n.
-  static std::string LastStatus(const ProgramResult& result, int n) {
-    std::string last;
+  // Camera `n`'s lines of a rollout through a pipe, without the time each
+  // starts with: "MAC  address padded to 15  status".
+  static std::vector<std::string> CameraLines(const ProgramResult& result, int n) {
+    static const std::regex kTimed(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ  )");
+    std::vector<std::string> found;
     std::istringstream lines(result.out);
     std::string mac = LogMac(n);
     std::transform(mac.begin(), mac.end(), mac.begin(), ::toupper);
     for (std::string line; std::getline(lines, line);) {
-      // "MAC  address padded to 15  status"
-      if (line.rfind(mac, 0) == 0 && line.size() > 36) last = line.substr(36);
+      std::smatch time;
+      if (std::regex_search(line, time, kTimed)) line = time.suffix();
+      if (line.starts_with(mac)) found.push_back(line);
     }
-    return last;
+    return found;
+  }
+  static std::string LastStatus(const ProgramResult& result, int n) {
+    const std::vector<std::string> lines = CameraLines(result, n);
+    return lines.empty() || lines.back().size() <= 36 ? std::string() : lines.back().substr(36);
   }
 
   nlohmann::json Report(const std::string& path) const {
@@ -382,19 +391,24 @@ TEST_F(RolloutCli, ACameraThatRefusedOnceIsUpdatedOnRetry) {
 }
 
 // Through a pipe (a log, a CI job) each camera gets a line when its state
-// changes, never one per percent.
+// changes, never one per percent, and each line starts with its time.
 TEST_F(RolloutCli, OffATerminalEachCameraGetsALinePerStateChangeAndNoneForAPercent) {
   StartCameras(3);
   const ProgramResult result = Update(3, {"--file", imagePath});
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(result.out.find('%'), std::string::npos) << result.out;
+  // "2026-12-15T21:48:54Z  02:4E:56:00:00:01  127.10.0.1       Uploading"
+  const std::regex timedLine(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ  02:4E:56:00:00:0\d  127\.10\.0\.\d +\S.*)");
+  std::istringstream printed(result.out);
+  for (std::string line; std::getline(printed, line);) {
+    if (line.find("02:4E:56:") != std::string::npos) {
+      EXPECT_TRUE(std::regex_match(line, timedLine)) << "each line starts with its time: " << line;
+    }
+  }
   for (int n = 1; n <= 3; ++n) {
-    std::string mac = LogMac(n);
-    std::transform(mac.begin(), mac.end(), mac.begin(), ::toupper);
     std::vector<std::string> states;
-    std::istringstream lines(result.out);
-    for (std::string line; std::getline(lines, line);) {
-      if (line.rfind(mac, 0) == 0 && line.size() > 36) states.push_back(line.substr(36));
+    for (const std::string& line : CameraLines(result, n)) {
+      if (line.size() > 36) states.push_back(line.substr(36));
     }
     ASSERT_GE(states.size(), 3u) << result.out;
     EXPECT_EQ(states.front(), "Ready");

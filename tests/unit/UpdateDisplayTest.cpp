@@ -96,7 +96,13 @@ std::vector<Block> Blocks(const std::string& text) {
 
 TEST(UpdateDisplay, OffATerminalEachCameraHasALinePerStageAndNoneForAPercent) {
   Written out;
-  UpdateDisplay display(out.File(), {});
+  // A clock a second on at each look: each line asks for its own time.
+  int second = 0;
+  UpdateDisplay display(out.File(), {}, false, [&second] {
+    char text[32];
+    std::snprintf(text, sizeof text, "2026-12-15T21:48:%02dZ", second++);
+    return std::string(text);
+  });
   display.AddCamera(Mac(1), Address(1));
   display.AddCamera(Mac(2), Address(2));
   const Clock::time_point now = Clock::now();
@@ -107,15 +113,15 @@ TEST(UpdateDisplay, OffATerminalEachCameraHasALinePerStageAndNoneForAPercent) {
   display.OnProgress(Mac(2), Report(UpdateState::kFail, 40), now);
   display.Finish();
   EXPECT_EQ(out.Text(),
-            "02:4E:56:00:00:01  127.10.0.1       Ready\n"
-            "02:4E:56:00:00:02  127.10.0.2       Ready\n"
-            "02:4E:56:00:00:01  127.10.0.1       Uploading\n"
-            "02:4E:56:00:00:01  127.10.0.1       Wait..\n"
-            "02:4E:56:00:00:01  127.10.0.1       Writing..\n"
-            "02:4E:56:00:00:01  127.10.0.1       Finish\n"
-            "02:4E:56:00:00:01  127.10.0.1       Updated to 2.0.1\n"
-            "02:4E:56:00:00:02  127.10.0.2       Uploading\n"
-            "02:4E:56:00:00:02  127.10.0.2       Fail\n");
+            "2026-12-15T21:48:00Z  02:4E:56:00:00:01  127.10.0.1       Ready\n"
+            "2026-12-15T21:48:01Z  02:4E:56:00:00:02  127.10.0.2       Ready\n"
+            "2026-12-15T21:48:02Z  02:4E:56:00:00:01  127.10.0.1       Uploading\n"
+            "2026-12-15T21:48:03Z  02:4E:56:00:00:01  127.10.0.1       Wait..\n"
+            "2026-12-15T21:48:04Z  02:4E:56:00:00:01  127.10.0.1       Writing..\n"
+            "2026-12-15T21:48:05Z  02:4E:56:00:00:01  127.10.0.1       Finish\n"
+            "2026-12-15T21:48:06Z  02:4E:56:00:00:01  127.10.0.1       Updated to 2.0.1\n"
+            "2026-12-15T21:48:07Z  02:4E:56:00:00:02  127.10.0.2       Uploading\n"
+            "2026-12-15T21:48:08Z  02:4E:56:00:00:02  127.10.0.2       Fail\n");
 }
 
 // 40 cameras, 8 at a time, on a terminal of 24 rows and 80 columns.
@@ -168,6 +174,36 @@ TEST(UpdateDisplay, TheCamerasAtWorkComeFirstAndTheRestFoldIntoCounts) {
   EXPECT_EQ(lines[3], "02:4E:56:00:00:01  127.10.0.1       Updated to 2.") << "then what is done";
   EXPECT_EQ(lines[22], "... 19 more: 19 ready");
   EXPECT_EQ(display.Summary(), "Update: 40 camera(s): 30 ready, 1 writing, 8 updated, 1 failed");
+}
+
+// The word after a first Ctrl+C says what a second one does: on lines of its
+// own under the summary, whole however narrow the terminal, and the cameras
+// make room for it.
+TEST(UpdateDisplay, TheStoppingNoteIsShownWholeOnLinesOfItsOwn) {
+  const std::string note = "stopping: no further camera starts, those at work finish (Ctrl+C again to end now)";
+  for (const int columns : {60, 80, 200}) {
+    Written out;
+    UpdateDisplay display(out.File(), [columns] { return TerminalSize{24, columns}; });
+    for (int n = 1; n <= 40; ++n) display.AddCamera(Mac(n), Address(n));
+    display.OnProgress(Mac(1), Report(UpdateState::kWriting, 30), Clock::now());
+    display.SetNote(note);
+    display.Finish();
+
+    const std::vector<std::string> lines = Blocks(out.Text()).back().lines;
+    const std::string trace = std::to_string(columns) + " columns";
+    ASSERT_LE(lines.size(), 23u) << trace;
+    EXPECT_EQ(lines[0], "Update: 40 camera(s): 39 ready, 1 writing") << trace;
+    std::string shown;
+    std::size_t line = 1;
+    for (; line < lines.size() && !lines[line].starts_with("02:4E:56"); ++line) {
+      EXPECT_LT(lines[line].size(), static_cast<std::size_t>(columns)) << trace;
+      shown += (shown.empty() ? "" : " ") + lines[line];
+    }
+    EXPECT_EQ(shown, note) << trace;
+    ASSERT_LT(line, lines.size()) << trace;
+    EXPECT_EQ(lines[line], "02:4E:56:00:00:01  127.10.0.1       Writing..30 %") << trace << ": then the cameras";
+    EXPECT_EQ(lines.back().substr(0, 4), "... ") << trace << ": the rest folded";
+  }
 }
 
 }  // namespace

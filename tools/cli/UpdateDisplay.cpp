@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "HelpText.h"
 #include "base/DisplayText.h"
 #include "base/Utf8.h"
 #include "discovery/CameraText.h"
+#include "inventory/Inventory.h"
 #include "update/UpdateBatch.h"
 
 namespace norvane::cli {
@@ -66,8 +68,17 @@ std::string FitWidth(std::string line, int columns) {
 
 }  // namespace
 
-UpdateDisplay::UpdateDisplay(std::FILE* out, std::function<TerminalSize()> terminalSize, bool colour)
-    : m_out(out), m_terminalSize(std::move(terminalSize)), m_colour(colour && m_terminalSize) {}
+UpdateDisplay::UpdateDisplay(std::FILE* out, std::function<TerminalSize()> terminalSize, bool colour,
+                             std::function<std::string()> timeText)
+    : m_out(out),
+      m_terminalSize(std::move(terminalSize)),
+      m_colour(colour && m_terminalSize),
+      m_timeText(timeText ? std::move(timeText) : [] { return InventoryTimeText(InventoryNow()); }) {}
+
+void UpdateDisplay::WritePlainLine(const Camera& camera) {
+  // A log read later tells from the times how long each stage took.
+  std::fprintf(m_out, "%s  %s\n", m_timeText().c_str(), LineOf(camera).c_str());
+}
 
 void UpdateDisplay::AddCamera(const MacBytes& mac, const std::string& address) {
   m_cameras.push_back({mac, address});
@@ -75,7 +86,7 @@ void UpdateDisplay::AddCamera(const MacBytes& mac, const std::string& address) {
   if (m_terminalSize) {
     m_dirty = true;
   } else {
-    std::fprintf(m_out, "%s\n", LineOf(m_cameras.back()).c_str());
+    WritePlainLine(m_cameras.back());
   }
 }
 
@@ -101,7 +112,7 @@ void UpdateDisplay::Change(const MacBytes& mac, UpdateStage stage, std::string s
       m_dirty = true;
       Flush(now);
     } else if (newStage) {
-      std::fprintf(m_out, "%s\n", LineOf(camera).c_str());
+      WritePlainLine(camera);
       std::fflush(m_out);
     }
     return;
@@ -136,9 +147,23 @@ std::vector<std::string> UpdateDisplay::Frame(const TerminalSize& size) const {
   std::stable_sort(order.begin(), order.end(),
                    [](const Camera* a, const Camera* b) { return Prominence(a->stage) < Prominence(b->stage); });
 
-  std::vector<std::string> lines = {m_note.empty() ? Summary() : Summary() + " - " + m_note};
-  const bool folds = 1 + order.size() > room;
-  const std::size_t shown = folds ? room - 2 : order.size();
+  std::vector<std::string> lines = {FitWidth(Summary(), size.columns - 1)};
+  // The note tells what a key does now ("Ctrl+C again to end now"): it is
+  // wrapped over lines of its own, never cut, and the cameras make room.
+  if (!m_note.empty()) {
+    const std::string wrapped = WrapHelpText(m_note, static_cast<std::size_t>(std::max(size.columns - 1, 1)));
+    for (std::size_t start = 0; start <= wrapped.size();) {
+      const std::size_t end = std::min(wrapped.find('\n', start), wrapped.size());
+      lines.push_back(wrapped.substr(start, end - start));
+      start = end + 1;
+    }
+    // On a terminal too small for it, what fits: the block never outgrows it.
+    if (lines.size() + 1 > room) lines.resize(room - 1);
+  }
+  const std::size_t head = lines.size();
+  const std::size_t left = room > head ? room - head : 1;
+  const bool folds = order.size() > left;
+  const std::size_t shown = folds ? left - 1 : order.size();
   // Coloured once cut to the width, so no colour is cut off.
   auto coloured = [this](const std::string& line, UpdateStage stage) {
     const bool failed = stage == UpdateStage::kFailed || stage == UpdateStage::kNotUpdated;
@@ -160,7 +185,6 @@ std::vector<std::string> UpdateDisplay::Frame(const TerminalSize& size) const {
     }
     lines.push_back(std::move(fold));
   }
-  lines.front() = FitWidth(std::move(lines.front()), size.columns - 1);
   if (folds) lines.back() = FitWidth(std::move(lines.back()), size.columns - 1);
   return lines;
 }

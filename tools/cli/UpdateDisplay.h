@@ -3,8 +3,10 @@
 // On a terminal: a live block that never grows past the terminal's height, a
 // summary line with the cameras counted by stage, then the cameras at work,
 // those that failed, and as many others as fit, the rest folded into counts;
-// redrawn at most every kRedrawEvery. Elsewhere (a file, a pipe, a log): one
-// plain line per camera each time its stage changes, never one per percent.
+// redrawn at most every kRedrawEvery; a word for the operator ("stopping:
+// ...") on lines of its own under the summary, never cut. Elsewhere (a file,
+// a pipe, a log): one plain line per camera each time its stage changes, never
+// one per percent, each starting with the time it was written.
 #pragma once
 
 #include <array>
@@ -41,8 +43,11 @@ class UpdateDisplay {
 
   // `terminalSize` is asked at each redraw (a window may be resized); without
   // one the display writes plain lines. With `colour` the live block shows
-  // failed cameras in red and updated ones in green.
-  UpdateDisplay(std::FILE* out, std::function<TerminalSize()> terminalSize, bool colour = false);
+  // failed cameras in red and updated ones in green. `timeText` gives the
+  // time a plain line starts with (by default the time of day in UTC, as the
+  // inventory writes it: "2026-12-15T21:48:54Z").
+  UpdateDisplay(std::FILE* out, std::function<TerminalSize()> terminalSize, bool colour = false,
+                std::function<std::string()> timeText = {});
 
   // Adds a camera; cameras keep the order they were added in.
   void AddCamera(const MacBytes& mac, const std::string& address);
@@ -70,12 +75,14 @@ class UpdateDisplay {
   };
   void Change(const MacBytes& mac, UpdateStage stage, std::string status, Clock::time_point now);
   std::string LineOf(const Camera& camera) const;
+  void WritePlainLine(const Camera& camera);
   std::vector<std::string> Frame(const TerminalSize& size) const;
   void Redraw();
 
   std::FILE* m_out;
   std::function<TerminalSize()> m_terminalSize;
   bool m_colour;
+  std::function<std::string()> m_timeText;
   std::vector<Camera> m_cameras;
   std::array<int, kUpdateStageCount> m_counts{};
   std::string m_note;
