@@ -190,6 +190,43 @@ TEST_F(InventoryCliTest, ACameraOurCommandMovedIsMovedInItsHistoryAndInTheDiff) 
   EXPECT_EQ(std::count(everyone.out.begin(), everyone.out.end(), '\n'), 1 + 1) << "one camera\n" << everyone.out;
 }
 
+// DHCP and Auto-IP switched on read as the commands, the dry runs and the
+// plans say it ("DHCP off -> on"), in the diff's and the history's tables and
+// CSV; JSON keeps the truth values a script compares.
+TEST_F(InventoryCliTest, DhcpAndAutoIpChangesAreToldOnAndOffAsEverywhereElse) {
+  CamsimProcess fleet({"--cameras", "2"});
+  ASSERT_EQ(fleet.Error(), "");
+  ASSERT_EQ(Cli({"scan", "--seconds", "1"}).exitCode, 0);
+  ASSERT_EQ(Cli({"dhcp", "on", "02:4E:56:00:00:01"}).exitCode, 0);
+  ASSERT_EQ(Cli({"auto-ip", "on", "02:4E:56:00:00:02"}).exitCode, 0);
+  ASSERT_EQ(Cli({"scan", "--seconds", "1"}).exitCode, 0);
+
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> told;  // parts of what is printed
+  } cases[] = {
+      {{"diff"}, {"DHCP off -> on", "Auto-IP off -> on"}},
+      {{"diff", "--format", "csv"}, {"DHCP off -> on\n", "Auto-IP off -> on\n"}},
+      {{"history", "02:4E:56:00:00:01"}, {"DHCP off -> on\n"}},
+      {{"history", "02:4E:56:00:00:02", "--format", "csv"}, {"Auto-IP off -> on\n"}},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult result = Cli(c.args);
+    const std::string name = c.args.front() + (c.args.size() > 2 ? " csv" : "");
+    EXPECT_EQ(result.exitCode, c.args.front() == "diff" ? 1 : 0) << name << ": " << result.err;
+    for (const std::string& told : c.told)
+      EXPECT_NE(result.out.find(told), std::string::npos) << name << ":\n" << result.out;
+    for (const char* raw : {"dhcp:", "auto_ip:", "false", "true"}) {
+      EXPECT_EQ(result.out.find(raw), std::string::npos) << name << ": " << raw << "\n" << result.out;
+    }
+  }
+  const nlohmann::json diff = nlohmann::json::parse(Cli({"diff", "--format", "json"}).out);
+  ASSERT_EQ(diff["changed"].size(), 2u) << diff.dump();
+  EXPECT_EQ(diff["changed"][0]["field"], "dhcp");
+  EXPECT_EQ(diff["changed"][0]["before"], "false");
+  EXPECT_EQ(diff["changed"][0]["after"], "true");
+}
+
 TEST_F(InventoryCliTest, AnInventoryThatCannotBeUsedIsToldOnceAndTheToolGoesOn) {
   CamsimProcess fleet({"--cameras", "2"});
   ASSERT_EQ(fleet.Error(), "");

@@ -57,6 +57,27 @@ void PrintCsv(const Row& titles, const std::vector<Row>& rows) {
   for (const Row& row : rows) std::cout << line(row) << "\n";
 }
 
+// The settings that are on or off, by the names the commands, the dry runs
+// and the plans give them ("DHCP off -> on"); the inventory keeps them as
+// JSON's true and false, which the JSON output still gives.
+struct SwitchName {
+  std::string_view field, name;
+};
+constexpr SwitchName kSwitchNames[] = {{"dhcp", "DHCP"}, {"auto_ip", "Auto-IP"}};
+
+// One change as the tables and CSV tell it: "firmware: 2.0.1 -> 2.1.0",
+// "Auto-IP off -> on".
+std::string ChangeText(const std::string& field, const std::string& before, const std::string& after) {
+  for (const SwitchName& setting : kSwitchNames) {
+    if (setting.field != field) continue;
+    auto word = [](const std::string& value) {
+      return value == "true" ? std::string("on") : value == "false" ? std::string("off") : value;
+    };
+    return std::string(setting.name) + " " + word(before) + " -> " + word(after);
+  }
+  return field + ": " + before + " -> " + after;
+}
+
 std::string Value(const InventoryCamera& camera, const std::string& field) {
   const auto found = camera.values.find(field);
   return found == camera.values.end() ? "" : found->second;
@@ -266,7 +287,7 @@ int RunHistory(InventoryUse& use, ListingFormat format, const MacBytes& mac) {
     }
     lines.push_back({change.at,
                      {InventoryTimeText(change.at), "changed", change.source,
-                      change.field + ": " + change.before + " -> " + change.after}});
+                      ChangeText(change.field, change.before, change.after)}});
   }
   for (const CommandEntry& command : *commands) {
     std::string text = command.command + (command.detail.empty() ? "" : " " + command.detail) + ": " + command.outcome;
@@ -347,8 +368,7 @@ int RunDiff(InventoryUse& use, ListingFormat format, std::optional<InventoryTime
       rows.push_back({"moved", move.mac, joined(move.after), "was at " + joined(move.before)});
     }
     for (const CameraChange& change : diff.changed) {
-      rows.push_back(
-          {"changed", change.mac, change.source, change.field + ": " + change.before + " -> " + change.after});
+      rows.push_back({"changed", change.mac, change.source, ChangeText(change.field, change.before, change.after)});
     }
     if (format == ListingFormat::Csv) {
       PrintCsv({"kind", "mac", "address", "what"}, rows);
