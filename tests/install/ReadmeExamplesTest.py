@@ -22,7 +22,9 @@ SOURCE, BUILD = (os.path.abspath(path) for path in sys.argv[1:3])
 del sys.argv[1:3]
 
 FENCE = re.compile(r"^```(\w*)\n(.*?)^```\n", re.M | re.S)
-CAMERA_LINE = re.compile(r"^(02:4E:56:[0-9A-F:]{8})\s+(\S+)", re.M)
+# A camera's line, after the time an update's line starts with.
+TIME = r"(?:\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ  )?"
+CAMERA_LINE = re.compile(r"^" + TIME + r"(02:4E:56:[0-9A-F:]{8})\s+(\S+)", re.M)
 SUMMARY_LINE = re.compile(r"^(\d+ camera\(s\)|\d+ of \d+ camera\(s\) updated)", re.M)
 
 
@@ -62,7 +64,7 @@ class ReadmeExamples(unittest.TestCase):
                 cameras = CAMERA_LINE.findall(shown)
                 self.assertTrue(cameras, "the README shows no camera after this example")
                 for mac, address in cameras:
-                    self.assertRegex(done.stdout, r"(?m)^%s\s+%s\b" % (re.escape(mac), re.escape(address)))
+                    self.assertRegex(done.stdout, r"(?m)^%s%s\s+%s\b" % (TIME, re.escape(mac), re.escape(address)))
                 summary = SUMMARY_LINE.search(shown)
                 self.assertIsNotNone(summary, "the README shows no summary after this example")
                 self.assertIn(summary.group(1), done.stdout)
