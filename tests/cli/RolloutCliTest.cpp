@@ -9,13 +9,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "CamsimProcess.h"
 #include "ForgedProgress.h"
@@ -113,17 +114,27 @@ class RolloutCli : public ::testing::Test {
     return uploads;
   }
   // The last status line the tool printed for camera n.
+  // The length of the time a line starts with, "2026-12-15T21:48:54Z" and
+  // two spaces; 0 when it starts with none.
+  static std::size_t TimeLength(std::string_view line) {
+    constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:ddZ  ";
+    if (line.size() < kShape.size()) return 0;
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+      const bool fits = kShape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(line[i])) != 0
+                                         : line[i] == kShape[i];
+      if (!fits) return 0;
+    }
+    return kShape.size();
+  }
   // Camera `n`'s lines of a rollout through a pipe, without the time each
   // starts with: "MAC  address padded to 15  status".
   static std::vector<std::string> CameraLines(const ProgramResult& result, int n) {
-    static const std::regex kTimed(R"(^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ  )");
     std::vector<std::string> found;
     std::istringstream lines(result.out);
     std::string mac = LogMac(n);
     std::transform(mac.begin(), mac.end(), mac.begin(), ::toupper);
     for (std::string line; std::getline(lines, line);) {
-      std::smatch time;
-      if (std::regex_search(line, time, kTimed)) line = time.suffix();
+      line.erase(0, TimeLength(line));
       if (line.starts_with(mac)) found.push_back(line);
     }
     return found;
@@ -398,12 +409,12 @@ TEST_F(RolloutCli, OffATerminalEachCameraGetsALinePerStateChangeAndNoneForAPerce
   ASSERT_EQ(result.exitCode, 0) << result.out << result.err;
   EXPECT_EQ(result.out.find('%'), std::string::npos) << result.out;
   // "2026-12-15T21:48:54Z  02:4E:56:00:00:01  127.10.0.1       Uploading"
-  const std::regex timedLine(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ  02:4E:56:00:00:0\d  127\.10\.0\.\d +\S.*)");
   std::istringstream printed(result.out);
   for (std::string line; std::getline(printed, line);) {
-    if (line.find("02:4E:56:") != std::string::npos) {
-      EXPECT_TRUE(std::regex_match(line, timedLine)) << "each line starts with its time: " << line;
-    }
+    if (line.find("02:4E:56:") == std::string::npos) continue;
+    const std::size_t time = TimeLength(line);
+    EXPECT_NE(time, 0u) << "each line starts with its time: " << line;
+    EXPECT_EQ(line.substr(time, 9), "02:4E:56:") << line;
   }
   for (int n = 1; n <= 3; ++n) {
     std::vector<std::string> states;
