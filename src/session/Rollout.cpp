@@ -130,8 +130,8 @@ Status Rollout::Start(std::shared_ptr<const FirmwareImage> image, const RolloutP
   const CameraTable& table = m_owners.table;
   std::vector<UpdateBatch::Camera> cameras;
   std::vector<std::pair<CameraPacket, std::string>> reported;
-  std::vector<std::pair<MacBytes, Ipv4Octets>> sources;  // where each answered (0.0.0.0: not known)
-  std::vector<MacBytes> alreadyOn;                       // left alone: they run the expected firmware
+  std::vector<std::pair<MacBytes, Ipv4Octets>> sources;    // where each answered (0.0.0.0: not known)
+  std::vector<std::pair<MacBytes, Ipv4Octets>> alreadyOn;  // left alone: they run the expected firmware
   for (int cursor = table.FirstSelectedCursor(); cursor != 0;) {
     const int row = table.NextSelected(cursor);
     const CameraRow& camera = table.Row(row);
@@ -141,7 +141,7 @@ Status Rollout::Start(std::shared_ptr<const FirmwareImage> image, const RolloutP
     const Ipv4Octets source = CurrentOrigin(camera).source;
     const std::string address = source == Ipv4Octets{} ? camera.texts[COL_IP] : FormatIpAddr(source);
     if (AlreadyOn(CurrentRecord(camera))) {
-      alreadyOn.push_back(camera.packet.Get(fields::macAddr));
+      alreadyOn.emplace_back(camera.packet.Get(fields::macAddr), source);
       reported.emplace_back(camera.packet, address);
       continue;
     }
@@ -172,10 +172,10 @@ Status Rollout::Start(std::shared_ptr<const FirmwareImage> image, const RolloutP
   m_report.BeginBatch(facts, plan, reported);
   // Settled before the batch starts: a batch left without cameras ends at once.
   const std::string text = AlreadyOnText(m_expectedVersion);
-  for (const MacBytes& mac : alreadyOn) {
+  for (const auto& [mac, source] : alreadyOn) {
     m_report.OnAlreadyOn(mac);
-    m_settledTexts[mac] = text;
-    if (const int row = table.IndexOfMac(mac); row >= 0) m_owners.table.SetText(row, COL_UPDATE, text);
+    m_settledTexts[{mac, source}] = text;
+    if (const int row = table.IndexOfCamera(mac, source); row >= 0) m_owners.table.SetText(row, COL_UPDATE, text);
     events.settled.Emit(mac, text);
   }
   // A proof's own search would take the reply port from the batch's scans.
