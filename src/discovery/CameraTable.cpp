@@ -312,6 +312,17 @@ void CameraTable::ReplaceRow(int index, const CameraPacket& packet, std::array<s
   Reflag(touched);
 }
 
+void CameraTable::SetUnanswered(int index) {
+  if (index < 0 || index >= RowCount() || !Row(index).answered) return;
+  CameraRow& row = Row(index);
+  std::vector<CameraRow*> touched;
+  Leave(row, touched);
+  row.answered = false;
+  --m_answeredCount;
+  touched.push_back(&row);
+  Reflag(touched);
+}
+
 void CameraTable::SetMove(int index, std::optional<CameraMove> move) {
   if (index < 0 || index >= RowCount()) return;
   CameraRow& row = Row(index);

@@ -136,6 +136,9 @@ class CameraTable {
   bool MacShared(const MacBytes& mac) const;
   // Rows listed from records that answered no search.
   int UnansweredCount() const { return RowCount() - m_answeredCount; }
+  // Row `index` answers nothing after all (its address turned out to make
+  // records up): it leaves the groups of cameras and is flagged so.
+  void SetUnanswered(int index);
   // Notes where the camera of row `index` answers from besides (or instead
   // of) its own address; nothing, to forget it.
   void SetMove(int index, std::optional<CameraMove> move);

@@ -39,6 +39,7 @@ Status ScanCycle::Start(TableUse use) {
   KillScanTimer();
   m_scanTimer = m_loop.SetTimer(TIMER_SCAN, m_periods.search, [this] { OnTimer(TIMER_SCAN); });
   m_use = use;
+  m_floods.NewScan();
   SetPhase(ScanPhase::kSearching);
   if (m_use == TableUse::kEmptyFirst) m_table.DeleteAll();
   events.started.Emit();
@@ -117,6 +118,14 @@ void ScanCycle::OnCameraReply(CameraReply reply) {
   // Only a reply without a tick is judged by the clock; the clock is not read for the others.
   const std::uint32_t tick = reply.record.Get(fields::searchTick);
   reply.answered = valid && m_ledger.Judge(tick, tick == 0 ? m_tickCount() : 0) != Freshness::kStale;
+  // An unknown source (0.0.0.0) is no address to judge.
+  if (valid && reply.origin.source != Ipv4Octets{}) {
+    const SourceVerdict verdict = m_floods.Note(reply.origin.source, reply.record.Get(fields::macAddr));
+    if (verdict != SourceVerdict::kCamera) reply.answered = false;  // made up: it answers nothing
+    if (verdict == SourceVerdict::kBecameFlooding && m_use != TableUse::kLeaveAlone) {
+      HoldFloodingSource(reply.origin.source);
+    }
+  }
   if (valid) events.replyReceived.Emit(reply);
   // A scan that leaves the table alone only passes the answers on.
   if (m_use == TableUse::kLeaveAlone) return;
@@ -152,6 +161,9 @@ bool ScanCycle::CheckReply(CameraReply& reply) {
     const std::vector<int> rows = m_table.RowsWithMac(mac);
     if (!rows.empty() && FollowOtherAddress(rows, reply)) return false;
   }
+  // A flooding source keeps a few rows, so the operator sees what it sends;
+  // the rest of its records are counted, not listed.
+  if (!reply.answered && m_floods.Floods(reply.origin.source) && !m_floods.TakeRow(reply.origin.source)) return false;
   // Any host can answer with made-up addresses and the protocol cannot tell them
   // from cameras, so a flood is listed like cameras are, up to a limit far beyond
   // any real network; past it new addresses are dropped and memory stays bounded.
@@ -170,6 +182,19 @@ bool ScanCycle::RoomFull(bool answered) {
   if (m_table.UnansweredCount() < kMaxUnansweredRows) return false;
   ++m_unansweredDropped;
   return true;
+}
+
+void ScanCycle::HoldFloodingSource(const Ipv4Octets& source) {
+  for (int index = m_table.RowCount() - 1; index >= 0; --index) {
+    const CameraRow& row = m_table.Row(index);
+    if (row.move && row.move->reply.origin.source == source) m_table.SetMove(index, std::nullopt);
+    if (row.origin.source != source) continue;
+    if (m_floods.TakeRow(source)) {
+      m_table.SetUnanswered(index);
+    } else {
+      m_table.DeleteRow(index);
+    }
+  }
 }
 
 void ScanCycle::EchoIfJoining(CameraReply& reply) {

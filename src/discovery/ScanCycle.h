@@ -11,6 +11,11 @@
 // camera moved there (its old address falls silent) or a second camera shares
 // its MAC address (both go on answering): a moved camera keeps its one row, a
 // clone is listed as a row of its own.
+//
+// An address that answers with more MAC addresses than cameras do is a
+// flooding source (FloodingSources): from the record that shows it, its
+// records answer nothing, its rows make way but for a few, and the scan
+// tells it once, with how many MAC addresses it answered for.
 #pragma once
 
 #include <chrono>
@@ -21,6 +26,7 @@
 #include "base/Signal.h"
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
+#include "discovery/FloodingSources.h"
 #include "discovery/SearchLedger.h"
 #include "ports/EventLoop.h"
 
@@ -120,6 +126,9 @@ class ScanCycle {
   // Search requests sent since the program started, over every scan: a count
   // that tells how many searches a camera left unanswered between two replies.
   long SearchesSent() const { return m_searchesSent; }
+  // The addresses that answered for more MAC addresses than cameras do, in
+  // the running (or last) scan.
+  std::vector<FloodingSource> Floods() const { return m_floods.Floods(); }
 
   Events events;
 
@@ -137,6 +146,9 @@ class ScanCycle {
   void ListClone(int index);
   // Whether the room for a new row of this kind is full (counted when it is).
   bool RoomFull(bool answered);
+  // `source` has just begun to flood: its rows answer nothing now, all but a
+  // few make way, and no camera is followed to it.
+  void HoldFloodingSource(const Ipv4Octets& source);
   // Queues the listed echo of a new row when the table already has rows.
   void EchoIfJoining(CameraReply& reply);
 
@@ -150,6 +162,7 @@ class ScanCycle {
   long m_unansweredDropped = 0;
   long m_searchesSent = 0;
   SearchLedger m_ledger;
+  FloodingSources m_floods;
   EventLoop::TimerHandle m_scanTimer = 0;
   EventLoop::TimerHandle m_stopTimer = 0;
   TableUse m_use = TableUse::kEmptyFirst;

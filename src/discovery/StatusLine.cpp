@@ -8,6 +8,8 @@ namespace norvane {
 
 namespace {
 
+constexpr std::size_t kStatusFloodsNamed = 3;
+
 std::string Join(const std::vector<std::string>& parts, std::string_view separator) {
   std::string text;
   for (const std::string& part : parts) {
@@ -43,6 +45,10 @@ StatusLine MakeStatusLine(const CameraTable& table, const ScanReport& scan, std:
   if (!scan.interfaces.empty()) parts.push_back(Interfaces(scan.interfaces));
   if (scan.camerasDropped > 0) parts.push_back(Phrases().notListed(scan.camerasDropped, kMaxCameraRows));
   if (scan.unansweredDropped > 0) parts.push_back(Phrases().unansweredNotListed(scan.unansweredDropped));
+  // A few are named; a line of thousands would tell no more.
+  for (std::size_t i = 0; i < scan.floods.size() && i < kStatusFloodsNamed; ++i) {
+    parts.push_back(FloodingSourceText(scan.floods[i]));
+  }
 
   StatusLine line;
   std::vector<std::string> lineParts = parts;

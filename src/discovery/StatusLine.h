@@ -1,10 +1,10 @@
 // The line along the bottom of the main window: how many cameras are listed,
 // how many carry each health flag, what became of the last command, where the
 // last scan searched, how many new cameras the full table could not take (and
-// how many records that answered no search found their room full), and
-// why the last scan found nobody or could not start. Made here from the table and the scan, with the words
-// of ShownPhrases (the window's language; the diagnosis and flag names stay English); the window only
-// shows it.
+// how many records that answered no search found their room full), which
+// addresses flood the table with made-up cameras, and why the last scan found nobody or could not start. Made here from
+// the table and the scan, with the words of ShownPhrases (the window's language; the diagnosis and flag names stay
+// English); the window only shows it.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,7 @@
 
 #include "base/Addresses.h"
 #include "discovery/CameraTable.h"
+#include "discovery/FloodingSources.h"
 #include "discovery/NetworkSettings.h"
 #include "discovery/ScanDiagnosis.h"
 #include "net/LocalInterfaces.h"
@@ -32,6 +33,7 @@ struct ScanReport {
   long camerasDropped = 0;                    // new cameras the full table did not list
   ScanDiagnosis diagnosis;                    // why nobody answered, or why it could not start
   long unansweredDropped = 0;                 // records that answered no search and did not fit their room
+  std::vector<FloodingSource> floods{};       // addresses that answered for more MAC addresses than cameras do
 };
 
 struct StatusLine {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "discovery/CameraListing.h"
+#include "discovery/CameraText.h"
 
 namespace norvane {
 
@@ -33,6 +34,7 @@ const char* ToString(WatchEventKind kind) {
     case WatchEventKind::kChanged: return "changed";
     case WatchEventKind::kFlagRaised: return "flag-raised";
     case WatchEventKind::kFlagCleared: return "flag-cleared";
+    case WatchEventKind::kFloodingSource: return "flooding-source";
   }
   return "changed";
 }
@@ -81,8 +83,23 @@ void CameraWatch::CompareValues(const Key& key, const std::map<std::string, std:
   }
 }
 
-std::vector<WatchEvent> CameraWatch::Scan(const std::vector<SeenCamera>& seen, InventoryTime at) {
+std::vector<WatchEvent> CameraWatch::Scan(const std::vector<SeenCamera>& seen, InventoryTime at,
+                                          const std::vector<FloodingSource>& floods) {
   std::vector<WatchEvent> events;
+  // Told when it begins, not again while it goes on scan after scan.
+  std::set<std::uint32_t> flooding;
+  for (const FloodingSource& flood : floods) {
+    std::uint32_t key = 0;
+    for (std::uint8_t b : flood.source) key = (key << 8) | b;
+    flooding.insert(key);
+    if (m_flooding.count(key) != 0) continue;
+    WatchEvent event;
+    event.kind = WatchEventKind::kFloodingSource;
+    event.ip = FormatIpAddr(flood.source);
+    event.flood = flood;
+    events.push_back(std::move(event));
+  }
+  m_flooding = std::move(flooding);
   std::map<Key, const SeenCamera*> answered;
   for (const SeenCamera& camera : seen) answered.emplace(Key{camera.mac, camera.source}, &camera);
 
@@ -116,7 +133,7 @@ std::vector<WatchEvent> CameraWatch::Scan(const std::vector<SeenCamera>& seen, I
       appeared.values = camera->values;
       events.push_back(std::move(appeared));
     }
-    m_gone.erase(key);
+    if (m_gone.erase(key) != 0) std::erase(m_goneOrder, key);
     m_present[key] = Tracked{camera->interface, camera->values, at, 0};
   }
 
@@ -130,8 +147,12 @@ std::vector<WatchEvent> CameraWatch::Scan(const std::vector<SeenCamera>& seen, I
     gone.interface = tracked.interface;
     gone.lastSeen = tracked.lastSeen;
     events.push_back(std::move(gone));
-    m_gone.insert(it->first);
+    if (m_gone.insert(it->first).second) m_goneOrder.push_back(it->first);
     it = m_present.erase(it);
+  }
+  while (m_gone.size() > kRememberedGone) {
+    m_gone.erase(m_goneOrder.front());
+    m_goneOrder.pop_front();
   }
   return events;
 }

@@ -71,6 +71,9 @@ std::string PrometheusMetrics(const WatchFigures& figures) {
 
   Family(out, "norvane_cameras_gone", "gauge", "Cameras that stopped answering and have not come back.");
   out << "norvane_cameras_gone " << figures.gone << '\n';
+  Family(out, "norvane_flooding_sources", "gauge",
+         "Addresses of the latest scan that answered for more MAC addresses than cameras do.");
+  out << "norvane_flooding_sources " << figures.floodingSources << '\n';
   Family(out, "norvane_scan_duration_seconds", "gauge", "How long the latest scan took.");
   out << "norvane_scan_duration_seconds " << figures.scanSeconds << '\n';
   Family(out, "norvane_last_scan_timestamp_seconds", "gauge", "When the latest scan ended, in seconds since 1970.");

@@ -1,8 +1,8 @@
 // The figures of a watch's latest scan in the Prometheus text format, for the
 // node exporter's textfile collector: the cameras that answered, how many carry
 // each health flag, how many run each firmware text, how long the scan took,
-// when it ended, how many cameras are gone, and how many event lines could
-// not be written.
+// when it ended, how many cameras are gone, how many addresses flood, and how
+// many event lines could not be written.
 #pragma once
 
 #include <cstddef>
@@ -19,8 +19,9 @@ struct WatchFigures {
   double scanSeconds = 0;
   InventoryTime endedAt = 0;
   std::size_t gone = 0;
-  std::uint64_t scans = 0;        // whole scans since the watch started
-  std::uint64_t writeErrors = 0;  // event lines lost since the watch started: the system refused to write them
+  std::uint64_t scans = 0;          // whole scans since the watch started
+  std::uint64_t writeErrors = 0;    // event lines lost since the watch started: the system refused to write them
+  std::size_t floodingSources = 0;  // addresses of the latest scan that answered for more MAC addresses than cameras do
 };
 
 std::string PrometheusMetrics(const WatchFigures& figures);

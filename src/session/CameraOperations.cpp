@@ -161,7 +161,11 @@ Result<bool> CameraOperations::SearchFor(int count, std::chrono::milliseconds li
     if (stop()) return true;
     const long sent = m_owners.scan.SearchesSent();
     if (!reachedAt) {
-      if (table.RowCount() - table.UnansweredCount() < count) return false;
+      // A camera sharing its address with others may yet turn out to be a
+      // flooding source's made-up record: the search ends early only on
+      // cameras with an address of their own (the count at the end takes all).
+      const int alone = table.RowCount() - table.UnansweredCount() - table.CountFlagged(HealthFlag::kDuplicateIp);
+      if (alone < count) return false;
       reachedAt = sent;
     }
     if (sent <= *reachedAt) return false;

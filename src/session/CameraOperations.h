@@ -163,6 +163,8 @@ class CameraOperations {
   // search and did not fit their room, since the program started.
   long CamerasDropped() const { return m_owners.scan.CamerasDropped(); }
   long UnansweredDropped() const { return m_owners.scan.UnansweredDropped(); }
+  // The addresses that answered the latest scan for more MAC addresses than cameras do.
+  std::vector<FloodingSource> Floods() const { return m_owners.scan.Floods(); }
   // The listed row of a camera, or nullptr.
   const CameraRow* Row(const MacBytes& mac) const;
   const CameraTable& Table() const { return m_owners.table; }

@@ -140,6 +140,7 @@ void CameraSession::NoteScanEnd(bool replySeen, const Status& started) {
   if (m_closed) return;
   m_lastScan.camerasDropped = m_scan.CamerasDropped() - m_droppedBeforeScan;
   m_lastScan.unansweredDropped = m_scan.UnansweredDropped() - m_unansweredDroppedBeforeScan;
+  m_lastScan.floods = m_scan.Floods();
   m_lastScan.diagnosis = diagnoseScan ? diagnoseScan(replySeen, started) : ScanDiagnosis{};
   events.changed.Emit();
 }

@@ -1,6 +1,7 @@
 // A full scan while another host floods the reply port with malformed
 // datagrams and replies from made-up cameras: every real camera is still
-// listed with its own texts, and the made-up ones are listed like cameras.
+// listed with its own texts, and the one address the made-up cameras come
+// from is told as a flooding source, held to a few rows that answer nothing.
 #include <gtest/gtest.h>
 
 #include "CameraFleet.h"
@@ -47,6 +48,7 @@ TEST(Flood, RealCamerasAreListedWithTheirTextsWhileTheReplyPortIsFlooded) {
     const CameraRow& row = dlg.Table().Row(i);
     if (row.texts[COL_USER_ID].rfind("camera-", 0) != 0) {
       ++madeUp;
+      EXPECT_FALSE(row.answered) << "a flooding source's record is no camera to act on";
       continue;
     }
     ++real;
@@ -60,8 +62,15 @@ TEST(Flood, RealCamerasAreListedWithTheirTextsWhileTheReplyPortIsFlooded) {
     EXPECT_EQ(row.texts[COL_USER_ID], s.userId);
   }
   EXPECT_EQ(real, 20) << "every real camera, once";
-  EXPECT_GT(madeUp, 9'000) << "made-up cameras are listed: nothing tells them from real ones";
-  EXPECT_LE(madeUp, 10'000);
+  EXPECT_LE(madeUp, kFloodRowsPerSource) << "the flooding source is held to a few rows";
+  const std::vector<FloodingSource> floods = dlg.Scan().Floods();
+  ASSERT_EQ(floods.size(), 1u);
+  EXPECT_EQ(FormatIpAddr(floods[0].source), "127.0.0.1") << "the flood's own address, not a camera's";
+  EXPECT_GT(floods[0].macs, 9'000) << "every made-up MAC address is counted";
+  EXPECT_LE(floods[0].macs, 10'000);
+  loop.RunUntil([] { return false; }, std::chrono::milliseconds(50));  // the status line follows posted
+  const std::string status = view.controls[IDC_STATUS_LINE].text + "\n" + view.controls[IDC_STATUS_LINE].toolTip;
+  EXPECT_NE(status.find("127.0.0.1 answers for "), std::string::npos) << status;
   EXPECT_TRUE(messages.shown.empty());
 }
 

@@ -65,6 +65,15 @@ void FloodSender::Run(FloodPlan plan) {
   const UniqueFd sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
   int big = 1 << 20;
   ::setsockopt(sock.Get(), SOL_SOCKET, SO_SNDBUF, &big, sizeof big);
+  if (plan.from) {
+    sockaddr_in own{};
+    own.sin_family = AF_INET;
+    std::memcpy(&own.sin_addr, plan.from->data(), 4);
+    if (::bind(sock.Get(), reinterpret_cast<const sockaddr*>(&own), sizeof own) != 0) {
+      m_done = true;  // nothing sent: the test sees Sent() == 0
+      return;
+    }
+  }
   sockaddr_in to{};
   to.sin_family = AF_INET;
   to.sin_port = htons(plan.replyPort);

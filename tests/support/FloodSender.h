@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <thread>
+
+#include "base/Addresses.h"
 
 namespace norvane::testing {
 
@@ -13,6 +16,8 @@ struct FloodPlan {
   int madeUpCameras = 10'000;  // well-formed replies with random MAC addresses
   int perSecond = 2'000;       // datagrams of both kinds together
   std::uint16_t replyPort = 59164;
+  // The address its datagrams come from; unset, the one the kernel picks.
+  std::optional<Ipv4Octets> from;
 };
 
 class FloodSender {

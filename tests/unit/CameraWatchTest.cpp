@@ -4,6 +4,7 @@
 // metrics' label syntax.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -101,18 +102,71 @@ TEST(CameraWatchTest, ARestartedWatchGoesOnFromWhatTheInventoryLastSaw) {
                                       "appeared 02:4E:56:00:00:02 127.10.0.2"}));
 }
 
+TEST(CameraWatchTest, AFloodingSourceIsToldOnceWhileItGoesOnAndNoCameraOfItAppearsOrGoes) {
+  const FloodingSource flood{{127, 0, 0, 99}, 48'211, false};
+  const std::vector<SeenCamera> fleet = {Camera(kA, "127.10.0.1")};
+  struct Step {
+    const char* name;
+    std::vector<FloodingSource> floods;
+    std::vector<std::string> told;
+  };
+  const std::vector<Step> steps = {
+      {"it begins", {flood}, {"flooding-source  127.0.0.99", "appeared 02:4E:56:00:00:01 127.10.0.1"}},
+      {"it goes on", {flood}, {}},
+      {"it goes on, with other MAC addresses", {{{127, 0, 0, 99}, 50'000, false}}, {}},
+      {"it stops", {}, {}},
+      {"it begins again", {flood}, {"flooding-source  127.0.0.99"}},
+  };
+  CameraWatch watch(1);
+  InventoryTime at = 1'000;
+  for (const Step& step : steps) {
+    const std::vector<WatchEvent> events = watch.Scan(fleet, at += 60, step.floods);
+    EXPECT_EQ(Told(events), step.told) << step.name;
+    for (const WatchEvent& event : events) {
+      if (event.kind == WatchEventKind::kFloodingSource) {
+        EXPECT_EQ(FloodingSourceText(event.flood), "127.0.0.99 answers for 48,211 MAC addresses");
+      }
+    }
+  }
+  EXPECT_EQ(watch.GoneCount(), 0u);
+}
+
+// Made-up camera `i` of scan `scan`: a MAC address and an address of its own.
+SeenCamera MadeUp(int scan, std::size_t i) {
+  char mac[18];
+  std::snprintf(mac, sizeof mac, "06:EE:%02X:%02X:%02X:01", scan & 0xFF, static_cast<unsigned>(i >> 8) & 0xFF,
+                static_cast<unsigned>(i) & 0xFF);
+  return Camera(mac, "10." + std::to_string(scan) + "." + std::to_string(i >> 8) + "." + std::to_string(i & 0xFF));
+}
+
+TEST(CameraWatchTest, MadeUpCamerasFromManyAddressesCannotGrowWhatTheWatchRemembersWithoutEnd) {
+  // Each scan a flood of cameras that never answer again, from addresses of their own.
+  CameraWatch watch(1);
+  const std::size_t perScan = CameraWatch::kRememberedGone / 2 + 1;
+  InventoryTime at = 1'000;
+  for (int scan = 0; scan < 4; ++scan) {
+    std::vector<SeenCamera> seen;
+    for (std::size_t i = 0; i < perScan; ++i) seen.push_back(MadeUp(scan, i));
+    watch.Scan(seen, at += 60);
+  }
+  EXPECT_EQ(watch.GoneCount(), CameraWatch::kRememberedGone) << "the latest gone are remembered, up to the limit";
+  // One of the latest comes back: no longer gone.
+  watch.Scan({MadeUp(2, perScan - 1)}, at += 60);
+  EXPECT_EQ(watch.GoneCount(), CameraWatch::kRememberedGone);
+}
+
 TEST(WatchMetricsTest, EveryFigureIsASampleOfADeclaredFamily) {
   const std::vector<SeenCamera> seen = {Camera(kA, "127.10.0.1", "2.0.1", "duplicate MAC"),
                                         Camera(kA, "127.10.0.9", "2.0.1", "duplicate MAC, subnet mismatch"),
                                         Camera(kB, "127.10.0.2", "1.9.\"beta\"\\x\nnext")};
-  const std::string text = PrometheusMetrics({&seen, 2.5, 1'797'568'576, 1, 7, 3});
+  const std::string text = PrometheusMetrics({&seen, 2.5, 1'797'568'576, 1, 7, 3, 2});
   for (const char* sample :
        {"norvane_cameras 3\n", "norvane_cameras_flagged{flag=\"duplicate MAC\"} 2\n",
         "norvane_cameras_flagged{flag=\"subnet mismatch\"} 1\n", "norvane_cameras_flagged{flag=\"bad port\"} 0\n",
         "norvane_cameras_by_firmware{firmware=\"2.0.1\"} 2\n",
         "norvane_cameras_by_firmware{firmware=\"1.9.\\\"beta\\\"\\\\x\\nnext\"} 1\n", "norvane_cameras_gone 1\n",
         "norvane_scan_duration_seconds 2.5\n", "norvane_last_scan_timestamp_seconds 1797568576\n",
-        "norvane_scans_total 7\n", "norvane_watch_write_errors_total 3\n"}) {
+        "norvane_scans_total 7\n", "norvane_watch_write_errors_total 3\n", "norvane_flooding_sources 2\n"}) {
     EXPECT_NE(text.find(sample), std::string::npos) << sample << " in\n" << text;
   }
   // A camera's text never starts a line of its own.

@@ -3,6 +3,7 @@
 // moved there, or a clone answers too).
 #include "DialogHarness.h"
 #include "discovery/CameraText.h"
+#include "discovery/FloodingSources.h"
 
 namespace norvane::testing {
 namespace {
@@ -88,6 +89,91 @@ TEST_F(ScanIdentity, AFloodOfAnswersFillsTheCamerasRoomOnlyUpToItsLimit) {
   loop.RunPending();
   EXPECT_EQ(dlg.Table().RowCount(), kMaxCameraRows);
   EXPECT_EQ(dlg.Scan().CamerasDropped(), 10);
+}
+
+// Made-up records from one address, each with a MAC address of its own and no
+// tick: they come while a search is open, so each looks like an answer.
+void SprayFrom(FakeTransport& transport, const Ipv4Octets& from, int records) {
+  CameraPacket madeUp = MakeReply(1);
+  madeUp.Set(fields::searchTick, 0);
+  madeUp.Set(fields::ipAddr, from);
+  for (int i = 0; i < records; ++i) {
+    madeUp.Set(fields::macAddr, {0x06, 0xEE, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8),
+                                 static_cast<std::uint8_t>(i), 0x02});
+    transport.Deliver(madeUp, From(from));
+  }
+}
+
+TEST_F(ScanIdentity, AnAddressAnsweringForMoreMacAddressesThanCamerasDoIsHeldToAFewRowsThatAnswerNothing) {
+  constexpr Ipv4Octets kFlooder{10, 0, 0, 99};
+  const struct {
+    const char* name;
+    int camerasBefore;  // cameras from addresses of their own listed before the spray
+  } cases[] = {
+      {"a few cameras", 3},
+      {"a table near its limit", kMaxCameraRows - 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartScan();
+    loop.AdvanceBy(ms(300));
+    for (int i = 0; i < c.camerasBefore; ++i) {
+      CameraPacket camera = MakeReply(1);
+      const Ipv4Octets own{10, static_cast<std::uint8_t>(1 + (i >> 16)), static_cast<std::uint8_t>(i >> 8),
+                           static_cast<std::uint8_t>(i)};
+      camera.Set(fields::macAddr, {0x02, 0x4E, static_cast<std::uint8_t>(i >> 16), static_cast<std::uint8_t>(i >> 8),
+                                   static_cast<std::uint8_t>(i), 0x01});
+      camera.Set(fields::ipAddr, own);
+      transport.Deliver(camera, From(own));
+    }
+    loop.RunPending();
+    // A camera is followed to where the spray comes from, before it shows as one.
+    CameraPacket late = MakeReply(0xC1);
+    late.Set(fields::ipAddr, {10, 0, 0, 7});
+    Search({{late, {10, 0, 0, 7}}, {late, kFlooder}});
+    SprayFrom(transport, kFlooder, 5'000);  // and the record with the late camera's MAC address
+    loop.RunPending();
+    const CameraPacket after1 = MakeReply(0xA1), after2 = MakeReply(0xA2), after3 = MakeReply(0xA3);
+    Search({{after1, {10, 0, 0, 11}}, {after2, {10, 0, 0, 12}}, {after3, {10, 0, 0, 13}}});
+
+    const CameraTable& table = dlg.Table();
+    EXPECT_EQ(table.RowCount() - table.UnansweredCount(), c.camerasBefore + 4) << "every camera, and only they";
+    for (const CameraPacket& camera : {late, after1, after2, after3}) {
+      EXPECT_GE(table.IndexOfMac(camera.Get(fields::macAddr)), 0);
+    }
+    int floodRows = 0;
+    for (int i = 0; i < table.RowCount(); ++i) {
+      if (RowAt(i).origin.source != kFlooder) continue;
+      ++floodRows;
+      EXPECT_FALSE(RowAt(i).answered) << "no camera to act on";
+    }
+    EXPECT_LE(floodRows, kFloodRowsPerSource);
+    const int lateRow = table.IndexOfMac(late.Get(fields::macAddr));
+    EXPECT_FALSE(RowAt(lateRow).move) << "nothing is followed to a flooding source";
+    EXPECT_EQ(RowAt(lateRow).texts[COL_FLAGS], "") << "no clone of a made-up record";
+    const std::vector<FloodingSource> floods = dlg.Scan().Floods();
+    ASSERT_EQ(floods.size(), 1u);
+    EXPECT_EQ(FloodingSourceText(floods[0]), "10.0.0.99 answers for 5,001 MAC addresses");
+    dlg.Scan().Finish();
+  }
+}
+
+TEST_F(ScanIdentity, AFloodingSourceOfTheLastScanAnswersNothingFromItsFirstRecord) {
+  constexpr Ipv4Octets kFlooder{10, 0, 0, 99};
+  StartScan();
+  loop.AdvanceBy(ms(300));
+  SprayFrom(transport, kFlooder, 100);
+  loop.RunPending();
+  dlg.Scan().Finish();
+  int answeredSeen = 0;
+  const auto counting = dlg.Scan().events.replyReceived.Connect(
+      [&](const CameraReply& reply) { answeredSeen += reply.answered ? 1 : 0; });
+  StartScan();
+  loop.AdvanceBy(ms(300));
+  SprayFrom(transport, kFlooder, 3);
+  loop.RunPending();
+  EXPECT_EQ(answeredSeen, 0) << "not one of its records passes for an answer";
+  EXPECT_EQ(dlg.Table().RowCount() - dlg.Table().UnansweredCount(), 0);
 }
 
 TEST_F(ScanIdentity, ACameraThatMovesKeepsOneUnflaggedRowThatSaysWhereItWent) {

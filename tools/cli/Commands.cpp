@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iostream>
+#include <set>
 #include <sstream>
 
 #include "CommandSteps.h"
@@ -80,7 +81,19 @@ int RunScan(CameraSession& session, const Request& request) {
   if (diagnosis.noSearchSent) return kExitFailed;  // an empty list would be no answer at all
   // Only a whole scan is remembered: one ended early would tell of cameras gone that only had not answered yet.
   if (request.inventory != nullptr && !endedEarly) RecordScan(*request.inventory, table, answered, durationMs);
-  if (const long ignored = table.UnansweredCount() + operations.UnansweredDropped(); ignored > 0) {
+  // A flooding source is told once, by itself, not as its records.
+  const std::vector<FloodingSource> floods = operations.Floods();
+  for (const FloodingSource& flood : floods) {
+    std::cerr << "norvane-cli: " << FloodingSourceText(flood)
+              << ": a flooding source, not cameras; its records were not listed\n";
+  }
+  std::set<Ipv4Octets> flooding;
+  for (const FloodingSource& flood : floods) flooding.insert(flood.source);
+  long floodRows = 0;
+  for (int row = 0; row < table.RowCount(); ++row) {
+    floodRows += !table.Row(row).answered && flooding.count(table.Row(row).origin.source) != 0 ? 1 : 0;
+  }
+  if (const long ignored = table.UnansweredCount() - floodRows + operations.UnansweredDropped(); ignored > 0) {
     std::cerr << "norvane-cli: " << ignored << (ignored == 1 ? " record" : " records")
               << " answered no search of this run (late answers, or made up by another host) and "
               << (ignored == 1 ? "was" : "were") << " not listed\n";

@@ -47,6 +47,16 @@ nlohmann::ordered_json CameraJson(const std::map<std::string, std::string>& valu
 }
 
 nlohmann::ordered_json EventJson(const WatchEvent& event, InventoryTime at) {
+  if (event.kind == WatchEventKind::kFloodingSource) {
+    // An address, not a camera: no MAC address of its own.
+    return {{kJsonSchemaKey, kJsonSchemaVersion},
+            {"time", InventoryTimeText(at)},
+            {"event", ToString(event.kind)},
+            {"ip", event.ip},
+            {"mac_addresses", event.flood.macs},
+            {"more", event.flood.more},
+            {"message", FloodingSourceText(event.flood)}};
+  }
   nlohmann::ordered_json line{{kJsonSchemaKey, kJsonSchemaVersion},
                               {"time", InventoryTimeText(at)},
                               {"event", ToString(event.kind)},
@@ -69,6 +79,7 @@ nlohmann::ordered_json EventJson(const WatchEvent& event, InventoryTime at) {
       break;
     case WatchEventKind::kFlagRaised:
     case WatchEventKind::kFlagCleared: line["flag"] = event.field; break;
+    case WatchEventKind::kFloodingSource: break;  // written above
   }
   return line;
 }
@@ -161,8 +172,11 @@ int RunWatch(CameraSession& session, PollEventLoop& loop, const Request& request
       if (table.Row(row).answered) seen.push_back(SeenOf(table.Row(row)));
     }
     if (signals.TakeReopen()) output.Open();
+    // A flooding source's records answer nothing, so `seen` holds none of
+    // them: the source itself is told once, and counted in the metrics.
+    const std::vector<FloodingSource> floods = operations.Floods();
     std::vector<std::string> lines;
-    for (const WatchEvent& event : watch.Scan(seen, at)) lines.push_back(EventJson(event, at).dump());
+    for (const WatchEvent& event : watch.Scan(seen, at, floods)) lines.push_back(EventJson(event, at).dump());
     int writeError = 0;
     if (const std::size_t lost = output.WriteScan(lines, writeError); lost > 0) {
       linesLost += lost;
@@ -177,8 +191,8 @@ int RunWatch(CameraSession& session, PollEventLoop& loop, const Request& request
     const auto durationMs = std::chrono::duration_cast<std::chrono::milliseconds>(ended - started).count();
     if (request.inventory != nullptr) RecordSeen(*request.inventory, seen, durationMs);
     if (!options.metricsPath.empty()) {
-      const WatchFigures figures{&seen,    static_cast<double>(durationMs) / 1000.0, at, watch.GoneCount(), scans,
-                                 linesLost};
+      const WatchFigures figures{
+          &seen, static_cast<double>(durationMs) / 1000.0, at, watch.GoneCount(), scans, linesLost, floods.size()};
       if (const Status written = WriteFileAtomically(options.metricsPath, PrometheusMetrics(figures));
           !written && !metricsTold) {
         metricsTold = true;  // said once; the next scan tries again

@@ -1,0 +1,72 @@
+// norvane-cli scan while a neighbour at an address of its own sprays the reply
+// port with made-up cameras, each with a MAC address of its own and no tick,
+// so that each comes while a search is open. The three simulated cameras are
+// listed, and only they count for --expect; the neighbour is told once as a
+// flooding source, and the scan fails only when the cameras are too few.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "CamsimProcess.h"
+#include "FloodSender.h"
+#include "PrivateNetwork.h"
+#include "RunProgram.h"
+#include "SimulatedMacs.h"
+
+namespace norvane::testing {
+namespace {
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(FloodCli, ScanExpectListsTheCamerasAndTellsTheFloodingSourceOnce) {
+  NORVANE_REQUIRE_PRIVATE_NETWORK();
+  const struct {
+    const char* name;
+    const char* expect;
+    int exitCode;
+    const char* says;  // on standard error besides the flooding source
+  } cases[] = {
+      {"three expected, three cameras", "3", 0, ""},
+      {"four expected: too few, and only for that", "4", 1, "expected at least 4 cameras, found 3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CamsimProcess sim({"--cameras", "3"});
+    ASSERT_EQ(sim.Error(), "");
+    FloodPlan plan;
+    plan.malformed = 0;
+    plan.madeUpCameras = 400'000;
+    plan.perSecond = 50'000;
+    plan.from = Ipv4Octets{127, 0, 0, 99};
+    FloodSender flood(plan);
+    const ProgramResult scan = RunProgram(
+        NORVANE_CLI_PATH, {"--no-inventory", "scan", "--expect", c.expect, "--seconds", "3", "--format", "json"});
+    ASSERT_GT(flood.Sent(), 1'000) << "the spray ran while the scan did";
+    EXPECT_EQ(scan.exitCode, c.exitCode) << scan.err;
+
+    const nlohmann::json cameras = nlohmann::json::parse(scan.out);
+    std::set<std::string> listed;
+    for (const auto& camera : cameras) listed.insert(camera["mac"].get<std::string>());
+    EXPECT_EQ(listed, (std::set<std::string>{Mac(1), Mac(2), Mac(3)})) << scan.out;
+
+    EXPECT_EQ(Occurrences(scan.err, "127.0.0.99 answers for "), 1) << scan.err;
+    EXPECT_NE(scan.err.find(" MAC addresses: a flooding source, not cameras"), std::string::npos) << scan.err;
+    EXPECT_EQ(scan.err.find("not listed: the table holds"), std::string::npos) << "no made-up camera took a row";
+    EXPECT_EQ(scan.err.find("answered no search"), std::string::npos) << "the spray is told as itself";
+    if (*c.says != '\0') {
+      EXPECT_NE(scan.err.find(c.says), std::string::npos) << scan.err;
+    } else {
+      EXPECT_EQ(scan.err.find("expected at least"), std::string::npos) << scan.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace norvane::testing
