@@ -2,7 +2,8 @@
 // port with made-up cameras, each with a MAC address of its own and no tick,
 // so that each comes while a search is open. The three simulated cameras are
 // listed, and only they count for --expect; the neighbour is told once as a
-// flooding source, and the scan fails only when the cameras are too few.
+// flooding source, and the scan fails only when the cameras are too few;
+// reboot --all picks the cameras alone.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -66,6 +67,24 @@ TEST(FloodCli, ScanExpectListsTheCamerasAndTellsTheFloodingSourceOnce) {
       EXPECT_EQ(scan.err.find("expected at least"), std::string::npos) << scan.err;
     }
   }
+}
+
+TEST(FloodCli, RebootAllUnderASprayTargetsTheCamerasOnly) {
+  NORVANE_REQUIRE_PRIVATE_NETWORK();
+  CamsimProcess sim({"--cameras", "3"});
+  ASSERT_EQ(sim.Error(), "");
+  FloodPlan plan;
+  plan.malformed = 0;
+  plan.madeUpCameras = 400'000;
+  plan.perSecond = 50'000;
+  plan.from = Ipv4Octets{127, 0, 0, 99};
+  FloodSender flood(plan);
+  const ProgramResult reboot = RunProgram(NORVANE_CLI_PATH,
+                                          {"--no-inventory", "reboot", "--all", "--dry-run", "--timeout", "3"});
+  EXPECT_EQ(reboot.exitCode, 0) << reboot.err;
+  for (int n = 1; n <= 3; ++n) EXPECT_NE(reboot.out.find(Mac(n)), std::string::npos) << reboot.out;
+  EXPECT_EQ(reboot.out.find("127.0.0.99"), std::string::npos) << "no made-up camera is a target:\n" << reboot.out;
+  EXPECT_NE(reboot.out.find("nothing was sent to the 3 cameras"), std::string::npos) << reboot.out;
 }
 
 }  // namespace

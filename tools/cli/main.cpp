@@ -286,9 +286,10 @@ int Run(int argc, char** argv) {
   diff->add_option("--since", sinceText, "Compare with the last scan at or before TIME (2026-12-01, -1d, ...)");
   diff->add_option("--baseline", baselinePath, "Compare with a list saved by scan --format json");
 
-  auto* watch = app.add_subcommand("watch",
-                                   "Scan again and again and write each change as one JSON line (appeared, gone, "
-                                   "moved, changed, flag-raised, flag-cleared) until SIGTERM or Ctrl+C");
+  auto* watch = app.add_subcommand(
+      "watch",
+      "Scan again and again and write each change as one JSON line (appeared, gone, "
+      "moved, changed, flag-raised, flag-cleared, flooding-source) until SIGTERM or Ctrl+C");
   WatchOptions watching;
   double everySeconds = 60;
   watch->add_option("--every", everySeconds,
