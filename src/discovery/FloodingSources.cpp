@@ -114,6 +114,7 @@ std::vector<FloodingSource> FloodingSources::Floods() const {
   }
   std::sort(floods.begin(), floods.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<FloodingSource> result;
+  result.reserve(floods.size());
   for (auto& [order, flood] : floods) result.push_back(flood);
   return result;
 }

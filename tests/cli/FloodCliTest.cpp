@@ -30,32 +30,36 @@ TEST(FloodCli, ScanExpectListsTheCamerasAndTellsTheFloodingSourceOnce) {
   NORVANE_REQUIRE_PRIVATE_NETWORK();
   const struct {
     const char* name;
+    int cameras;
+    int perSecond;  // the spray's records
     const char* expect;
     int exitCode;
     const char* says;  // on standard error besides the flooding source
   } cases[] = {
-      {"three expected, three cameras", "3", 0, ""},
-      {"four expected: too few, and only for that", "4", 1, "expected at least 4 cameras, found 3"},
+      {"three expected, three cameras", 3, 50'000, "3", 0, ""},
+      {"four expected: too few, and only for that", 3, 50'000, "4", 1, "expected at least 4 cameras, found 3"},
+      {"a slow spray passes for no cameras either", 20, 100, "25", 1, "expected at least 25 cameras, found 20"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    CamsimProcess sim({"--cameras", "3"});
+    CamsimProcess sim({"--cameras", std::to_string(c.cameras)});
     ASSERT_EQ(sim.Error(), "");
     FloodPlan plan;
     plan.malformed = 0;
-    plan.madeUpCameras = 400'000;
-    plan.perSecond = 50'000;
+    plan.madeUpCameras = c.perSecond * 8;
+    plan.perSecond = c.perSecond;
     plan.from = Ipv4Octets{127, 0, 0, 99};
     FloodSender flood(plan);
     const ProgramResult scan = RunProgram(
         NORVANE_CLI_PATH, {"--no-inventory", "scan", "--expect", c.expect, "--seconds", "3", "--format", "json"});
-    ASSERT_GT(flood.Sent(), 1'000) << "the spray ran while the scan did";
+    ASSERT_GT(flood.Sent(), 16) << "the spray ran while the scan did";
     EXPECT_EQ(scan.exitCode, c.exitCode) << scan.err;
 
     const nlohmann::json cameras = nlohmann::json::parse(scan.out);
-    std::set<std::string> listed;
+    std::set<std::string> listed, simulated;
     for (const auto& camera : cameras) listed.insert(camera["mac"].get<std::string>());
-    EXPECT_EQ(listed, (std::set<std::string>{Mac(1), Mac(2), Mac(3)})) << scan.out;
+    for (int n = 1; n <= c.cameras; ++n) simulated.insert(Mac(n));
+    EXPECT_EQ(listed, simulated) << scan.out;
 
     EXPECT_EQ(Occurrences(scan.err, "127.0.0.99 answers for "), 1) << scan.err;
     EXPECT_NE(scan.err.find(" MAC addresses: a flooding source, not cameras"), std::string::npos) << scan.err;
