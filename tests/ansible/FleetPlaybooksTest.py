@@ -725,6 +725,38 @@ class WavesRolloutTest(FleetTestCase):
         self.assertEqual((rc, listed, took), (0, [("site-d", "updated")], ["site-d"]), printed)
 
 
+class RolloutAgainTest(FleetTestCase):
+    """rollout.yml run again after it updated a site: with the expected
+    version given, the cameras already on it get nothing and the site is
+    done, so a rollout that stopped can be started again as it was."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.log = cls.fleet.add_site("site-a").start_simulator("--cameras", "2", *RolloutTest.TIMING)
+        image = fleet_sites.firmware_image(os.path.join(cls.folder, "fw.bin"), "2.0.1")
+        cls.inventory = cls.fleet.write_inventory(os.path.join(cls.folder, "sites.json"), norvane_image=image,
+                                                  norvane_expect_version="2.0.1", norvane_return_timeout=30)
+
+    def rollout(self):
+        seen = len(fleet_sites.log_entries(self.log))
+        rc, tasks, printed = self.playbook(self.inventory, "norvane.fleet.rollout")
+        self.assertEqual(rc, 0, printed)
+        update = tasks["Upload the image to every camera of the site and check it runs it"]["site-a"]
+        return update, fleet_sites.commands_received(fleet_sites.log_entries(self.log)[seen:])
+
+    def test_a_second_run_sends_nothing_to_cameras_already_on_the_version(self):
+        first, received = self.rollout()
+        self.assertTrue(first["changed"])
+        self.assertEqual({camera["outcome"] for camera in first["cameras"]}, {"updated"})
+        self.assertTrue(received)
+
+        again, received = self.rollout()
+        self.assertFalse(again["changed"])
+        self.assertEqual({camera["outcome"] for camera in again["cameras"]}, {"already on version"})
+        self.assertEqual(received, [], "nothing was uploaded again")
+
+
 class EmptySiteRolloutTest(FleetTestCase):
     """rollout.yml when a site has no camera at all (site-e, between A and
     C): nothing to do there, and the rollout goes on; with
