@@ -3,9 +3,11 @@
 // so that each comes while a search is open. The three simulated cameras are
 // listed, and only they count for --expect; the neighbour is told once as a
 // flooding source, and the scan fails only when the cameras are too few;
-// reboot --all picks the cameras alone.
+// reboot --all and update --all pick the cameras alone.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -73,22 +75,40 @@ TEST(FloodCli, ScanExpectListsTheCamerasAndTellsTheFloodingSourceOnce) {
   }
 }
 
-TEST(FloodCli, RebootAllUnderASprayTargetsTheCamerasOnly) {
+// A neighbour's spray can neither add targets to a command for every camera
+// nor block it (an update of every camera refuses a camera table with two
+// cameras at one address).
+TEST(FloodCli, CommandsForEveryCameraUnderASprayTargetTheCamerasOnly) {
   NORVANE_REQUIRE_PRIVATE_NETWORK();
-  CamsimProcess sim({"--cameras", "3"});
-  ASSERT_EQ(sim.Error(), "");
-  FloodPlan plan;
-  plan.malformed = 0;
-  plan.madeUpCameras = 400'000;
-  plan.perSecond = 50'000;
-  plan.from = Ipv4Octets{127, 0, 0, 99};
-  FloodSender flood(plan);
-  const ProgramResult reboot = RunProgram(NORVANE_CLI_PATH,
-                                          {"--no-inventory", "reboot", "--all", "--dry-run", "--timeout", "3"});
-  EXPECT_EQ(reboot.exitCode, 0) << reboot.err;
-  for (int n = 1; n <= 3; ++n) EXPECT_NE(reboot.out.find(Mac(n)), std::string::npos) << reboot.out;
-  EXPECT_EQ(reboot.out.find("127.0.0.99"), std::string::npos) << "no made-up camera is a target:\n" << reboot.out;
-  EXPECT_NE(reboot.out.find("nothing was sent to the 3 cameras"), std::string::npos) << reboot.out;
+  const std::string image = ::testing::TempDir() + "/norvane-flood-image.bin";
+  {
+    std::ofstream out(image, std::ios::binary);
+    for (int i = 0; i < 200'000; ++i) out.put(static_cast<char>(i % 251));
+  }
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+  } cases[] = {
+      {"reboot", {"--no-inventory", "reboot", "--all", "--dry-run", "--timeout", "3"}},
+      {"update", {"--no-inventory", "update", "--all", "--file", image, "--dry-run", "--timeout", "3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    CamsimProcess sim({"--cameras", "3"});
+    ASSERT_EQ(sim.Error(), "");
+    FloodPlan plan;
+    plan.malformed = 0;
+    plan.madeUpCameras = 400'000;
+    plan.perSecond = 50'000;
+    plan.from = Ipv4Octets{127, 0, 0, 99};
+    FloodSender flood(plan);
+    const ProgramResult run = RunProgram(NORVANE_CLI_PATH, c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (int n = 1; n <= 3; ++n) EXPECT_NE(run.out.find(Mac(n)), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("127.0.0.99"), std::string::npos) << "no made-up camera is a target:\n" << run.out;
+    EXPECT_NE(run.out.find("nothing was sent to the 3 cameras"), std::string::npos) << run.out;
+  }
+  std::remove(image.c_str());
 }
 
 }  // namespace
