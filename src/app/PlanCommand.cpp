@@ -2,17 +2,12 @@
 // chosen by the operator, read and checked against the cameras the table lists
 // now, its changes and findings shown in one question, then sent in one burst
 // and its cameras marked as the scan after it lists them.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <map>
 
 #include "app/NorvaneDlg.h"
 #include "base/DisplayText.h"
 #include "commands/AddressingPlan.h"
-#include "net/UniqueFd.h"
+#include "net/BoundedFile.h"
 #include "update/UploadRequest.h"
 
 namespace norvane {
@@ -30,24 +25,19 @@ Error Unreadable(const std::string& path, const std::string& why, int systemErro
                      why.empty() ? shown : shown + ": " + why);
 }
 
-// The file's text, whole. Opened without waiting, so that a pipe or a device
-// named by mistake is refused instead of holding up the window.
+// The file's text, whole. Only a regular file: a pipe or a device named by
+// mistake is refused instead of holding up the window.
 Result<std::string> ReadPlanFile(const std::string& path) {
-  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file) return Unreadable(path, "", errno);
-  struct stat info {};
-  if (::fstat(file.Get(), &info) != 0) return Unreadable(path, "", errno);
-  if (!S_ISREG(info.st_mode)) return Unreadable(path, "it is not a regular file");
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(file.Get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return Unreadable(path, "", errno);
-    if (n == 0) return text;
-    text.append(buffer, static_cast<std::size_t>(n));
-    if (text.size() > kLargestPlan) return Unreadable(path, "it is larger than any addressing plan (64 MiB)");
+  BoundedRead read = ReadBoundedFile(path, kLargestPlan, ReadableKinds::kRegularFileOnly);
+  switch (read.problem) {
+    case BoundedRead::Problem::kNone: return std::move(read.text);
+    case BoundedRead::Problem::kFolder:
+    case BoundedRead::Problem::kNotARegularFile: return Unreadable(path, "it is not a regular file");
+    case BoundedRead::Problem::kTooLarge: return Unreadable(path, "it is larger than any addressing plan (64 MiB)");
+    case BoundedRead::Problem::kCannotOpen:
+    case BoundedRead::Problem::kReadFailed: break;
   }
+  return Unreadable(path, "", read.systemError);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // norvane-cli: every camera operation of the desktop program, without a window,
 // verified by a new search afterwards.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
@@ -7,8 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -26,6 +26,7 @@
 #include "dialogs/SelectDlg.h"
 #include "discovery/CameraText.h"
 #include "net/AtomicFile.h"
+#include "net/BoundedFile.h"
 #include "net/LocalAddresses.h"
 
 using namespace norvane;
@@ -53,22 +54,18 @@ std::vector<MacBytes> ParseMacs(const std::vector<std::string>& texts) {
 // 20,000 cameras in scan's JSON is a few MiB. `option` names it in errors.
 std::string ReadInputFile(const std::string& path, const std::string& option) {
   constexpr std::size_t kLargest = 64u << 20;
-  std::ifstream file;
-  std::istream* in = &std::cin;
-  if (path != "-") {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) throw UsageError{option + path + ": is a folder, not a file"};
-    file.open(path, std::ios::binary);
-    if (!file) throw UsageError{option + path + ": cannot be read: " + std::strerror(errno)};
-    in = &file;
+  BoundedRead read = path == "-" ? ReadBoundedDescriptor(STDIN_FILENO, kLargest)
+                                 : ReadBoundedFile(path, kLargest, ReadableKinds::kAnythingButAFolder);
+  switch (read.problem) {
+    case BoundedRead::Problem::kNone: return std::move(read.text);
+    case BoundedRead::Problem::kFolder: throw UsageError{option + path + ": is a folder, not a file"};
+    case BoundedRead::Problem::kTooLarge:
+      throw UsageError{option + path + ": larger than any list of cameras (64 MiB)"};
+    case BoundedRead::Problem::kNotARegularFile:  // not asked for here
+    case BoundedRead::Problem::kCannotOpen:
+    case BoundedRead::Problem::kReadFailed: break;
   }
-  std::string text;
-  char buffer[65536];
-  while (in->read(buffer, sizeof buffer) || in->gcount() > 0) {
-    text.append(buffer, static_cast<std::size_t>(in->gcount()));
-    if (text.size() > kLargest) throw UsageError{option + path + ": larger than any list of cameras (64 MiB)"};
-  }
-  return text;
+  throw UsageError{option + path + ": cannot be read: " + std::strerror(read.systemError)};
 }
 
 // A list of cameras from a file, or from standard input for "-".
