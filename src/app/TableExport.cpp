@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/NorvaneDlg.h"
+#include "discovery/CameraColumns.h"
 #include "discovery/CameraListing.h"
 #include "discovery/CameraText.h"
-#include "res/Strings.h"
 
 namespace norvane {
 
@@ -31,8 +31,8 @@ std::vector<int> ShownRows(const CameraTable& table) {
 
 std::string CNorvaneDlg::SelectedRowsText() const {
   std::vector<std::string> titles;
-  titles.reserve(std::size(kCameraColumns));
-  for (const ColumnSpec& column : kCameraColumns) titles.emplace_back(LoadString(column.titleStringId));
+  titles.reserve(kColumnCount);
+  for (int column = 0; column < kColumnCount; ++column) titles.emplace_back(WindowColumn(column).title);
   const std::vector<int> rows = SelectedRows(m_table);
   return rows.empty() ? std::string() : CopyText(m_table, rows, titles);
 }

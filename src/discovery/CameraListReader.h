@@ -20,8 +20,10 @@ using ListedCamera = std::map<std::string, std::string>;
 // flags' names joined by ", "; a CSV text cell keeps the apostrophe of a
 // formula guard (it cannot be told from one the camera sent). An error
 // (kMalformedFile) for a text that is not in `format`, a header or a camera
-// whose fields are not exactly those of kListingFields, a value of another
-// kind, or the aligned table, which is for reading by a person only.
-Result<std::vector<ListedCamera>> ReadCameraList(std::string_view text, ListingFormat format);
+// whose fields are not exactly the keys of the listed columns of `columns`, a
+// value of another kind, or the aligned table, which is for reading by a
+// person only.
+Result<std::vector<ListedCamera>> ReadCameraList(std::string_view text, ListingFormat format,
+                                                 std::span<const CameraColumn> columns = CameraColumns());
 
 }  // namespace norvane

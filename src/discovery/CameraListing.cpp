@@ -1,7 +1,6 @@
 #include "discovery/CameraListing.h"
 
 #include <algorithm>
-#include <array>
 #include <nlohmann/json.hpp>
 #include <numeric>
 #include <sstream>
@@ -13,35 +12,18 @@
 #include "base/MachineJson.h"
 #include "base/SpreadsheetCell.h"
 #include "discovery/CameraText.h"
-#include "discovery/ListingFields.h"
 
 namespace norvane {
 
 namespace {
 
-using FieldValues = std::array<nlohmann::json, kListingFields.size()>;
-
-// The value a script gets: numbers as numbers, and the user id as the camera
-// sent it (as valid UTF-8), not in the escaped form the table shows.
-nlohmann::json JsonValue(const CameraRow& row, const ListingField& field) {
-  if (field.column == kFirmwareTextField) return ToDisplayText(row.packet.Get(fields::fwVersion));
-  const std::string& text = row.texts[static_cast<std::size_t>(field.column)];
-  switch (field.column) {
-    case COL_USER_ID: return ToDisplayText(row.packet.Get(fields::userId));
-    case COL_HTTP_PORT: return static_cast<std::int32_t>(row.packet.Get(fields::httpPort));
-    case COL_RTSP_PORT: return static_cast<std::int32_t>(row.packet.Get(fields::rtspPort));
-    case COL_RUN_TIME: return row.packet.Get(fields::runTime);
-    case COL_AUTO: return row.packet.HasFlag(FLAG_AUTO_IP);
-    case COL_DHCP: return row.packet.HasFlag(FLAG_DHCP);
-    case COL_FLAGS: {
-      nlohmann::json names = nlohmann::json::array();
-      for (HealthFlag flag : kHealthFlags) {
-        if (row.health.Has(flag)) names.push_back(std::string(ToString(flag)));
-      }
-      return names;
-    }
-    default: return text;
+// The columns the lists write, in the order they write them.
+std::vector<const CameraColumn*> ListedOf(std::span<const CameraColumn> columns) {
+  std::vector<const CameraColumn*> listed;
+  for (const CameraColumn& column : columns) {
+    if (IsListed(column)) listed.push_back(&column);
   }
+  return listed;
 }
 
 }  // namespace
@@ -56,10 +38,11 @@ std::vector<std::string> ListingFlagNames(const std::string& flagsText) {
   return names;
 }
 
-std::vector<std::pair<std::string, std::string>> ListingTexts(const CameraRow& row) {
+std::vector<std::pair<std::string, std::string>> ListingTexts(const CameraRow& row,
+                                                              std::span<const CameraColumn> columns) {
   std::vector<std::pair<std::string, std::string>> texts;
-  for (const ListingField& field : kListingFields) {
-    const nlohmann::json value = JsonValue(row, field);
+  for (const CameraColumn* column : ListedOf(columns)) {
+    const nlohmann::json value = column->value(row);
     std::string text;
     if (value.is_string()) {
       text = value.get<std::string>();
@@ -68,7 +51,7 @@ std::vector<std::pair<std::string, std::string>> ListingTexts(const CameraRow& r
     } else {
       text = value.dump();
     }
-    texts.emplace_back(field.key, std::move(text));
+    texts.emplace_back(column->key, std::move(text));
   }
   return texts;
 }
@@ -90,47 +73,47 @@ std::string CsvCell(const nlohmann::json& value, ListingReader reader) {
 
 // For a person: the texts exactly as the desktop's columns show them, so with
 // the control characters of a user id escaped; for a terminal every other text
-// (an interface's name) too.
-// The fields a narrow terminal does without, the least useful first; the MAC
-// address, the address, the firmware and the flags always stay.
-constexpr std::string_view kDroppedFirst[] = {"dns2",    "dns1",    "rtsp_port", "http_port", "run_time_s", "fw_ver",
-                                              "gateway", "netmask", "auto_ip",   "dhcp",      "seen_via",   "user_id"};
-
+// (an interface's name) too. A narrow terminal does without the columns of a
+// drop rank, the lowest first; the others always stay.
 void WriteTable(const CameraTable& table, std::span<const int> rows, std::ostream& out, ListingReader reader,
-                std::size_t tableWidth) {
+                std::size_t tableWidth, std::span<const CameraColumn> columns) {
+  const std::vector<const CameraColumn*> listed = ListedOf(columns);
   auto textOf = [&](int row, std::size_t f) {
     const CameraRow& camera = table.Row(row);
-    const int column = kListingFields[f].column;
-    // The firmware text is the camera's, shown escaped as the user id is.
-    if (column == kFirmwareTextField) return FirmwareText(camera.packet);
-    const std::string& text = camera.texts[static_cast<std::size_t>(column)];
+    const CameraColumn& column = *listed[f];
+    // A text no window column shows is made as the column makes it (already
+    // escaped where it is the camera's).
+    if (column.id == kNotAWindowColumn) return column.cellText(camera.packet, row);
+    const std::string& text = camera.texts[static_cast<std::size_t>(column.id)];
     return IsTerminal(reader) ? EscapeForDisplay(text) : text;
   };
   // Columns are as wide as what the eye sees of their texts, two apart.
-  std::array<std::size_t, kListingFields.size()> widths{};
-  for (std::size_t f = 0; f < kListingFields.size(); ++f) {
-    widths[f] = DisplayWidth(kListingFields[f].heading);
+  std::vector<std::size_t> widths(listed.size());
+  for (std::size_t f = 0; f < listed.size(); ++f) {
+    widths[f] = DisplayWidth(listed[f]->heading);
     for (int row : rows) widths[f] = std::max(widths[f], DisplayWidth(textOf(row, f)));
   }
-  std::array<bool, kListingFields.size()> shown{};
-  shown.fill(true);
+  std::vector<bool> shown(listed.size(), true);
   std::size_t total = 0;
   for (std::size_t width : widths) total += width + 2;
+  std::vector<std::size_t> droppable;
+  for (std::size_t f = 0; f < listed.size(); ++f) {
+    if (listed[f]->dropRank > 0) droppable.push_back(f);
+  }
+  std::stable_sort(droppable.begin(), droppable.end(),
+                   [&](std::size_t a, std::size_t b) { return listed[a]->dropRank < listed[b]->dropRank; });
   std::vector<std::string_view> leftOut;
-  for (std::string_view key : kDroppedFirst) {
+  for (std::size_t f : droppable) {
     if (tableWidth == 0 || total <= tableWidth) break;
-    for (std::size_t f = 0; f < kListingFields.size(); ++f) {
-      if (kListingFields[f].key != key) continue;
-      shown[f] = false;
-      total -= widths[f] + 2;
-      leftOut.emplace_back(kListingFields[f].heading);
-    }
+    shown[f] = false;
+    total -= widths[f] + 2;
+    leftOut.emplace_back(listed[f]->heading);
   }
   // A flagged camera's row stands out in yellow on a terminal that shows colour.
   const bool colour = reader == ListingReader::kColourTerminal;
   auto line = [&](auto text, bool flagged) {
     if (colour && flagged) out << "\x1b[33m";
-    for (std::size_t f = 0; f < kListingFields.size(); ++f) {
+    for (std::size_t f = 0; f < listed.size(); ++f) {
       if (!shown[f]) continue;
       const std::string cell = text(f);
       out << cell << std::string(widths[f] - std::min(widths[f], DisplayWidth(cell)) + 2, ' ');
@@ -138,7 +121,7 @@ void WriteTable(const CameraTable& table, std::span<const int> rows, std::ostrea
     if (colour && flagged) out << "\x1b[0m";
     out << "\n";
   };
-  line([&](std::size_t f) { return std::string(kListingFields[f].heading); }, false);
+  line([&](std::size_t f) { return std::string(listed[f]->heading); }, false);
   for (int row : rows) line([&](std::size_t f) { return textOf(row, f); }, table.Row(row).health.Any());
   out << rows.size() << " camera(s)";
   if (!leftOut.empty()) {
@@ -147,9 +130,6 @@ void WriteTable(const CameraTable& table, std::span<const int> rows, std::ostrea
   }
   out << "\n";
 }
-
-// Columns whose text is a number; the rest are texts a formula could hide in.
-bool IsNumberColumn(int column) { return column == COL_NUMBER || column == COL_HTTP_PORT || column == COL_RTSP_PORT; }
 
 // A cell of the copied grid: guarded as CSV guards it, and without anything
 // that would end the cell or the line early.
@@ -162,25 +142,27 @@ std::string CopyCell(const std::string& text, bool isNumber) {
 
 }  // namespace
 
-CameraListWriter::CameraListWriter(ListingFormat format, ListingReader reader) : m_format(format), m_reader(reader) {}
+CameraListWriter::CameraListWriter(ListingFormat format, ListingReader reader, std::span<const CameraColumn> columns)
+    : m_format(format), m_reader(reader), m_columns(ListedOf(columns)) {}
 
 void CameraListWriter::Begin(std::string& out) {
   if (m_format == ListingFormat::Json) {
     out += '[';
     return;
   }
-  for (std::size_t f = 0; f < kListingFields.size(); ++f) {
+  for (std::size_t f = 0; f < m_columns.size(); ++f) {
     if (f) out += ',';
-    out += kListingFields[f].key;
+    out += m_columns[f]->key;
   }
   out += '\n';
 }
 
 void CameraListWriter::Add(const CameraRow& row, std::string& out) {
-  FieldValues values;
-  for (std::size_t f = 0; f < kListingFields.size(); ++f) values[f] = JsonValue(row, kListingFields[f]);
+  std::vector<nlohmann::json> values;
+  values.reserve(m_columns.size());
+  for (const CameraColumn* column : m_columns) values.push_back(column->value(row));
   if (m_format == ListingFormat::Csv) {
-    for (std::size_t f = 0; f < kListingFields.size(); ++f) {
+    for (std::size_t f = 0; f < m_columns.size(); ++f) {
       if (f) out += ',';
       out += CsvCell(values[f], m_reader);
     }
@@ -191,7 +173,7 @@ void CameraListWriter::Add(const CameraRow& row, std::string& out) {
   // list, which its lines follow (no text of it holds a raw line break).
   nlohmann::json camera;
   camera[kJsonSchemaKey] = kJsonSchemaVersion;
-  for (std::size_t f = 0; f < kListingFields.size(); ++f) camera[kListingFields[f].key] = std::move(values[f]);
+  for (std::size_t f = 0; f < m_columns.size(); ++f) camera[std::string(m_columns[f]->key)] = std::move(values[f]);
   out += m_rows == 0 ? "\n  " : ",\n  ";
   const std::string text = DumpJson(camera, 2);
   for (const char c : text) {
@@ -206,9 +188,9 @@ void CameraListWriter::End(std::string& out) {
 }
 
 void WriteCameraList(const CameraTable& table, std::span<const int> rows, ListingFormat format, std::ostream& out,
-                     ListingReader reader, std::size_t tableWidth) {
-  if (format == ListingFormat::Table) return WriteTable(table, rows, out, reader, tableWidth);
-  out << CameraListText(table, rows, format, reader);
+                     ListingReader reader, std::size_t tableWidth, std::span<const CameraColumn> columns) {
+  if (format == ListingFormat::Table) return WriteTable(table, rows, out, reader, tableWidth, columns);
+  out << CameraListText(table, rows, format, reader, columns);
 }
 
 void WriteCameraList(const CameraTable& table, ListingFormat format, std::ostream& out, ListingReader reader) {
@@ -218,13 +200,13 @@ void WriteCameraList(const CameraTable& table, ListingFormat format, std::ostrea
 }
 
 std::string CameraListText(const CameraTable& table, std::span<const int> rows, ListingFormat format,
-                           ListingReader reader) {
+                           ListingReader reader, std::span<const CameraColumn> columns) {
   if (format == ListingFormat::Table) {
     std::ostringstream out;
-    WriteTable(table, rows, out, reader, 0);
+    WriteTable(table, rows, out, reader, 0, columns);
     return std::move(out).str();
   }
-  CameraListWriter writer(format, reader);
+  CameraListWriter writer(format, reader, columns);
   std::string text;
   writer.Begin(text);
   for (int row : rows) writer.Add(table.Row(row), text);
@@ -241,7 +223,8 @@ std::string CopyText(const CameraTable& table, std::span<const int> rows, std::s
   text += "\n";
   for (int row : rows) {
     for (int c = 0; c < kColumnCount; ++c) {
-      text += (c ? "\t" : "") + CopyCell(table.Row(row).texts[static_cast<std::size_t>(c)], IsNumberColumn(c));
+      text += (c ? "\t" : "") +
+              CopyCell(table.Row(row).texts[static_cast<std::size_t>(c)], WindowColumn(c).textIsNumber);
     }
     text += "\n";
   }

@@ -1,5 +1,5 @@
 // The cameras of the table written out: for a person (an aligned table), for
-// a script or a file (JSON, CSV) with the fields of kListingFields, and as the
+// a script or a file (JSON, CSV) with the listed columns of CameraColumns, and as the
 // tab-separated rows the desktop copies for pasting into a spreadsheet. The
 // command line's scan output and the window's export are the same writer.
 #pragma once
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "discovery/CameraColumns.h"
 #include "discovery/CameraTable.h"
 
 namespace norvane {
@@ -35,28 +36,34 @@ inline bool IsTerminal(ListingReader reader) { return reader != ListingReader::k
 // columns' texts as the window does (escaped), aligned by display width, and
 // ends with a count line; given a `tableWidth` it leaves out the least useful
 // columns until it fits (naming them on the count line), 0 keeps them all.
+// The columns are those of `columns` with a key, in its order.
+//
 // One camera's fields by the keys scan's JSON gives them, each as text:
 // strings as they are (the user id unescaped), numbers and truth values as
 // JSON writes them, the flags joined by ", ".
-std::vector<std::pair<std::string, std::string>> ListingTexts(const CameraRow& row);
+std::vector<std::pair<std::string, std::string>> ListingTexts(const CameraRow& row,
+                                                              std::span<const CameraColumn> columns = CameraColumns());
 // The flag names of that joined text, in their order; none for "".
 std::vector<std::string> ListingFlagNames(const std::string& flagsText);
 
 void WriteCameraList(const CameraTable& table, std::span<const int> rows, ListingFormat format, std::ostream& out,
-                     ListingReader reader = ListingReader::kFileOrPipe, std::size_t tableWidth = 0);
+                     ListingReader reader = ListingReader::kFileOrPipe, std::size_t tableWidth = 0,
+                     std::span<const CameraColumn> columns = CameraColumns());
 // Every row, in table order.
 void WriteCameraList(const CameraTable& table, ListingFormat format, std::ostream& out,
                      ListingReader reader = ListingReader::kFileOrPipe);
 // The same as a text, e.g. for a file.
 std::string CameraListText(const CameraTable& table, std::span<const int> rows, ListingFormat format,
-                           ListingReader reader = ListingReader::kFileOrPipe);
+                           ListingReader reader = ListingReader::kFileOrPipe,
+                           std::span<const CameraColumn> columns = CameraColumns());
 
 // The JSON or CSV of WriteCameraList a few rows at a time, for a list too long
 // to write in one go: Begin, then Add for each row in the order to write them,
 // then End. The text is the same as WriteCameraList writes.
 class CameraListWriter {
  public:
-  CameraListWriter(ListingFormat format, ListingReader reader = ListingReader::kFileOrPipe);
+  CameraListWriter(ListingFormat format, ListingReader reader = ListingReader::kFileOrPipe,
+                   std::span<const CameraColumn> columns = CameraColumns());
   void Begin(std::string& out);
   void Add(const CameraRow& row, std::string& out);
   void End(std::string& out);
@@ -64,6 +71,7 @@ class CameraListWriter {
  private:
   ListingFormat m_format;  // Json or Csv
   ListingReader m_reader;
+  std::vector<const CameraColumn*> m_columns;  // those with a key, in order
   int m_rows = 0;
 };
 

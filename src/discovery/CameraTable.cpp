@@ -5,7 +5,6 @@
 
 #include "discovery/CameraText.h"
 #include "discovery/RowFilter.h"
-#include "res/Strings.h"
 
 namespace norvane {
 
@@ -21,27 +20,6 @@ std::string SeenViaCell(const CameraRow& row) {
 }
 
 }  // namespace
-
-const std::array<ColumnSpec, kColumnCount> kCameraColumns = {{
-    {IDS_COLUMN_FIRST + 0, 35},
-    {IDS_COLUMN_FIRST + 1, 55},
-    {IDS_COLUMN_FIRST + 2, 120},
-    {IDS_COLUMN_FIRST + 3, 100},
-    {IDS_COLUMN_FIRST + 4, 95},
-    {IDS_COLUMN_FIRST + 5, 95},
-    {IDS_COLUMN_FIRST + 6, 85},
-    {IDS_COLUMN_FIRST + 7, 85},
-    {IDS_COLUMN_FIRST + 8, 55},
-    {IDS_COLUMN_FIRST + 9, 55},
-    {IDS_COLUMN_FIRST + 10, 125},
-    {IDS_COLUMN_FIRST + 11, 60},
-    {IDS_COLUMN_FIRST + 12, 60},
-    {IDS_COLUMN_FIRST + 13, 60},
-    {IDS_COLUMN_FIRST + 14, 60},
-    {IDS_COLUMN_FIRST + 15, 130},
-    {IDS_COLUMN_FIRST + 16, 110},
-    {IDS_COLUMN_FIRST + 17, 95},
-}};
 
 const ReplyOrigin& CurrentOrigin(const CameraRow& row) {
   return row.move && row.move->confirmed ? row.move->reply.origin : row.origin;

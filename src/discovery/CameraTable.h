@@ -22,6 +22,8 @@
 
 namespace norvane {
 
+// The window's columns by place; what each shows, how it prints, sorts and
+// is listed is its row in CameraColumns.
 inline constexpr int kColumnCount = 18;
 inline constexpr int COL_NUMBER = 0;
 inline constexpr int COL_FW_VERSION = 1;
@@ -41,13 +43,6 @@ inline constexpr int COL_USER_ID = 14;
 inline constexpr int COL_SEEN_VIA = 15;      // the local interface and address the reply arrived on
 inline constexpr int COL_FLAGS = 16;         // the health flags' names
 inline constexpr int COL_LAST_COMMAND = 17;  // what became of the window's last command to the camera
-
-struct ColumnSpec {
-  int titleStringId;
-  int widthPx;
-};
-// Title and width of every column, in index order.
-extern const std::array<ColumnSpec, kColumnCount> kCameraColumns;
 
 // Another address answering with a listed camera's MAC address. Either the
 // camera took a new address (a lease, an IP change) and its old one falls

@@ -18,7 +18,8 @@ class ColumnSorting {
   ColumnSorting(CameraTable& table, TitleSink showTitle) : m_table(table), m_showTitle(std::move(showTitle)) {}
 
   // A click on column `column`'s title: ascending, or the other way round when
-  // it is already the sorted column. The update column has no order. The
+  // it is already the sorted column, each column by its key and order in
+  // CameraColumns (the update column has none and ignores the click). The
   // table keeps the order: cameras listed later go to their place in it, so
   // the title's marker stays true.
   void OnColumnClick(int column);

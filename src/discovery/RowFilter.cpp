@@ -1,7 +1,8 @@
 #include "discovery/RowFilter.h"
 
-#include <algorithm>
 #include <array>
+
+#include "discovery/CameraColumns.h"
 
 namespace norvane {
 
@@ -33,6 +34,12 @@ bool Contains(std::string_view text, std::string_view needle) {
   return false;
 }
 
+// The text of window column `column` the filter searches: what the window
+// shows in it, for every column of CameraColumns the window has.
+const std::string& FilteredText(const CameraRow& row, int column) {
+  return row.texts[static_cast<std::size_t>(WindowColumn(column).id)];
+}
+
 }  // namespace
 
 std::string FoldFilterCase(std::string_view text) {
@@ -43,17 +50,19 @@ std::string FoldFilterCase(std::string_view text) {
 
 bool RowMatchesFoldedFilter(const CameraRow& row, std::string_view folded) {
   if (folded.empty()) return true;
-  return std::any_of(row.texts.begin(), row.texts.end(),
-                     [folded](const std::string& text) { return Contains(text, folded); });
+  for (int column = 0; column < kColumnCount; ++column) {
+    if (Contains(FilteredText(row, column), folded)) return true;
+  }
+  return false;
 }
 
 std::string FilterSearchText(const CameraRow& row) {
   std::size_t size = 0;
-  for (const std::string& text : row.texts) size += text.size() + 1;
+  for (int column = 0; column < kColumnCount; ++column) size += FilteredText(row, column).size() + 1;
   std::string joined;
   joined.reserve(size);
-  for (const std::string& text : row.texts) {
-    for (const char c : text) joined += FoldCase(c);
+  for (int column = 0; column < kColumnCount; ++column) {
+    for (const char c : FilteredText(row, column)) joined += FoldCase(c);
     joined += kSearchTextSeparator;
   }
   return joined;

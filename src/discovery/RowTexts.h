@@ -14,9 +14,9 @@ namespace norvane {
 // and "-1" as "ffffffff".
 std::string FwVersionText(std::string_view firmware);
 
-// Every column's text for a record listed at row `index`. The user id is shown
-// with its control characters escaped (EscapeForDisplay); the record keeps the
-// exact text.
+// Every column's text for a record listed at row `index`, as each column of
+// the window makes it (CameraColumn::cellText). The user id is shown with its
+// control characters escaped (EscapeForDisplay); the record keeps the exact text.
 std::array<std::string, kColumnCount> MakeRowTexts(const CameraPacket& record, int index);
 
 }  // namespace norvane

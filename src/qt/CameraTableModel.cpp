@@ -4,19 +4,20 @@
 #include <QColor>
 #include <QPalette>
 
+#include "discovery/CameraColumns.h"
 #include "discovery/CameraText.h"
-#include "discovery/ListingFields.h"
 #include "qt/QtText.h"
-#include "res/Strings.h"
 
 namespace norvane::qt {
 
 namespace {
 
-// The column that shows a field of the camera list, or -1.
+// The column that shows a field of the camera list, or -1. The firmware text,
+// which no column shows whole, belongs with the FW Ver. column.
 int ColumnOfField(const std::string& field) {
-  for (const ListingField& listed : kListingFields) {
-    if (field == listed.key) return listed.column == kFirmwareTextField ? COL_FW_VERSION : listed.column;
+  if (field == "firmware") return COL_FW_VERSION;
+  for (const CameraColumn& column : CameraColumns()) {
+    if (IsListed(column) && field == column.key) return column.id;
   }
   return -1;
 }
@@ -28,9 +29,7 @@ const QColor kChangedText(0x20, 0x20, 0x20);
 }  // namespace
 
 CameraTableModel::CameraTableModel(CameraTable& table, QObject* parent) : QAbstractTableModel(parent), m_table(table) {
-  for (const ColumnSpec& column : kCameraColumns) {
-    m_titles << ToQString(LoadString(column.titleStringId));
-  }
+  for (int column = 0; column < kColumnCount; ++column) m_titles << ToQString(WindowColumn(column).title);
   m_table.SetObserver(this);
 }
 
@@ -146,9 +145,17 @@ void CameraTableModel::SetScanMarks(const ScanMarks& marks) {
 
 QVariant CameraTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= m_titles.size()) return {};
-  if (role == Qt::DisplayRole) return m_titles[section];
-  if (role == Qt::TextAlignmentRole) return int(Qt::AlignCenter);
-  return {};
+  const CameraColumn& column = WindowColumn(section);
+  switch (role) {
+    case Qt::DisplayRole: return m_titles[section];
+    case Qt::TextAlignmentRole: return int(Qt::AlignCenter);
+    // A screen reader names the column by its own title, without the sort's
+    // "+ " or "- ", and tells what it shows as the title's tip does.
+    case Qt::AccessibleTextRole: return ToQString(column.title);
+    case Qt::ToolTipRole:
+    case Qt::AccessibleDescriptionRole: return ToQString(column.tooltip);
+    default: return {};
+  }
 }
 
 void CameraTableModel::SetTitle(int column, const QString& title) {

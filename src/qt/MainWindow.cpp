@@ -28,6 +28,7 @@
 #include "qt/AppIcon.h"
 #include "qt/CameraTableModel.h"
 #include "qt/ColumnFitter.h"
+#include "qt/ColumnWidths.h"
 #include "qt/DialogUnits.h"
 #include "qt/InterfaceChooser.h"
 #include "qt/MainWindowLayout.h"
@@ -166,7 +167,7 @@ QTableView* MainWindow::BuildTable(const QRect& geometry) {
   m_table->horizontalHeader()->setSectionsClickable(true);
   m_table->horizontalHeader()->setSectionsMovable(true);  // clicks still sort by the column's own index
   for (int column = 0; column < kColumnCount; ++column) {
-    m_table->setColumnWidth(column, kCameraColumns[static_cast<std::size_t>(column)].widthPx);
+    m_table->setColumnWidth(column, StartingColumnWidth(column, m_table->fontMetrics()));
   }
   m_fitter = new ColumnFitter(*m_table, *m_model,
                               {CameraTableModel::NewCameraFont(), CameraTableModel::GoneCameraFont()});

@@ -13,7 +13,6 @@ inline constexpr int IDS_MENU_DELETE = 105;
 inline constexpr int IDS_MENU_DHCP = 106;
 inline constexpr int IDS_MENU_REBOOT = 107;
 inline constexpr int IDS_MENU_AUTO_IP = 108;
-inline constexpr int IDS_COLUMN_FIRST = 111;  // column i has the title IDS_COLUMN_FIRST + i
 inline constexpr int IDS_MENU_COPY = 140;
 inline constexpr int IDS_MENU_COPY_IP = 141;
 inline constexpr int IDS_MENU_EXPORT = 142;

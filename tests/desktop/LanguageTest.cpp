@@ -19,6 +19,7 @@
 #include "CameraRecords.h"
 #include "DesktopSuites.h"
 #include "commands/AddressSuggestion.h"
+#include "discovery/CameraColumns.h"
 #include "discovery/ShownPhrases.h"
 #include "qt/CoreTexts.h"
 #include "qt/DesktopProgram.h"
@@ -143,8 +144,7 @@ class LanguageTest : public QObject {
     QTableView* table = program.Window().Table();
     QCOMPARE(table->model()->columnCount(), kColumnCount);
     for (int column = 0; column < kColumnCount; ++column) {
-      QCOMPARE(table->model()->headerData(column, Qt::Horizontal).toString(),
-               ToQString(LoadString(IDS_COLUMN_FIRST + column)));
+      QCOMPARE(table->model()->headerData(column, Qt::Horizontal).toString(), ToQString(WindowColumn(column).title));
     }
   }
 

@@ -2,13 +2,14 @@
 // spreadsheet writes of it (CRLF line ends), and refuses anything else with an
 // error that says what is wrong, rather than reading part of it.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "base/CsvText.h"
+#include "discovery/CameraColumns.h"
 #include "discovery/CameraListReader.h"
-#include "discovery/ListingFields.h"
 
 namespace norvane::testing {
 namespace {
@@ -23,7 +24,9 @@ const std::string kRow =
 // One camera as JSON, each field of the listing with a value of its kind.
 nlohmann::json JsonCamera() {
   nlohmann::json camera;
-  for (const ListingField& field : kListingFields) camera[field.key] = "text";
+  for (const CameraColumn& column : CameraColumns()) {
+    if (IsListed(column)) camera[std::string(column.key)] = "text";
+  }
   camera["http_port"] = 80;
   camera["run_time_s"] = 90061u;
   camera["dhcp"] = true;
@@ -73,7 +76,8 @@ TEST(ListingReaderTest, CsvFieldsAndJsonValuesComeBackAsText) {
   EXPECT_EQ(json->at(0).at("run_time_s"), "90061");
   EXPECT_EQ(json->at(0).at("dhcp"), "true");
   EXPECT_EQ(json->at(0).at("flags"), "duplicate MAC, duplicate IP");
-  EXPECT_EQ(json->at(0).size(), kListingFields.size());
+  EXPECT_EQ(json->at(0).size(), static_cast<std::size_t>(std::count_if(CameraColumns().begin(), CameraColumns().end(),
+                                                                       [](const auto& c) { return IsListed(c); })));
 }
 
 TEST(ListingReaderTest, RefusesWhatIsNotACameraListAndSaysWhy) {
