@@ -199,7 +199,8 @@ int CompareSortKeys(const SortKey& a, const SortKey& b, SortOrder order, bool as
     case SortOrder::kNumber: d = (a.number > b.number) - (a.number < b.number); break;
     // By the wrapped difference read as int32: ports more than 2^31 apart sort the other way round.
     case SortOrder::kPort:
-      d = SignOf(static_cast<std::int32_t>(static_cast<std::uint32_t>(a.number) - static_cast<std::uint32_t>(b.number)));
+      d = SignOf(
+          static_cast<std::int32_t>(static_cast<std::uint32_t>(a.number) - static_cast<std::uint32_t>(b.number)));
       break;
     case SortOrder::kEqual:
     case SortOrder::kNone: return 0;

@@ -33,11 +33,11 @@ enum class SortOrder {
 };
 
 struct CameraColumn {
-  int id;                   // COL_* (the window's place), or kNotAWindowColumn
-  std::string_view title;   // the window's title (empty for no window column)
-  std::string_view key;     // the JSON key and CSV column (empty: not in the lists)
-  std::string_view heading; // the aligned table's heading
-  int widthChars;           // how many characters its usual texts take
+  int id;                    // COL_* (the window's place), or kNotAWindowColumn
+  std::string_view title;    // the window's title (empty for no window column)
+  std::string_view key;      // the JSON key and CSV column (empty: not in the lists)
+  std::string_view heading;  // the aligned table's heading
+  int widthChars;            // how many characters its usual texts take
   // The window's text of the column for a record listed at row `index`; a
   // column the table keeps itself (Seen via, Flags, the command outcomes)
   // starts from this text. For a column the window does not show, the

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QTableView>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -12,12 +13,14 @@
 
 #include "CameraRecords.h"
 #include "DesktopSuites.h"
+#include "discovery/CameraColumns.h"
 #include "qt/DesktopProgram.h"
 #include "qt/IpAddressEdit.h"
 #include "qt/QtIpChangeDialog.h"
 #include "qt/QtMacChangeDialog.h"
 #include "qt/QtNotifyDialog.h"
 #include "qt/QtSelectDialog.h"
+#include "qt/QtText.h"
 #include "res/ControlIds.h"
 
 using namespace norvane;
@@ -137,6 +140,36 @@ class AccessibilityTest : public QObject {
       for (QWidget* control : window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) CheckTold(control);
       if (QTest::currentTestFailed()) return;
     }
+  }
+
+  // The column titles are the column table's: a screen reader names each by
+  // its title, also while the sort's "+ " or "- " is in front of it, and
+  // tells what it shows as the title's tip does.
+  void columnTitlesAreNamedAndToldByTheColumnTable() {
+    DesktopProgram program;
+    MainWindow& window = program.Window();
+    window.Dialog().OnCameraReply(testing::MakeReply(1));
+    window.Dialog().OnColumnClick(COL_MAC);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QAbstractItemModel& model = *window.Table()->model();
+    QCOMPARE(model.headerData(COL_MAC, Qt::Horizontal).toString(), QStringLiteral("+ MAC Address"));
+    QAccessibleInterface* table = QAccessible::queryAccessibleInterface(window.Table());
+    QVERIFY(table != nullptr);
+    QStringList names, descriptions, expectedNames, expectedDescriptions;
+    for (int i = 0; i < table->childCount(); ++i) {
+      QAccessibleInterface* cell = table->child(i);
+      if (cell == nullptr || cell->role() != QAccessible::ColumnHeader) continue;
+      names << cell->text(QAccessible::Name);
+      descriptions << cell->text(QAccessible::Description);
+    }
+    for (int column = 0; column < kColumnCount; ++column) {
+      expectedNames << ToQString(WindowColumn(column).title);
+      expectedDescriptions << ToQString(WindowColumn(column).tooltip);
+      QCOMPARE(model.headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString(), expectedDescriptions.back());
+    }
+    QCOMPARE(names, expectedNames);
+    QCOMPARE(descriptions, expectedDescriptions);
   }
 
   void dialogTabOrderAndNames() {

@@ -150,7 +150,9 @@ TEST_F(ColumnsInEveryList, TheListsWriteTheTablesColumnsInItsOrder) {
 
 // A column only a test knows: the camera's MAC address in lower case.
 nlohmann::json ProbeValue(const CameraRow& row) { return FormatMacLower(row.packet.Get(fields::macAddr)); }
-std::string ProbeCell(const CameraPacket& record, int) { return "probe " + FormatMacLower(record.Get(fields::macAddr)); }
+std::string ProbeCell(const CameraPacket& record, int) {
+  return "probe " + FormatMacLower(record.Get(fields::macAddr));
+}
 SortKey ProbeKey(const CameraRow&) { return {}; }
 
 std::vector<CameraColumn> WithProbe(int dropRank) {
@@ -169,8 +171,8 @@ TEST_F(ColumnsInEveryList, ARowAddedToTheTableShowsInEveryList) {
   const auto csv = ParseCsv(csvText);
   ASSERT_TRUE(csv.Ok());
   EXPECT_EQ(csv->front(), ListedKeys(columns));
-  const auto probeAt = static_cast<std::size_t>(
-      std::find(csv->front().begin(), csv->front().end(), "probe") - csv->front().begin());
+  const auto probeAt = static_cast<std::size_t>(std::find(csv->front().begin(), csv->front().end(), "probe") -
+                                                csv->front().begin());
   ASSERT_LT(probeAt, csv->front().size());
   EXPECT_EQ(csv->at(2).at(probeAt), mac);
 
@@ -178,7 +180,8 @@ TEST_F(ColumnsInEveryList, ARowAddedToTheTableShowsInEveryList) {
   EXPECT_EQ(nlohmann::json::parse(jsonText).at(1).at("probe"), mac);
 
   // Both read back by the same table, and not by the one without the column.
-  for (const auto& [format, text] : {std::pair{ListingFormat::Csv, csvText}, std::pair{ListingFormat::Json, jsonText}}) {
+  for (const auto& [format, text] :
+       {std::pair{ListingFormat::Csv, csvText}, std::pair{ListingFormat::Json, jsonText}}) {
     const auto read = ReadCameraList(text, format, columns);
     ASSERT_TRUE(read.Ok()) << read.GetError().Message();
     EXPECT_EQ(read->at(1).at("probe"), mac);
