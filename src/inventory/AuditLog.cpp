@@ -87,7 +87,8 @@ std::string NewRunId() {
   unsigned char random[16] = {};
   if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
     // No randomness: the time and process id keep runs apart well enough.
-    const auto seed = static_cast<unsigned long long>(std::time(nullptr)) ^ (static_cast<unsigned long long>(::getpid()) << 32);
+    const auto seed = static_cast<unsigned long long>(std::time(nullptr)) ^
+                      (static_cast<unsigned long long>(::getpid()) << 32);
     for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(seed >> (8 * (i % 8)));
   }
   static constexpr char kDigits[] = "0123456789abcdef";
@@ -178,8 +179,8 @@ Status AuditLog::RepairTail(std::string& lastHash) {
   AuditRecord repair;
   repair.action = "audit-repair";
   repair.outcome = "repaired";
-  repair.settings = {{"torn_bytes", std::to_string(torn.size())}, {"torn_sha256", Sha256Hex(torn)},
-                     {"kept_in", sidePath}};
+  repair.settings = {
+      {"torn_bytes", std::to_string(torn.size())}, {"torn_sha256", Sha256Hex(torn)}, {"kept_in", sidePath}};
   repair.reason = "a torn last line of " + std::to_string(torn.size()) + " byte(s), left by a crash, was moved to " +
                   sidePath;
   if (Status written = WriteLine(repair, lastHash); !written) return written;
@@ -247,8 +248,9 @@ Result<std::size_t> VerifyAuditLog(const std::string& path) {
     if (record->prevSha256 != expected) {
       return Error{ErrorCode::kMalformedFile,
                    where + " does not chain: it names " + record->prevSha256 + " as the line before it, which is " +
-                       expected + (number == 1 ? " for the first line" : "; line " + std::to_string(number - 1) +
-                                                                               " or an earlier one was changed"),
+                       expected +
+                       (number == 1 ? " for the first line"
+                                    : "; line " + std::to_string(number - 1) + " or an earlier one was changed"),
                    0,
                    {}};
     }

@@ -35,7 +35,8 @@ std::map<std::string, std::string> TextMap(const nlohmann::json& object, const c
   std::map<std::string, std::string> map;
   const auto found = object.find(key);
   if (found == object.end() || !found->is_object()) return map;
-  for (const auto& [name, value] : found->items()) map[name] = value.is_string() ? value.get<std::string>() : value.dump();
+  for (const auto& [name, value] : found->items())
+    map[name] = value.is_string() ? value.get<std::string>() : value.dump();
   return map;
 }
 
@@ -59,8 +60,8 @@ std::string AuditLine(const AuditRecord& record) {
   json["ts"] = record.ts;
   json["run_id"] = record.runId;
   json["seq"] = record.seq;
-  Json actor{{"user", record.actor.user}, {"uid", record.actor.uid}, {"host", record.actor.host},
-             {"via", record.actor.via}};
+  Json actor{
+      {"user", record.actor.user}, {"uid", record.actor.uid}, {"host", record.actor.host}, {"via", record.actor.via}};
   if (!record.actor.task.empty()) actor["ansible_task"] = record.actor.task;
   json["actor"] = std::move(actor);
   json["action"] = record.action;
@@ -153,8 +154,7 @@ const std::string& AuditChainStart() {
 std::string AuditTimestampNow() {
   const auto now = std::chrono::system_clock::now();
   const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-  const auto millis =
-      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   std::tm utc{};
   gmtime_r(&seconds, &utc);
   char text[96];

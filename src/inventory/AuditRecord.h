@@ -34,8 +34,8 @@ struct AuditRecord {
   std::string runId;  // one per process run
   std::int64_t seq = 0;
   AuditActor actor;
-  std::string action;                  // "set-ip", "dhcp", "reboot", "update", "apply", "audit-repair"...
-  std::string mac, address, interface;  // the target
+  std::string action;                           // "set-ip", "dhcp", "reboot", "update", "apply", "audit-repair"...
+  std::string mac, address, interface;          // the target
   std::map<std::string, std::string> settings;  // what was asked
   std::optional<AuditFile> image, plan;
   // Each setting as the camera reported it before the command and after it.

@@ -319,6 +319,7 @@ void CameraOperations::AddCheck(SentCommand& sent, const MacBytes& mac, std::fun
     addresses.push_back(*also);
   }
   sent.witness->Follow(mac, std::move(addresses), clones);
+  NoteCamera(sent, mac);
   sent.cameras.push_back(mac);
   sent.clones.push_back(clones);
   sent.answersAs.push_back(mac);
@@ -334,6 +335,13 @@ void CameraOperations::AddCheck(SentCommand& sent, const MacBytes& mac, std::fun
         }
         return showing >= clones;
       });
+}
+
+void CameraOperations::NoteCamera(SentCommand& sent, const MacBytes& mac,
+                                  std::map<std::string, std::string> request) const {
+  const CameraRow* row = Row(mac);
+  sent.rowsBefore.push_back(row ? std::optional<CameraRow>(*row) : std::nullopt);
+  sent.requests.push_back(std::move(request));
 }
 
 Result<SentCommand> CameraOperations::SetMode(const std::vector<MacBytes>& macs, SelectMode mode, bool on) {
@@ -398,6 +406,7 @@ SentCommand CameraOperations::IpChangeChecks(const IpChange& change) const {
   // several each its own with the next fourth octet and the dialog's gateway
   // (or its own).
   SentCommand sent;
+  sent.action = "set-ip";
   std::set<MacBytes> checked;
   int k = 0;
   for (const CameraPacket& camera : SelectedRecords()) {
@@ -413,6 +422,9 @@ SentCommand CameraOperations::IpChangeChecks(const IpChange& change) const {
           return answer.Get(fields::ipAddr) == address && answer.Get(fields::gateway) == gateway;
         },
         true, address);
+    sent.requests.back() = {{"ip", FormatIpAddr(address)},
+                            {"gateway", FormatIpAddr(gateway)},
+                            {"netmask", FormatIpAddr(record.Get(fields::netMask))}};
   }
   return sent;
 }
@@ -420,11 +432,13 @@ SentCommand CameraOperations::IpChangeChecks(const IpChange& change) const {
 SentCommand CameraOperations::ModeChecks(SelectMode mode, bool on) const {
   const std::uint32_t flag = mode == SelectMode::kDhcp ? FLAG_DHCP : FLAG_AUTO_IP;
   SentCommand sent;
+  sent.action = mode == SelectMode::kDhcp ? "dhcp" : "auto-ip";
   // A camera that leaves or joins DHCP or Auto-IP may take another address,
   // so the witness allows any; two answering at once still dispute it.
   for (const MacBytes& mac : SelectedMacs()) {
     AddCheck(
         sent, mac, [flag, on](const CameraPacket& record) { return record.HasFlag(flag) == on; }, false);
+    sent.requests.back() = {{mode == SelectMode::kDhcp ? "dhcp" : "auto_ip", on ? "true" : "false"}};
   }
   return sent;
 }
@@ -440,6 +454,8 @@ SentCommand CameraOperations::MacChangeChecks(const CameraPacket& command) const
   const std::vector<Ipv4Octets> sources = SourcesOf(mac);
   sent.witness->Follow(mac, sources, clones);
   sent.witness->Follow(newMac, sources, clones);
+  sent.action = "set-mac";
+  NoteCamera(sent, mac, {{"mac", FormatMacUpper(newMac)}});
   sent.cameras.push_back(mac);
   sent.clones.push_back(clones);
   sent.answersAs.push_back(newMac);
@@ -459,7 +475,9 @@ SentCommand CameraOperations::RestartChecks(ListOp op) {
   SentCommand sent;
   sent.witness = NewWitness();
   m_restartWitness = sent.witness;
+  sent.action = op == ListOp::kFactory ? "factory" : "reboot";
   for (const MacBytes& mac : SelectedMacs()) {
+    NoteCamera(sent, mac);
     const int clones = std::max<int>(1, static_cast<int>(m_owners.table.RowsWithMac(mac).size()));
     // Factory settings may bring another address; a reboot keeps the camera's own.
     sent.witness->Follow(mac, op == ListOp::kFactory ? std::vector<Ipv4Octets>{} : SourcesOf(mac), clones);
@@ -485,6 +503,7 @@ std::vector<std::string> CameraOperations::PlanFindings(const std::vector<PlanLi
 
 Result<SentCommand> CameraOperations::ApplyPlan(const std::vector<PlanLine>& lines) {
   SentCommand sent;
+  sent.action = "apply";
   std::vector<CameraPacket> commands;
   for (const PlanLine& line : lines) {
     const CameraRow* row = Row(line.mac);
@@ -507,6 +526,13 @@ Result<SentCommand> CameraOperations::ApplyPlan(const std::vector<PlanLine>& lin
                  answer.HasFlag(FLAG_AUTO_IP) == next.HasFlag(FLAG_AUTO_IP);
         },
         !dhcp, next.Get(fields::ipAddr), dhcp ? std::nullopt : std::optional(next.Get(fields::ipAddr)));
+    sent.requests.back() = {{"ip", FormatIpAddr(next.Get(fields::ipAddr))},
+                            {"netmask", FormatIpAddr(next.Get(fields::netMask))},
+                            {"gateway", FormatIpAddr(next.Get(fields::gateway))},
+                            {"dns1", FormatIpAddr(next.Get(fields::dns1))},
+                            {"dns2", FormatIpAddr(next.Get(fields::dns2))},
+                            {"dhcp", dhcp ? "true" : "false"},
+                            {"auto_ip", next.HasFlag(FLAG_AUTO_IP) ? "true" : "false"}};
   }
   if (sent.cameras.empty()) return Error{ErrorCode::kNotFound, "No camera of the plan is listed", 0, {}};
   if (!commands.empty()) m_owners.bursts.StartCommands(std::move(commands));
@@ -524,11 +550,14 @@ Result<SentCommand> CameraOperations::Update(const std::vector<MacBytes>& macs,
                                              bool retry) {
   Select(macs);
   Rollout& rollout = m_owners.rollout;
+  SentCommand sent;
+  sent.action = "update";
+  sent.image = image;
+  for (const MacBytes& mac : macs) NoteCamera(sent, mac);
   if (const Status started = rollout.Start(std::move(image), plan, retry); !started) {
     // Without the progress port every camera ends in "Fail"; that is the outcome.
     if (!IsProgressPortError(started.GetError())) return started.GetError();
   }
-  SentCommand sent;
   for (const MacBytes& mac : macs) {
     sent.cameras.push_back(mac);
     sent.clones.push_back(1);  // a cloned MAC address is never updated
@@ -580,6 +609,7 @@ std::vector<CameraOutcome> CameraOperations::Verify(const SentCommand& command, 
                             : passed(i)         ? Verdict::kVerified
                                                 : Verdict::kNotVerified;
     outcomes.push_back({command.cameras[i], verdict, clones, command.AnsweredFrom(i)});
+    judged.Emit(command, i, outcomes.back());
   }
   m_restartWatch.reset();
   return outcomes;

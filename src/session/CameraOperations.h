@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/Result.h"
+#include "base/Signal.h"
 #include "commands/AddressingPlan.h"
 #include "commands/CommandBursts.h"
 #include "commands/ListOperations.h"
@@ -75,6 +76,17 @@ struct SentCommand {
   // addresses of a MAC change); the operations feed it every reply for as long
   // as the command is kept.
   std::shared_ptr<AnswerWitness> witness;
+  // What the audit trail tells of it: the command's name ("set-ip", "dhcp",
+  // "auto-ip", "set-mac", "reboot", "factory", "apply", "update") and, one per
+  // camera, its row when the command went out and the settings asked of it
+  // (the keys of the camera list: ip, netmask, gateway, dhcp...).
+  std::string action;
+  std::vector<std::optional<CameraRow>> rowsBefore;
+  std::vector<std::map<std::string, std::string>> requests;
+  // An update's image; an addressing plan's file and its SHA-256, when the
+  // front end read one.
+  std::shared_ptr<const FirmwareImage> image;
+  std::string planFile, planSha256;
 
   // Whether another address answered for camera `i`, and which addresses did.
   bool Disputed(std::size_t i) const;
@@ -94,6 +106,10 @@ class CameraOperations {
     Rollout& rollout;
   };
   explicit CameraOperations(Owners owners);
+
+  // Each camera's outcome of a verified command, as Verify judged it (before
+  // Verify returns): camera `index` of the command.
+  Signal<const SentCommand&, std::size_t, const CameraOutcome&> judged;
 
   // --- On the selected rows, as the window has them ---
 
@@ -250,6 +266,8 @@ class CameraOperations {
   // With `onlyFrom`, only answers from that address count.
   void AddCheck(SentCommand& sent, const MacBytes& mac, std::function<bool(const CameraPacket&)> shows, bool bound,
                 std::optional<Ipv4Octets> also = std::nullopt, std::optional<Ipv4Octets> onlyFrom = std::nullopt) const;
+  // Notes camera `mac`'s row as it is now, and `request`, for the audit trail.
+  void NoteCamera(SentCommand& sent, const MacBytes& mac, std::map<std::string, std::string> request = {}) const;
   // A witness for a new command, fed every reply from now on.
   std::shared_ptr<AnswerWitness> NewWitness() const;
   // The addresses the listed cameras with `mac` answer from (none when not known).

@@ -42,6 +42,10 @@ void CameraSession::Wire() {
   auto fail = [this](const Error& error) { events.failed.Emit(error); };
   // The proof's own searches (the table left alone) are the rollout's
   // business: nobody else hears of their start, phases or end.
+  m_connections += m_operations.judged.Connect(
+      [this](const SentCommand& sent, std::size_t index, const CameraOutcome& outcome) {
+        events.commandJudged.Emit(sent, index, outcome);
+      });
   m_connections += m_scan.events.started.Connect([this] {
     if (Background()) return;
     m_droppedBeforeScan = m_scan.CamerasDropped();
@@ -94,6 +98,7 @@ void CameraSession::Wire() {
     return IsScanning();
   };
   m_marks.finished = [this] {
+    JudgeMarks();
     events.commandSettled.Emit();
     events.changed.Emit();
   };
@@ -109,6 +114,21 @@ void CameraSession::Wire() {
     events.batchEnded.Emit();
     CheckRolloutEnded();
   };
+}
+
+void CameraSession::JudgeMarks() {
+  if (!m_marks.IsFinal() || m_marks.Generation() == m_judgedMarks) return;
+  m_judgedMarks = m_marks.Generation();
+  const SentCommand& sent = m_marks.Sent();
+  const std::vector<std::pair<MacBytes, CommandMark>> marks = m_marks.Marks();
+  for (std::size_t i = 0; i < marks.size() && i < sent.cameras.size(); ++i) {
+    const CommandMark mark = marks[i].second;
+    const Verdict verdict = mark == CommandMark::kApplied || mark == CommandMark::kRestarted ? Verdict::kVerified
+                            : mark == CommandMark::kDisputed                                 ? Verdict::kDisputed
+                                                                                             : Verdict::kNotVerified;
+    const int clones = i < sent.clones.size() ? sent.clones[i] : 1;
+    events.commandJudged.Emit(sent, i, CameraOutcome{sent.cameras[i], verdict, clones, sent.AnsweredFrom(i)});
+  }
 }
 
 void CameraSession::CheckRolloutEnded() {

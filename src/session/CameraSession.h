@@ -103,6 +103,11 @@ class CameraSession {
     Signal<const CameraReply&> replyReceived;  // every valid reply of any scan, judged
     Signal<const Error&> failed;               // something could not be sent or started
     Signal<> commandSettled;                   // the last command's marks became final, or changed after
+    // A camera's outcome of a settings or restart command (camera `index` of
+    // it), told once: when the window's marks first become final, or as a
+    // script's verification judges it. Told before commandSettled and before
+    // Verify returns, so that its record is written before the outcome is shown.
+    Signal<const SentCommand&, std::size_t, const CameraOutcome&> commandJudged;
     Signal<const CameraPacket&, const UpdateProgressMsg&> updateProgress;  // a batch camera's progress
     Signal<const MacBytes&, const std::string&> cameraUpdated;             // a camera's proof settled: its UPDATE text
     Signal<> batchEnded;                                                   // the last camera of a batch has ended
@@ -116,6 +121,8 @@ class CameraSession {
   void NoteScanEnd(bool replySeen, const Status& started);
   bool Background() const { return m_scan.Use() == TableUse::kLeaveAlone; }
   void CheckRolloutEnded();
+  // Tells each camera's final mark as commandJudged, once per marked command.
+  void JudgeMarks();
 
   CameraTransport& m_transport;
   CameraTable m_table;
@@ -130,6 +137,7 @@ class CameraSession {
   ScanReport m_lastScan;
   long m_droppedBeforeScan = 0;            // ScanCycle::CamerasDropped() when the last scan started
   long m_unansweredDroppedBeforeScan = 0;  // ScanCycle::UnansweredDropped() then
+  int m_judgedMarks = 0;                   // the marks' generation last told as commandJudged
   bool m_rolloutRunning = false;           // between a batch's start and the last proof's end
   bool m_closed = false;
   Connections m_connections;

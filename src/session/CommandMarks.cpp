@@ -68,6 +68,7 @@ void CommandMarks::Clear() {
 
 void CommandMarks::Begin(MarkedCommand command, SentCommand sent) {
   Clear();
+  ++m_generation;
   m_command = command;
   m_sent = std::move(sent);
   m_marks.assign(m_sent.cameras.size(), CommandMark::kWaiting);

@@ -78,6 +78,9 @@ class CommandMarks {
   // Stops the restart wait, when the window goes.
   void Stop();
 
+  // The command marked, and a number that changes with each Begin.
+  const SentCommand& Sent() const { return m_sent; }
+  int Generation() const { return m_generation; }
   // The mark of each camera the command went to, in the command's order.
   std::vector<std::pair<MacBytes, CommandMark>> Marks() const;
   // Each camera an IP change or an addressing plan gave another address, that
@@ -123,6 +126,7 @@ class CommandMarks {
 
   MarkedCommand m_command = MarkedCommand::kIpChange;
   Stage m_stage = Stage::kNone;
+  int m_generation = 0;
   SentCommand m_sent;
   std::vector<CommandMark> m_marks;  // one per camera of m_sent
   // One per camera: the addresses its own answers came from when its mark

@@ -1,8 +1,10 @@
 #include "InventoryCommands.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "CommandSteps.h"
 #include "Commands.h"
@@ -13,6 +15,7 @@
 #include "base/JsonText.h"
 #include "base/MachineJson.h"
 #include "discovery/CameraText.h"
+#include "inventory/AuditLog.h"
 
 namespace norvane::cli {
 
@@ -250,7 +253,79 @@ int RunInventory(InventoryUse& use, ListingFormat format, std::optional<Inventor
   return kExitDone;
 }
 
-int RunHistory(InventoryUse& use, ListingFormat format, const MacBytes& mac) {
+namespace {
+
+// "ip: 192.168.0.10 -> 10.0.0.5, gateway: ..." for a record's settings.
+std::string BeforeAfterText(const AuditRecord& record) {
+  std::string text;
+  std::set<std::string> names;
+  for (const auto& [name, value] : record.before) names.insert(name);
+  for (const auto& [name, value] : record.after) names.insert(name);
+  for (const std::string& name : names) {
+    const auto before = record.before.find(name);
+    const auto after = record.after.find(name);
+    text += (text.empty() ? "" : ", ") + ChangeText(name, before == record.before.end() ? "" : before->second,
+                                                    after == record.after.end() ? "" : after->second);
+  }
+  return text;
+}
+
+// The records of `mac` (all when none), at or after `since`; ts sorts as
+// text, all being UTC in one form.
+Result<std::vector<AuditRecord>> AuditRecords(const std::string& path, std::optional<InventoryTime> since,
+                                              const std::optional<std::string>& mac) {
+  Result<std::vector<AuditRecord>> records = ReadAuditLog(path);
+  if (!records) return records;
+  std::vector<AuditRecord> chosen;
+  const std::string from = since ? InventoryTimeText(*since) : std::string();
+  for (AuditRecord& record : *records) {
+    if (mac && record.mac != *mac && record.after.count("mac") == 0) continue;
+    if (mac && record.mac != *mac && record.after.at("mac") != *mac) continue;
+    if (since && record.ts.substr(0, 19) + "Z" < from) continue;
+    chosen.push_back(std::move(record));
+  }
+  return chosen;
+}
+
+std::string ActorText(const AuditRecord& record) {
+  std::string text = record.actor.user + "@" + record.actor.host + " (" + record.actor.via;
+  if (!record.actor.task.empty()) text += ": " + record.actor.task;
+  return text + ")";
+}
+
+}  // namespace
+
+int RunAudit(const std::string& auditPath, ListingFormat format, std::optional<InventoryTime> since,
+             const std::optional<MacBytes>& mac) {
+  const Result<std::vector<AuditRecord>> records = AuditRecords(
+      auditPath, since, mac ? std::optional(FormatMacUpper(*mac)) : std::nullopt);
+  if (!records) return Refused(records.GetError());
+  if (format == ListingFormat::Json) {
+    for (const AuditRecord& record : *records) std::cout << AuditLine(record) << "\n";
+    return kExitDone;
+  }
+  std::vector<Row> rows;
+  for (const AuditRecord& record : *records) {
+    rows.push_back({record.ts, ActorText(record), record.action, record.mac, record.address, BeforeAfterText(record),
+                    record.outcome + (record.reason.empty() ? "" : " (" + record.reason + ")")});
+  }
+  if (format == ListingFormat::Csv) {
+    PrintCsv({"ts", "actor", "action", "mac", "address", "change", "outcome"}, rows);
+    return kExitDone;
+  }
+  PrintTable({"When", "Who", "Action", "MAC Address", "Address", "Change", "Outcome"}, rows);
+  std::cout << records->size() << " record(s) in " << ForStdout(auditPath) << "\n";
+  return kExitDone;
+}
+
+int RunAuditVerify(const std::string& auditPath) {
+  const Result<std::size_t> verified = VerifyAuditLog(auditPath);
+  if (!verified) return Refused(verified.GetError());
+  std::cout << "All " << *verified << " line(s) of " << ForStdout(auditPath) << " chain\n";
+  return kExitDone;
+}
+
+int RunHistory(InventoryUse& use, ListingFormat format, const MacBytes& mac, const std::string& auditPath) {
   Inventory* inventory = use.Get();
   if (inventory == nullptr) return kExitFailed;
   const std::string name = FormatMacUpper(mac);
@@ -258,6 +333,13 @@ int RunHistory(InventoryUse& use, ListingFormat format, const MacBytes& mac) {
   if (!changes) return Refused(changes.GetError());
   const Result<std::vector<CommandEntry>> commands = inventory->Commands(name);
   if (!commands) return Refused(commands.GetError());
+  // No audit log yet is no audit entry; one that cannot be read is said.
+  std::vector<AuditRecord> audit;
+  if (!auditPath.empty() && std::filesystem::exists(auditPath)) {
+    Result<std::vector<AuditRecord>> records = AuditRecords(auditPath, std::nullopt, name);
+    if (!records) return Refused(records.GetError());
+    audit = std::move(*records);
+  }
   if (format == ListingFormat::Json) {
     nlohmann::ordered_json history;
     history[kJsonSchemaKey] = kJsonSchemaVersion;
@@ -272,6 +354,10 @@ int RunHistory(InventoryUse& use, ListingFormat format, const MacBytes& mac) {
            {"detail", command.detail},
            {"outcome", command.outcome},
            {"reason", command.reason.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(command.reason)}});
+    }
+    history["audit"] = nlohmann::ordered_json::array();
+    for (const AuditRecord& record : audit) {
+      history["audit"].push_back(nlohmann::ordered_json::parse(AuditLine(record)));
     }
     std::cout << DumpJson(history, 2) << "\n";
     return kExitDone;
@@ -293,6 +379,13 @@ int RunHistory(InventoryUse& use, ListingFormat format, const MacBytes& mac) {
     std::string text = command.command + (command.detail.empty() ? "" : " " + command.detail) + ": " + command.outcome;
     if (!command.reason.empty()) text += " (" + command.reason + ")";
     lines.push_back({command.at, {InventoryTimeText(command.at), "command", "", text}});
+  }
+  for (const AuditRecord& record : audit) {
+    const std::optional<InventoryTime> at = ParseInventoryTime(record.ts.substr(0, 19) + "Z", 0);
+    std::string text = record.action + " by " + ActorText(record) + ": " + record.outcome;
+    if (const std::string change = BeforeAfterText(record); !change.empty()) text += "; " + change;
+    if (!record.reason.empty()) text += " (" + record.reason + ")";
+    lines.push_back({at.value_or(0), {InventoryTimeText(at.value_or(0)), "audit", record.address, text}});
   }
   std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<Row> rows;

@@ -48,7 +48,15 @@ void RecordResults(InventoryUse& use, const std::string& command, const std::str
 // forgets those not seen since.
 int RunInventory(InventoryUse& use, ListingFormat format, std::optional<InventoryTime> pruneBefore);
 // history MAC: the changes of a camera and the commands it received.
-int RunHistory(InventoryUse& use, ListingFormat format, const MacBytes& mac);
+// With `auditPath` (may be empty: --no-audit), the audit log's records of the camera beside them.
+int RunHistory(InventoryUse& use, ListingFormat format, const MacBytes& mac, const std::string& auditPath = {});
+
+// audit: the audit log's records, those since `since` and of `mac` when given
+// (table, json: one record a line as the log keeps them, csv).
+int RunAudit(const std::string& auditPath, ListingFormat format, std::optional<InventoryTime> since,
+             const std::optional<MacBytes>& mac);
+// audit verify: exit 1 naming the first line that does not chain.
+int RunAuditVerify(const std::string& auditPath);
 // diff: the latest scan against the one before, the last one at or before
 // `since`, or a saved scan list (`baselineText`, scan's JSON); exit 1 when
 // anything differs.

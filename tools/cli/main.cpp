@@ -25,6 +25,7 @@
 #include "base/DisplayText.h"
 #include "dialogs/SelectDlg.h"
 #include "discovery/CameraText.h"
+#include "inventory/AuditRecorder.h"
 #include "net/AtomicFile.h"
 #include "net/BoundedFile.h"
 #include "net/LocalAddresses.h"
@@ -170,6 +171,12 @@ int Run(int argc, char** argv) {
                  "The inventory file every scan and command's outcome is written to (default "
                  "$XDG_DATA_HOME/norvane/inventory.sqlite)");
   app.add_flag("--no-inventory", noInventory, "Neither read nor write an inventory");
+  std::string auditPath;
+  bool noAudit = false;
+  app.add_option("--audit", auditPath,
+                 "The audit log every change made to a camera is appended to (default audit.jsonl beside the "
+                 "inventory)");
+  app.add_flag("--no-audit", noAudit, "Write no audit log");
   bool quiet = false;
   app.add_flag("-v,--verbose", verbose,
                "Say each step on standard error, on a terminal or not, and trace every step of a firmware upload");
@@ -276,6 +283,16 @@ int Run(int argc, char** argv) {
   auto* history = app.add_subcommand("history", "A camera's changes and the commands it received");
   std::string historyMac;
   history->add_option("mac", historyMac, "The camera, by MAC address")->required();
+  auto* audit = app.add_subcommand("audit",
+                                   "The audit log: who changed which camera, when, before and after, and the "
+                                   "outcome");
+  std::string auditSince, auditMac;
+  audit->add_option("--since", auditSince, "Only the records since TIME (2026-12-01, -1d, ...)");
+  audit->add_option("--mac", auditMac, "Only the records of this camera");
+  auto* auditVerify = audit->add_subcommand(
+      "verify",
+      "Check that every line chains to the one before it (exit 1 naming the first "
+      "that does not)");
   auto* diff = app.add_subcommand("diff",
                                   "What differs between the latest scan and the one before (exit status 1 "
                                   "when anything does)");
@@ -361,7 +378,7 @@ int Run(int argc, char** argv) {
 
   Request request;
   // The commands that only read the inventory: no session, no search.
-  const bool reading = *inventoryCommand || *history || *diff;
+  const bool reading = *inventoryCommand || *history || *diff || *audit;
   try {
     network.searchPort = Port(searchPort, "--search-port");
     network.replyPort = Port(replyPort, "--reply-port");
@@ -490,6 +507,26 @@ int Run(int argc, char** argv) {
   // Read-only for the reading commands, but for `inventory --prune-before`.
   InventoryUse inventoryUse(noInventory ? std::string() : inventoryPath, reading && pruneText.empty());
   request.inventory = &inventoryUse;
+  if (auditPath.empty()) auditPath = DefaultAuditPath(inventoryPath);
+  if (*audit) {
+    if (noAudit) {
+      std::cerr << "norvane-cli: audit reads the audit log, which --no-audit turns off\n";
+      return kExitUsage;
+    }
+    if (*auditVerify) return RunAuditVerify(auditPath);
+    std::optional<InventoryTime> since;
+    std::optional<MacBytes> mac;
+    if (!auditSince.empty() && !(since = ParseInventoryTime(auditSince, InventoryNow()))) {
+      std::cerr << "norvane-cli: --since: not a time (2026-12-01, 2026-12-01T08:00:00Z, -1d): " << ForStderr(auditSince)
+                << "\n";
+      return kExitUsage;
+    }
+    if (!auditMac.empty() && !(mac = ParseMac(auditMac))) {
+      std::cerr << "norvane-cli: not a MAC address: " << ForStderr(auditMac) << "\n";
+      return kExitUsage;
+    }
+    return RunAudit(auditPath, request.format, since, mac);
+  }
   if (reading) {
     if (noInventory) {
       std::cerr << "norvane-cli: " << request.command << " reads the inventory, which --no-inventory turns off\n";
@@ -508,7 +545,7 @@ int Run(int argc, char** argv) {
       if (*history) {
         const auto mac = ParseMac(historyMac);
         if (!mac) throw UsageError{"not a MAC address: " + historyMac};
-        return RunHistory(inventoryUse, request.format, *mac);
+        return RunHistory(inventoryUse, request.format, *mac, noAudit ? std::string() : auditPath);
       }
       std::optional<InventoryTime> since;
       if (!sinceText.empty()) {
@@ -528,6 +565,22 @@ int Run(int argc, char** argv) {
   Session session(network, timeouts, verbose);
   if (!session.Start()) return kExitFailed;
   CameraSession& cameras = session.Cameras();
+  // Every change the session makes to a camera is recorded before it is told;
+  // a log that cannot be written is said, and the command still runs and tells its outcome.
+  std::optional<AuditRecorder> auditRecorder;
+  Connection auditFailed;
+  if (!noAudit) {
+    Result<AuditLog> log = AuditLog::Open(auditPath, ProcessActor(*watch ? "watch" : "cli"), NORVANE_VERSION);
+    if (log) {
+      // Under systemd the journal gets each record too.
+      log->AlsoToStderr(std::getenv("JOURNAL_STREAM") != nullptr);
+      auditRecorder.emplace(cameras, std::move(*log));
+      auditFailed = auditRecorder->failed.Connect(
+          [](const Error& error) { std::cerr << "norvane-cli: " << ForStderr(error.Message()) << "\n"; });
+    } else {
+      std::cerr << "norvane-cli: " << ForStderr(log.GetError().Message()) << "; no audit record is written\n";
+    }
+  }
   if (*scan) return RunScan(cameras, request);
   if (*watch) return RunWatch(cameras, session.Loop(), request, watching);
   if (*setIp) return RunSetIp(cameras, request);
