@@ -154,6 +154,7 @@ void CNorvaneDlg::ShowStatusLine() {
   if (const std::string inventory = InventoryStatus(); !inventory.empty()) {
     lastCommand += (lastCommand.empty() ? "" : "  |  ") + inventory;
   }
+  if (!m_auditProblem.empty()) lastCommand += (lastCommand.empty() ? "" : "  |  ") + m_auditProblem;
   // An empty table after a scan that found nobody says why in its own area, in full.
   const ScanDiagnosis& diagnosis = m_session.LastScan().diagnosis;
   std::string note = m_table.RowCount() == 0 && !IsScanning() && !diagnosis.Empty() ? diagnosis.Text() : "";

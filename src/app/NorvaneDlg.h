@@ -27,6 +27,7 @@
 #include "discovery/ScanCycle.h"
 #include "discovery/ScanDiagnosis.h"
 #include "discovery/StatusLine.h"
+#include "inventory/AuditRecorder.h"
 #include "inventory/InventoryKeeper.h"
 #include "inventory/ScanMarks.h"
 #include "net/FileSaver.h"
@@ -160,6 +161,12 @@ class CNorvaneDlg {
   // this thread) and compared with what it remembers; empty `path`: none. A
   // file that cannot be used is told once in the status line, without marks.
   void UseInventory(const std::string& path);
+  // The audit trail: every change made to a camera is appended to the log at
+  // `path` as a record of `actor` (via "window"); empty `path`: none. A log
+  // that cannot be opened or written is told in the status line.
+  void UseAudit(const std::string& path, AuditActor actor = ProcessActor("window"));
+  // Why the audit log could not be opened or written; empty when all is well.
+  const std::string& AuditProblem() const { return m_auditProblem; }
   // What the last whole scan showed against the scans before it; empty while a scan runs.
   const ScanMarks& InventoryMarks() const { return m_inventoryMarks; }
   // The inventory's words in the status line: the marks' counts, or why the file cannot be used.
@@ -248,6 +255,9 @@ class CNorvaneDlg {
   std::unique_ptr<InventoryKeeper> m_inventory;
   ScanMarks m_inventoryMarks;
   std::string m_inventoryProblem;  // why the file cannot be used, once known
+  std::unique_ptr<AuditRecorder> m_audit;
+  Connection m_auditFailed;
+  std::string m_auditProblem;  // why the last record could not be written
   std::chrono::steady_clock::time_point m_scanStart;
   long m_scansStarted = 0;
   int m_scanSearches = 0;  // the searches the scan has sent

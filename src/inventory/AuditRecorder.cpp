@@ -22,6 +22,12 @@ void FillBeforeAfter(AuditRecord& record, const std::map<std::string, std::strin
   }
 }
 
+// Where the camera answered from; its own address when that is not known.
+std::string AddressOf(const SeenCamera& seen) {
+  const auto own = seen.values.find("ip");
+  return seen.source != "0.0.0.0" || own == seen.values.end() ? seen.source : own->second;
+}
+
 std::string ReasonOf(Verdict verdict, const std::vector<Ipv4Octets>& answeredFrom) {
   switch (verdict) {
     case Verdict::kVerified: return {};
@@ -66,7 +72,7 @@ void AuditRecorder::OnJudged(const SentCommand& sent, std::size_t index, const C
   std::map<std::string, std::string> before, after;
   if (index < sent.rowsBefore.size() && sent.rowsBefore[index]) {
     const SeenCamera seen = SeenOf(*sent.rowsBefore[index]);
-    record.address = seen.source;
+    record.address = AddressOf(seen);
     record.interface = seen.interface;
     before = seen.values;
   }
@@ -108,7 +114,7 @@ void AuditRecorder::OnUpdated(const MacBytes& mac, const std::string& text) {
   std::map<std::string, std::string> after;
   if (const CameraRow* row = RowOf(mac, {})) {
     const SeenCamera seen = SeenOf(*row);
-    record.address = seen.source;
+    record.address = AddressOf(seen);
     record.interface = seen.interface;
     after = seen.values;
   }

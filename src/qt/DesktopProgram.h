@@ -23,7 +23,9 @@ namespace norvane::qt {
 
 class DesktopProgram {
  public:
-  explicit DesktopProgram(const std::string& inventoryPath = {}, CBrellUpdater::Debug uploadTrace = nullptr)
+  // `auditPath`: the audit log's (empty: none).
+  explicit DesktopProgram(const std::string& inventoryPath = {}, CBrellUpdater::Debug uploadTrace = nullptr,
+                          const std::string& auditPath = {})
       : m_updates(NetworkSettings{}.progressPort, UpdateTimeouts{}, std::move(uploadTrace)) {
     // The status line tells where the scan searched and why it found nobody.
     CNorvaneDlg& dlg = m_window.Dialog();
@@ -41,6 +43,7 @@ class DesktopProgram {
       m_window.Dialog().InterfaceChosen();
     });
     dlg.UseInventory(inventoryPath);
+    dlg.UseAudit(auditPath);
   }
   DesktopProgram(const DesktopProgram&) = delete;
   DesktopProgram& operator=(const DesktopProgram&) = delete;

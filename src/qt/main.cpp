@@ -39,7 +39,8 @@ bool AnsweredInformationOption(int argc, char** argv) {
     }
     if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
       std::printf(
-          "Usage: norvane [--version] [--help] [-v] [--inventory FILE | --no-inventory] [Qt options]\n"
+          "Usage: norvane [--version] [--help] [-v] [--inventory FILE | --no-inventory]\n"
+          "               [--audit FILE | --no-audit] [Qt options]\n"
           "Find and manage the IP cameras on the local network.\n"
           "  --version         print the version and exit\n"
           "  --help            print this text and exit\n"
@@ -47,8 +48,11 @@ bool AnsweredInformationOption(int argc, char** argv) {
           "                    (also NORVANE_VERBOSE=1 in the environment)\n"
           "  --inventory FILE  remember each whole scan in FILE (default: %s)\n"
           "  --no-inventory    remember nothing, mark nothing\n"
+          "  --audit FILE      append a record of each change made to a camera to FILE\n"
+          "                    (default: audit.jsonl beside the inventory, %s)\n"
+          "  --no-audit        write no audit log\n"
           "See norvane(1) for the window's keys and commands.\n",
-          norvane::DefaultInventoryPath().c_str());
+          norvane::DefaultInventoryPath().c_str(), norvane::DefaultAuditPath(norvane::DefaultInventoryPath()).c_str());
       return true;
     }
   }
@@ -68,11 +72,27 @@ std::string InventoryPathOption(int argc, char** argv) {
   return path;
 }
 
+// The audit log the window appends to: beside the inventory (the default
+// one's with --no-inventory), the one of --audit FILE, none with --no-audit.
+std::string AuditPathOption(int argc, char** argv) {
+  std::string inventory = norvane::DefaultInventoryPath(), path;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--no-audit") return {};
+    if (option == "--audit" && i + 1 < argc) path = argv[++i];
+    if (option.starts_with("--audit=")) path = option.substr(std::strlen("--audit="));
+    if (option == "--inventory" && i + 1 < argc) inventory = argv[i + 1];
+    if (option.starts_with("--inventory=")) inventory = option.substr(std::strlen("--inventory="));
+  }
+  return path.empty() ? norvane::DefaultAuditPath(inventory) : path;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (AnsweredInformationOption(argc, argv)) return 0;
   const std::string inventoryPath = InventoryPathOption(argc, argv);
+  const std::string auditPath = AuditPathOption(argc, argv);
   // Read before Qt takes its own options out of argv.
   const bool traceUploads = norvane::qt::UploadTraceAsked(argc, argv, std::getenv("NORVANE_VERBOSE"));
   QApplication app(argc, argv);
@@ -93,7 +113,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  norvane::qt::DesktopProgram program(inventoryPath, norvane::qt::UploadTraceSink(traceUploads));
+  norvane::qt::DesktopProgram program(inventoryPath, norvane::qt::UploadTraceSink(traceUploads), auditPath);
 
   norvane::qt::MainWindow& window = program.Window();
   QObject::connect(&guard, &norvane::qt::InstanceGuard::raiseRequested, &window,

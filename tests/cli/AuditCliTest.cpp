@@ -39,8 +39,8 @@ class AuditCliTest : public ::testing::Test {
 TEST_F(AuditCliTest, AnIpChangeIsAuditedAndTheChainBreaksWhereALineWasChanged) {
   CamsimProcess fleet({"--cameras", "2"});
   ASSERT_EQ(fleet.Error(), "");
-  const ProgramResult changed =
-      Cli({"set-ip", "02:4E:56:00:00:01", "02:4E:56:00:00:02", "--ip", "127.10.0.51", "--consecutive"});
+  const ProgramResult changed = Cli(
+      {"set-ip", "02:4E:56:00:00:01", "02:4E:56:00:00:02", "--ip", "127.10.0.51", "--consecutive"});
   ASSERT_EQ(changed.exitCode, 0) << changed.err;
 
   // The log beside the inventory: one record per camera, one JSON line each.

@@ -29,8 +29,8 @@ offered() {
 
 sorted() { printf '%s\n' "$@" | LC_ALL=C sort; }
 
-commands="scan set-ip dhcp auto-ip reboot factory set-mac update apply inventory history diff watch"
-common="--interface --timeout --format --search-port --reply-port --progress-port --inventory --no-inventory --verbose --quiet --help --version"
+commands="scan set-ip dhcp auto-ip reboot factory set-mac update apply inventory history audit diff watch"
+common="--interface --timeout --format --search-port --reply-port --progress-port --inventory --no-inventory --audit --no-audit --verbose --quiet --help --version"
 choosing="--all --ip --from --dry-run"
 update="--file --parallel --canary --max-failures --retry --force --expect-version --reinstall --return-timeout --write-limit --report $choosing"
 
@@ -39,6 +39,8 @@ cases=(
   "the commands|''|$commands"
   "commands by prefix|s|scan set-ip set-mac"
   "diff's options|diff --|--since --baseline $common"
+  "audit's check of its chain|audit ''|verify"
+  "audit's options|audit --|--since --mac $common"
   "watch's options|watch --|--every --seconds --gone-after --events --metrics $common"
   "apply's options after its plan|apply plan.csv --|--force --dry-run --parallel --report $common"
   "the common options|--|$common"
