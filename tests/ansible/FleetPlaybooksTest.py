@@ -20,6 +20,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import unittest.mock
 
 import jsonschema
 
@@ -77,9 +78,12 @@ class FakeModule:
         self.answer = answer
         self.version = version
         self.commands = []
+        self.environments = []
+        self._name = "norvane.fleet.set_ip"
 
-    def run_command(self, cmd, check_rc=False):
+    def run_command(self, cmd, check_rc=False, environ_update=None):
         self.commands.append(cmd)
+        self.environments.append(environ_update or {})
         return self.version if cmd[-1:] == ["--version"] else self.answer
 
     def fail_json(self, **fields):
@@ -121,6 +125,18 @@ class CliRunnerTest(unittest.TestCase):
         self.assertEqual(cli.command(["scan"]), ["norvane-cli", "--format", "json", "--no-inventory", "scan"])
         failed = self.failure(self.cli, (0, "", ""), inventory_file="/x", no_inventory=True)
         self.assertIn("exclude each other", failed["msg"])
+
+    def test_the_audit_log_is_told_the_task_each_command_runs_for(self):
+        answer = (0, json.dumps({"schema": 1, "cameras": []}), "")
+        for told, task in [(None, "norvane.fleet.set_ip"), ("Give the lobby cameras their addresses",
+                                                               "Give the lobby cameras their addresses")]:
+            with self.subTest(told=told):
+                with unittest.mock.patch.dict(os.environ, {} if told is None else {"NORVANE_ANSIBLE_TASK": told}):
+                    if told is None:
+                        os.environ.pop("NORVANE_ANSIBLE_TASK", None)
+                    module, cli = self.cli(answer)
+                    cli.run(["scan"], sends=False)
+                self.assertEqual(module.environments[-1], {"NORVANE_ANSIBLE_TASK": task})
 
     def test_each_camera_choice_becomes_its_arguments(self):
         self.assertEqual(self.cli(all=True)[1].camera_choice(), ["--all"])

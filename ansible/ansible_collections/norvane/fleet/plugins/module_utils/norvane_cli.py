@@ -16,6 +16,7 @@ from __future__ import absolute_import, division, print_function
 __metaclass__ = type
 
 import json
+import os
 import re
 
 # The JSON version this collection reads: norvane-cli raises it when a field
@@ -230,7 +231,12 @@ class NorvaneCli:
         result that cannot be read say nothing changed."""
         self.check_version()
         cmd = self.command(subcommand)
-        rc, stdout, stderr = self.module.run_command(cmd, check_rc=False)
+        # The audit log names Ansible as the actor, with the task: Ansible
+        # gives a module no task name of its own, so the one a play sets in
+        # NORVANE_ANSIBLE_TASK (environment:), else the module's name.
+        task = os.environ.get("NORVANE_ANSIBLE_TASK") or getattr(self.module, "_name", "") or "ansible"
+        rc, stdout, stderr = self.module.run_command(cmd, check_rc=False,
+                                                     environ_update={"NORVANE_ANSIBLE_TASK": task})
         facts = dict(cmd=cmd, rc=rc, stderr=stderr)
         if rc == EXIT_USAGE:
             self.module.fail_json(msg="norvane-cli refused the command line, nothing was sent: %s"
