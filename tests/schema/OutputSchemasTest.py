@@ -106,6 +106,16 @@ class OutputSchemas(unittest.TestCase):
 
         # What the documents say, beyond their shape: the run really reached
         # the cases the schemas have branches for.
+        # The audit log of the commands above: each line a record, the camera's under its history.
+        with self.subTest("audit"):
+            lines = [json.loads(line) for line in self.cli("audit").splitlines() if line.strip()]
+            self.assertTrue(lines)
+            for line in lines:
+                self.assertValid(line, "audit-record")
+            self.assertTrue({"dhcp", "apply", "update"} <= {line["action"] for line in lines})
+            for record in documents["history"]["audit"]:
+                self.assertValid(record, "audit-record")
+
         outcomes = {camera["outcome"] for camera in documents["update"]["cameras"]}
         self.assertEqual({"updated", "failed"}, outcomes)
         self.assertIn("duplicate MAC", {flag for camera in documents["scan"] for flag in camera["flags"]})
