@@ -7,6 +7,7 @@
 #include "app/NorvaneDlg.h"
 #include "base/DisplayText.h"
 #include "commands/AddressingPlan.h"
+#include "inventory/AuditRecord.h"
 #include "net/BoundedFile.h"
 #include "update/UploadRequest.h"
 
@@ -107,7 +108,7 @@ bool CNorvaneDlg::ApplyPlan() {
     return false;
   }
   EnableCommandButtons(false);
-  Result<SentCommand> sent = operations.ApplyPlan(sending);
+  Result<SentCommand> sent = operations.ApplyPlan(sending, {*path, Sha256Hex(*text)});
   if (!sent) {
     ShowError(sent.GetError());
     EnableCommandButtons(true);

@@ -501,9 +501,11 @@ std::vector<std::string> CameraOperations::PlanFindings(const std::vector<PlanLi
   return findings;
 }
 
-Result<SentCommand> CameraOperations::ApplyPlan(const std::vector<PlanLine>& lines) {
+Result<SentCommand> CameraOperations::ApplyPlan(const std::vector<PlanLine>& lines, const PlanFile& file) {
   SentCommand sent;
   sent.action = "apply";
+  sent.planFile = file.path;
+  sent.planSha256 = file.sha256;
   std::vector<CameraPacket> commands;
   for (const PlanLine& line : lines) {
     const CameraRow* row = Row(line.mac);

@@ -58,6 +58,11 @@ struct IpSettings {
   std::optional<Ipv4Octets> mask, dns1, dns2;
 };
 
+// An addressing plan's file, by its path and the SHA-256 of its text.
+struct PlanFile {
+  std::string path, sha256;
+};
+
 // How long a script verifies a command unless told otherwise; the window
 // gives restarting cameras as long to answer again.
 inline constexpr std::chrono::seconds kDefaultVerifyTime{10};
@@ -232,7 +237,8 @@ class CameraOperations {
   // checked by an answer from its planned address showing every planned
   // setting (with DHCP on, from any address the camera may take). Lines
   // whose camera is not listed are left out of the command.
-  Result<SentCommand> ApplyPlan(const std::vector<PlanLine>& lines);
+  // `file`: the plan's file and the SHA-256 of its text, for the audit trail.
+  Result<SentCommand> ApplyPlan(const std::vector<PlanLine>& lines, const PlanFile& file = {});
 
   // A rollout to the cameras (Rollout::Start), checked by each camera's proof.
   Result<SentCommand> Update(const std::vector<MacBytes>& macs, const std::string& imagePath);

@@ -5,6 +5,7 @@ Runs inside a private network namespace (the caller wraps it). Paths come
 from the environment: NORVANE_CLI, NORVANE_CAMSIM, NORVANE_SCHEMA_DIR.
 """
 
+import hashlib
 import json
 import os
 import signal
@@ -113,6 +114,14 @@ class OutputSchemas(unittest.TestCase):
             for line in lines:
                 self.assertValid(line, "audit-record")
             self.assertTrue({"dhcp", "apply", "update"} <= {line["action"] for line in lines})
+            # A plan's and an image's records name the file by the hash of what was read.
+            for action, field, path in [("apply", "plan", plan), ("update", "image", image)]:
+                with open(path, "rb") as file:
+                    digest = hashlib.sha256(file.read()).hexdigest()
+                records = [line for line in lines if line["action"] == action]
+                self.assertTrue(records, action)
+                for record in records:
+                    self.assertEqual(record["request"][field]["sha256"], digest, action)
             for record in documents["history"]["audit"]:
                 self.assertValid(record, "audit-record")
 

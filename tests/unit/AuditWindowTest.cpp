@@ -53,8 +53,7 @@ TEST_F(AuditWindowTest, AnIpChangeInTheWindowIsAuditedPerCameraBeforeItIsShown) 
   fleet.ignoringSettings = {2};
   ListFleetAndSelect({1, 2});
   std::size_t linesWhenSettled = 0;
-  const Connection settled =
-      dlg.Session().events.commandSettled.Connect([&] { linesWhenSettled = LinesIn(log); });
+  const Connection settled = dlg.Session().events.commandSettled.Connect([&] { linesWhenSettled = LinesIn(log); });
   ChangeIpTo(150);
   EXPECT_EQ(linesWhenSettled, 2u) << "the records are written before the outcome is told";
 

@@ -129,7 +129,7 @@ int RunApply(CameraSession& session, const Request& request) {
       changes[line->mac] = PlanChange(row->packet, *line);
     }
     if (sending.empty()) continue;
-    const Result<SentCommand> sent = operations.ApplyPlan(sending);
+    const Result<SentCommand> sent = operations.ApplyPlan(sending, {request.planPath, request.planSha256});
     if (!sent) return Refused(sent.GetError());
     const std::vector<CameraOutcome> outcomes = AwaitOutcomes(operations, request, *sent,
                                                               "of lines " + std::to_string(sending.front().line) +

@@ -66,6 +66,7 @@ struct Request {
   // became of each line; request.force sends despite the plan's findings
   std::vector<PlanLine> planLines;
   std::string planPath;
+  std::string planSha256;  // of the plan's text, for the audit trail
 };
 
 // The commands other than scan first find their cameras: those named (each

@@ -414,6 +414,7 @@ int Run(int argc, char** argv) {
                          "; nothing was sent"};
       }
       request.planLines = std::move(lines.Value());
+      request.planSha256 = Sha256Hex(text);
       request.planPath = planPath;
     }
     if (!*scan && !*apply && !*watch && !reading) {
