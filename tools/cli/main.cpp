@@ -567,10 +567,11 @@ int Run(int argc, char** argv) {
   if (!session.Start()) return kExitFailed;
   CameraSession& cameras = session.Cameras();
   // Every change the session makes to a camera is recorded before it is told;
-  // a log that cannot be written is said, and the command still runs and tells its outcome.
+  // a log that cannot be written is said, and the command still runs and tells
+  // its outcome. A scan changes nothing and leaves the log alone.
   std::optional<AuditRecorder> auditRecorder;
   Connection auditFailed;
-  if (!noAudit) {
+  if (!noAudit && !*scan) {
     Result<AuditLog> log = AuditLog::Open(auditPath, ProcessActor(*watch ? "watch" : "cli"), NORVANE_VERSION);
     if (log) {
       // Under systemd the journal gets each record too.
