@@ -133,7 +133,9 @@ AuditLog::AuditLog(std::string path, UniqueFd fd, AuditActor actor, std::string 
       m_fd(std::move(fd)),
       m_actor(std::move(actor)),
       m_version(std::move(version)),
-      m_runId(NewRunId()) {}
+      m_runId(NewRunId()),
+      // Under systemd standard error goes to the journal, which then gets each record too.
+      m_stderr(std::getenv("JOURNAL_STREAM") != nullptr) {}
 
 Result<AuditLog> AuditLog::Open(const std::string& path, AuditActor actor, std::string version) {
   std::error_code ignored;

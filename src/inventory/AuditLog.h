@@ -39,7 +39,8 @@ class AuditLog {
   // version and the hash of the line before, and appends the record as one
   // line. An error when it could not be written whole.
   Status Append(AuditRecord record);
-  // Also writes each appended line to standard error (for the journal, under systemd).
+  // Also writes each appended line to standard error: on from the start
+  // under systemd ($JOURNAL_STREAM set), whose journal then gets it.
   void AlsoToStderr(bool on) { m_stderr = on; }
 
   const std::string& Path() const { return m_path; }

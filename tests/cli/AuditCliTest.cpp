@@ -78,8 +78,24 @@ TEST_F(AuditCliTest, AnIpChangeIsAuditedAndTheChainBreaksWhereALineWasChanged) {
   const ProgramResult onlyOne = Cli({"audit", "--mac", "02:4E:56:00:00:01", "--format", "csv"});
   EXPECT_EQ(std::count(onlyOne.out.begin(), onlyOne.out.end(), '\n'), 1 + 1) << onlyOne.out;
 
-  // A second run chains on; then one byte of line 1 is changed.
-  ASSERT_EQ(Cli({"dhcp", "off", "02:4E:56:00:00:01"}).exitCode, 0);
+  // A second run chains on, from Ansible under systemd: the record names the
+  // task, and goes to standard error (the journal) too.
+  ::setenv("NORVANE_ANSIBLE_TASK", "Leave DHCP off", 1);
+  ::setenv("JOURNAL_STREAM", "8:4242", 1);
+  const ProgramResult fromAnsible = Cli({"dhcp", "off", "02:4E:56:00:00:01"});
+  ::unsetenv("NORVANE_ANSIBLE_TASK");
+  ::unsetenv("JOURNAL_STREAM");
+  ASSERT_EQ(fromAnsible.exitCode, 0) << fromAnsible.err;
+  EXPECT_NE(fromAnsible.err.find(R"("action":"dhcp")"), std::string::npos) << fromAnsible.err;
+  const ProgramResult ofCamera = Cli({"audit", "--format", "json", "--mac", "02:4E:56:00:00:01"});
+  std::istringstream ofCameraLines(ofCamera.out);
+  std::string last;
+  for (std::string line; std::getline(ofCameraLines, line);) last = line;
+  const nlohmann::json latest = nlohmann::json::parse(last);
+  EXPECT_EQ(latest["action"], "dhcp");
+  EXPECT_EQ(latest["actor"]["via"], "ansible");
+  EXPECT_EQ(latest["actor"]["ansible_task"], "Leave DHCP off");
+  EXPECT_EQ(latest["after"]["dhcp"], "false");
   const ProgramResult verified = Cli({"audit", "verify"});
   EXPECT_EQ(verified.exitCode, 0) << verified.err;
   EXPECT_NE(verified.out.find("All 3 line(s)"), std::string::npos) << verified.out;
@@ -94,6 +110,16 @@ TEST_F(AuditCliTest, AnIpChangeIsAuditedAndTheChainBreaksWhereALineWasChanged) {
   const ProgramResult broken = Cli({"audit", "verify"});
   EXPECT_EQ(broken.exitCode, 1);
   EXPECT_NE(broken.err.find("line 2 does not chain"), std::string::npos) << broken.err;
+}
+
+// A record that cannot be written is told, and the command's outcome still is.
+TEST_F(AuditCliTest, AnAppendThatFailsIsToldAndTheOutcomeStillIs) {
+  CamsimProcess fleet({"--cameras", "1"});
+  ASSERT_EQ(fleet.Error(), "");
+  const ProgramResult changed = Cli({"--audit", "/dev/full", "set-ip", "02:4E:56:00:00:01", "--ip", "127.10.0.61"});
+  EXPECT_EQ(changed.exitCode, 0) << changed.err;
+  EXPECT_NE(changed.out.find("verified"), std::string::npos) << changed.out;
+  EXPECT_NE(changed.err.find("The audit log /dev/full cannot be written"), std::string::npos) << changed.err;
 }
 
 }  // namespace

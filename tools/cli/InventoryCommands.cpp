@@ -297,8 +297,11 @@ std::string ActorText(const AuditRecord& record) {
 
 int RunAudit(const std::string& auditPath, ListingFormat format, std::optional<InventoryTime> since,
              const std::optional<MacBytes>& mac) {
-  const Result<std::vector<AuditRecord>> records = AuditRecords(
-      auditPath, since, mac ? std::optional(FormatMacUpper(*mac)) : std::nullopt);
+  // No log yet: nothing has been changed through this program (verify says so, failing).
+  const Result<std::vector<AuditRecord>> records =
+      std::filesystem::exists(auditPath)
+          ? AuditRecords(auditPath, since, mac ? std::optional(FormatMacUpper(*mac)) : std::nullopt)
+          : Result<std::vector<AuditRecord>>(std::vector<AuditRecord>{});
   if (!records) return Refused(records.GetError());
   if (format == ListingFormat::Json) {
     for (const AuditRecord& record : *records) std::cout << AuditLine(record) << "\n";

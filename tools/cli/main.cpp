@@ -574,8 +574,6 @@ int Run(int argc, char** argv) {
   if (!noAudit && !*scan) {
     Result<AuditLog> log = AuditLog::Open(auditPath, ProcessActor(*watch ? "watch" : "cli"), NORVANE_VERSION);
     if (log) {
-      // Under systemd the journal gets each record too.
-      log->AlsoToStderr(std::getenv("JOURNAL_STREAM") != nullptr);
       auditRecorder.emplace(cameras, std::move(*log));
       auditFailed = auditRecorder->failed.Connect(
           [](const Error& error) { std::cerr << "norvane-cli: " << ForStderr(error.Message()) << "\n"; });
