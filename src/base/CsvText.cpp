@@ -44,8 +44,8 @@ class CsvScanner {
   Result<std::string> Field() { return m_text.substr(m_at, 1) == "\"" ? QuotedField() : PlainField(); }
 
   Error Malformed(const std::string& what) const {
-    return Error{ErrorCode::kMalformedFile, "Not a readable CSV file", 0,
-                 "line " + std::to_string(m_line) + ": " + what};
+    return MakeError(ErrorCode::kMalformedFile, "Not a readable CSV file",
+                     "line " + std::to_string(m_line) + ": " + what);
   }
 
  private:

@@ -46,6 +46,10 @@ std::string Error::Message() const {
   return reason.empty() ? text : text + " (" + reason + ")";
 }
 
+Error MakeError(ErrorCode code, std::string text, std::string context) {
+  return SystemError(code, std::move(text), 0, std::move(context));
+}
+
 Error SystemError(ErrorCode code, std::string text, int systemError, std::string context) {
   return Error{code, std::move(text), systemError, std::move(context)};
 }

@@ -53,6 +53,11 @@ struct [[nodiscard]] Error {
   std::string Message() const;
 };
 
+// An Error the system gave no reason for: every Error without an errno is made here.
+Error MakeError(ErrorCode code, std::string text, std::string context = {});
+// An Error whose reason is the system's error `systemError` (an errno value; 0: none).
+Error SystemError(ErrorCode code, std::string text, int systemError, std::string context = {});
+
 // Success, or an Error.
 class [[nodiscard]] Status {
  public:
@@ -64,7 +69,7 @@ class [[nodiscard]] Status {
   const Error& GetError() const { return m_error; }
 
  private:
-  Error m_error{ErrorCode::kCancelled, {}, 0, {}};
+  Error m_error = MakeError(ErrorCode::kCancelled, {});
   bool m_failed = false;
 };
 
@@ -89,8 +94,5 @@ class [[nodiscard]] Result {
  private:
   std::variant<T, Error> m_value;
 };
-
-// An Error whose reason is the system's error `systemError` (an errno value).
-Error SystemError(ErrorCode code, std::string text, int systemError, std::string context = {});
 
 }  // namespace norvane

@@ -28,8 +28,8 @@ constexpr std::array<std::pair<std::string_view, Column>, 8> kColumns = {{
 }};
 
 Error LineError(int line, const std::string& what) {
-  return Error{ErrorCode::kMalformedFile, "line " + std::to_string(line) + ": " + what, 0,
-               "line " + std::to_string(line) + ": " + what};
+  return MakeError(ErrorCode::kMalformedFile, "line " + std::to_string(line) + ": " + what,
+                   "line " + std::to_string(line) + ": " + what);
 }
 
 std::string_view Trimmed(std::string_view text) {

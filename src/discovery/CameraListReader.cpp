@@ -13,7 +13,7 @@ namespace norvane {
 namespace {
 
 Error NotACameraList(std::string why) {
-  return Error{ErrorCode::kMalformedFile, "Not a camera list", 0, std::move(why)};
+  return MakeError(ErrorCode::kMalformedFile, "Not a camera list", std::move(why));
 }
 
 // The keys of the listed columns, in their order.

@@ -86,7 +86,7 @@ constexpr const char* kMigrations[] = {
 constexpr int kSchemaVersion = static_cast<int>(std::size(kMigrations));
 
 Error InventoryError(const std::string& path, const std::string& reason) {
-  return Error{ErrorCode::kInventory, "The inventory " + path + " cannot be used", 0, reason};
+  return MakeError(ErrorCode::kInventory, "The inventory " + path + " cannot be used", reason);
 }
 
 // The columns every camera query reads, in this order.

@@ -144,7 +144,7 @@ Status ScanWriter::Add(const std::vector<SeenCamera>& cameras) {
       m_addCamera.Bind(1, camera.mac).Bind(2, camera.source).Bind(3, camera.interface).Bind(4, m_at).Bind(5, m_at);
       m_addCamera.Bind(6, record);
       const Result<bool> made = m_addCamera.Step();
-      if (!made || !*made) return Failed(made ? Error{ErrorCode::kInventory, "no camera id", 0, {}} : made.GetError());
+      if (!made || !*made) return Failed(made ? MakeError(ErrorCode::kInventory, "no camera id") : made.GetError());
       id = m_addCamera.Int(0);
       m_addCamera.Reset();
       m_known.emplace(identity, Known{id, camera.interface, record, m_at, false});

@@ -9,12 +9,12 @@ namespace norvane {
 namespace {
 
 Error DbError(sqlite3* db, const std::string& what) {
-  if (db == nullptr) return Error{ErrorCode::kInventory, what, 0, "out of memory"};
+  if (db == nullptr) return MakeError(ErrorCode::kInventory, what, "out of memory");
   // For a failure of the file itself the system's reason is kept too (a full
   // disk, a read-only file system); for others the last system error is stale.
   const int kind = sqlite3_extended_errcode(db) & 0xff;
   const bool fileFailed = kind == SQLITE_IOERR || kind == SQLITE_FULL || kind == SQLITE_CANTOPEN;
-  return Error{ErrorCode::kInventory, what, fileFailed ? sqlite3_system_errno(db) : 0, sqlite3_errmsg(db)};
+  return SystemError(ErrorCode::kInventory, what, fileFailed ? sqlite3_system_errno(db) : 0, sqlite3_errmsg(db));
 }
 
 }  // namespace

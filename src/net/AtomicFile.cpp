@@ -92,7 +92,7 @@ Target TargetAt(const std::string& path) {
 }
 
 Error NotARegularFile(const std::string& path) {
-  return Error{ErrorCode::kFileWrite, "Cannot write the file", 0, path + ": it is not a regular file"};
+  return MakeError(ErrorCode::kFileWrite, "Cannot write the file", path + ": it is not a regular file");
 }
 
 }  // namespace
@@ -119,11 +119,12 @@ Status WriteFileAtomically(const std::string& path, std::string_view contents) {
 }
 
 Status CheckFileWritable(const std::string& path) {
-  if (path.empty()) return Error{ErrorCode::kFileWrite, "Cannot write the file", 0, "no file was named"};
-  if (path.back() == '/') return Error{ErrorCode::kFileWrite, "Cannot write the file", 0, path + ": it names a folder"};
+  if (path.empty()) return MakeError(ErrorCode::kFileWrite, "Cannot write the file", "no file was named");
+  if (path.back() == '/')
+    return MakeError(ErrorCode::kFileWrite, "Cannot write the file", path + ": it names a folder");
   switch (TargetAt(path)) {
     case Target::kReplaceable: break;
-    case Target::kFolder: return Error{ErrorCode::kFileWrite, "Cannot write the file", 0, path + ": it is a folder"};
+    case Target::kFolder: return MakeError(ErrorCode::kFileWrite, "Cannot write the file", path + ": it is a folder");
     case Target::kNotARegularFile: return NotARegularFile(path);
   }
   const TemporaryFile file(path);
@@ -163,7 +164,7 @@ Status ReservedFile::Reserve(const std::string& path, std::uint64_t size) {
 }
 
 Status ReservedFile::Commit(std::string_view contents) {
-  if (m_file == nullptr) return Error{ErrorCode::kFileWrite, "Cannot write the file", 0, "no file was reserved"};
+  if (m_file == nullptr) return MakeError(ErrorCode::kFileWrite, "Cannot write the file", "no file was reserved");
   auto failed = [&](int error) -> Status {
     return SystemError(ErrorCode::kFileWrite, "Cannot write the file", error, m_path);
   };

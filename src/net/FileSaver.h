@@ -16,7 +16,7 @@
 namespace norvane {
 
 // What a save asked for while another is under way is told.
-inline Error SaveUnderWay() { return Error{ErrorCode::kBusy, "A save is under way", 0, {}}; }
+inline Error SaveUnderWay() { return MakeError(ErrorCode::kBusy, "A save is under way"); }
 
 class FileSaver {
  public:

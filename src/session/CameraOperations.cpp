@@ -29,7 +29,7 @@ std::vector<Ipv4Octets> ThisComputersAddresses() {
 Error FindingsError(ErrorCode code, const std::vector<std::string>& findings) {
   std::string text;
   for (const std::string& line : findings) text += (text.empty() ? "" : "\n") + line;
-  return Error{code, text, 0, {}};
+  return MakeError(code, text);
 }
 
 }  // namespace
@@ -89,14 +89,14 @@ std::vector<CameraPacket> CameraOperations::SelectedRecords() const {
 Status CameraOperations::StartOrStopScan() { return m_owners.scans.StartOrStop(); }
 
 Status CameraOperations::StartIpChange(const IpChange& change) {
-  if (m_owners.table.SelectedCount() == 0) return Error{ErrorCode::kNoSelection, "No camera selected", 0, {}};
+  if (m_owners.table.SelectedCount() == 0) return MakeError(ErrorCode::kNoSelection, "No camera selected");
   if (Status allowed = CanChangeIp(); !allowed) return allowed;
   m_owners.bursts.StartIpChange(change);
   return {};
 }
 
 Status CameraOperations::StartModeChange(SelectMode mode, bool on) {
-  if (m_owners.table.SelectedCount() == 0) return Error{ErrorCode::kNoSelection, "No camera selected", 0, {}};
+  if (m_owners.table.SelectedCount() == 0) return MakeError(ErrorCode::kNoSelection, "No camera selected");
   ModeChoices& choices = m_owners.bursts.Choices();
   (mode == SelectMode::kDhcp ? choices.dhcpOn : choices.autoIpOn) = on;
   m_owners.bursts.StartModeChange(mode);
@@ -105,14 +105,14 @@ Status CameraOperations::StartModeChange(SelectMode mode, bool on) {
 
 Status CameraOperations::StartMacChange(const CameraPacket& command) {
   if (m_owners.table.SelectedCount() != 1) {
-    return Error{ErrorCode::kNotOneCamera, "MAC Change is possible just One Selected.", 0, {}};
+    return MakeError(ErrorCode::kNotOneCamera, "MAC Change is possible just One Selected.");
   }
   m_owners.bursts.StartMacChange(command);
   return {};
 }
 
 Status CameraOperations::RestartSelected(ListOp op) {
-  if (m_owners.table.SelectedCount() == 0) return Error{ErrorCode::kNoSelection, "No camera selected", 0, {}};
+  if (m_owners.table.SelectedCount() == 0) return MakeError(ErrorCode::kNoSelection, "No camera selected");
   const ModeChoices& choices = m_owners.bursts.Choices();
   m_owners.listOps.Run(op, choices, nullptr);
   m_owners.listOps.Run(ListOp::kDelete, choices, nullptr);
@@ -121,7 +121,7 @@ Status CameraOperations::RestartSelected(ListOp op) {
 
 Status CameraOperations::CanChangeIp() const {
   for (const CameraPacket& camera : SelectedRecords()) {
-    if (camera.HasFlag(FLAG_DHCP)) return Error{ErrorCode::kDhcpOn, "Please Change DHCP Mode OFF", 0, {}};
+    if (camera.HasFlag(FLAG_DHCP)) return MakeError(ErrorCode::kDhcpOn, "Please Change DHCP Mode OFF");
   }
   return {};
 }
@@ -132,7 +132,7 @@ Status CameraOperations::RefuseClones(const std::vector<MacBytes>& macs) const {
   std::string text;
   for (const std::string& line : DescribeClones(clones)) text += (text.empty() ? "" : "; ") + line;
   text += ": a command to a MAC address reaches every camera that answers with it";
-  return Error{ErrorCode::kClonedMac, text, 0, {}};
+  return MakeError(ErrorCode::kClonedMac, text);
 }
 
 Status CameraOperations::Search(std::chrono::milliseconds limit, const std::function<bool()>& enough,
@@ -261,7 +261,7 @@ void CameraOperations::Select(const std::vector<MacBytes>& macs) {
 
 Result<IpChange> CameraOperations::CheckedIpChange(const std::vector<MacBytes>& macs, const IpSettings& settings,
                                                    bool force) {
-  if (macs.empty() || Row(macs[0]) == nullptr) return Error{ErrorCode::kNotFound, "Camera not listed", 0, {}};
+  if (macs.empty() || Row(macs[0]) == nullptr) return MakeError(ErrorCode::kNotFound, "Camera not listed");
   Select(macs);
   IpChange change;
   change.packet = Row(macs[0])->packet;
@@ -353,7 +353,7 @@ Result<SentCommand> CameraOperations::SetMode(const std::vector<MacBytes>& macs,
 
 Result<CameraPacket> CameraOperations::CheckedMacChange(const MacBytes& mac, const MacBytes& newMac, bool force) const {
   const CameraRow* row = Row(mac);
-  if (row == nullptr) return Error{ErrorCode::kNotFound, "Camera not listed", 0, {}};
+  if (row == nullptr) return MakeError(ErrorCode::kNotFound, "Camera not listed");
   CameraPacket command = row->packet;
   command.Set(fields::newMacAddr, newMac);
   if (!force) {
@@ -379,7 +379,7 @@ Status CameraOperations::CanUpdate(const std::vector<MacBytes>& macs) {
 
 Result<SentCommand> CameraOperations::Restart(const std::vector<MacBytes>& macs, ListOp op) {
   for (const MacBytes& mac : macs) {
-    if (Row(mac) == nullptr) return Error{ErrorCode::kNotFound, "Camera not listed", 0, {}};
+    if (Row(mac) == nullptr) return MakeError(ErrorCode::kNotFound, "Camera not listed");
   }
   Select(macs);
   SentCommand sent = RestartChecks(op);
@@ -536,7 +536,7 @@ Result<SentCommand> CameraOperations::ApplyPlan(const std::vector<PlanLine>& lin
                             {"dhcp", dhcp ? "true" : "false"},
                             {"auto_ip", next.HasFlag(FLAG_AUTO_IP) ? "true" : "false"}};
   }
-  if (sent.cameras.empty()) return Error{ErrorCode::kNotFound, "No camera of the plan is listed", 0, {}};
+  if (sent.cameras.empty()) return MakeError(ErrorCode::kNotFound, "No camera of the plan is listed");
   if (!commands.empty()) m_owners.bursts.StartCommands(std::move(commands));
   return sent;
 }

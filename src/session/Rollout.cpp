@@ -13,7 +13,7 @@ namespace {
 
 // An update names its image first of all.
 Status RequireImagePath(const std::string& imagePath) {
-  if (imagePath.empty()) return Error{ErrorCode::kNoImagePath, " Not Found Update File Path ", 0, {}};
+  if (imagePath.empty()) return MakeError(ErrorCode::kNoImagePath, " Not Found Update File Path ");
   return {};
 }
 
@@ -83,7 +83,7 @@ Status Rollout::CanUpdateSelection() const {
   for (int cursor = table.FirstSelectedCursor(); cursor != 0;) {
     const CameraRow& camera = table.Row(table.NextSelected(cursor));
     if (!addresses.insert(camera.texts[COL_IP]).second || !macs.insert(camera.packet.Get(fields::macAddr)).second) {
-      return Error{ErrorCode::kSameIpOrMac, "Please Check Same IP or MAC", 0, {}};
+      return MakeError(ErrorCode::kSameIpOrMac, "Please Check Same IP or MAC");
     }
   }
   for (int cursor = table.FirstSelectedCursor(); cursor != 0;) {
@@ -101,19 +101,17 @@ Status Rollout::CanUpdateSelection() const {
     } else {
       why = "its record gives the HTTP port " + std::to_string(camera.packet.Get(fields::httpPort));
     }
-    return Error{ErrorCode::kAddressInDoubt,
-                 "Cannot update " + mac + ": " + why + ". The image goes only to the address a camera answers from.",
-                 0,
-                 {}};
+    return MakeError(ErrorCode::kAddressInDoubt, "Cannot update " + mac + ": " + why +
+                                                     ". The image goes only to the address a camera answers from.");
   }
   if (const std::vector<CloneGroup> clones = FindSelectedClones(table); !clones.empty()) {
     std::string text = "Cannot update a camera whose MAC address another camera shares: ";
     const std::vector<std::string> lines = DescribeClones(clones);
     for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "; " : "") + lines[i];
     text += ". The update ends with a command addressed by MAC, which every one of them would take.";
-    return Error{ErrorCode::kClonedMac, text, 0, {}};
+    return MakeError(ErrorCode::kClonedMac, text);
   }
-  if (m_owners.batch.IsRunning()) return Error{ErrorCode::kBusy, "An update is under way", 0, {}};
+  if (m_owners.batch.IsRunning()) return MakeError(ErrorCode::kBusy, "An update is under way");
   return {};
 }
 
@@ -201,7 +199,7 @@ void Rollout::SelectForRetry() {
 }
 
 Status Rollout::Retry() {
-  if (!m_image) return Error{ErrorCode::kNoImagePath, " Not Found Update File Path ", 0, {}};
+  if (!m_image) return MakeError(ErrorCode::kNoImagePath, " Not Found Update File Path ");
   SelectForRetry();
   return Start(m_image, m_plan, true);
 }

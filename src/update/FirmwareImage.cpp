@@ -17,7 +17,7 @@ namespace norvane {
 namespace {
 
 Error BadImage(const std::string& path, const std::string& why, int systemError = 0) {
-  return Error{ErrorCode::kBadImage, "The firmware image cannot be sent: " + why, systemError, path};
+  return SystemError(ErrorCode::kBadImage, "The firmware image cannot be sent: " + why, systemError, path);
 }
 
 std::string Sha256Hex(const ImageBytes& bytes) {

@@ -32,7 +32,7 @@ UpdateBatch::UpdateBatch(EventLoop& loop, UpdateBackend& backend, CameraTranspor
 void UpdateBatch::Post(int batch, UpdateProgressMsg msg) { m_messages->AddOne(BatchMessage{batch, std::move(msg)}); }
 
 Status UpdateBatch::Start(const std::vector<Camera>& cameras, const std::string& imagePath, const RolloutPlan& plan) {
-  if (m_running) return Error{ErrorCode::kBusy, "An update is under way", 0, {}};
+  if (m_running) return MakeError(ErrorCode::kBusy, "An update is under way");
   return Start(cameras, LoadFirmwareImage(imagePath), plan);
 }
 
@@ -40,7 +40,7 @@ Status UpdateBatch::Start(const std::vector<Camera>& cameras, std::shared_ptr<co
                           const RolloutPlan& plan) {
   // One batch at a time: starting another would stop cameras in the middle of
   // taking their image.
-  if (m_running) return Error{ErrorCode::kBusy, "An update is under way", 0, {}};
+  if (m_running) return MakeError(ErrorCode::kBusy, "An update is under way");
   m_running = true;
   const int batch = ++m_batch;
   m_slots.clear();

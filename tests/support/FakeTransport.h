@@ -17,7 +17,7 @@ class FakeTransport final : public CameraTransport {
   explicit FakeTransport(EventLoop& loop) : m_loop(loop) {}
 
   Status OpenSendSocket() override {
-    if (!sendSocketWorks) return Error{ErrorCode::kSendSocket, "Send Socket Create Failed!", 0, {}};
+    if (!sendSocketWorks) return MakeError(ErrorCode::kSendSocket, "Send Socket Create Failed!");
     return {};
   }
   Status SendPacket(const CameraPacket& record) override {
@@ -26,12 +26,12 @@ class FakeTransport final : public CameraTransport {
     return {};
   }
   Status OpenReceiveSocket() override {
-    if (!receiveSocketWorks) return Error{ErrorCode::kReceiveBind, "Recv Socket Binding Failed!", 0, {}};
+    if (!receiveSocketWorks) return MakeError(ErrorCode::kReceiveBind, "Recv Socket Binding Failed!");
     receiveSocketOpen = true;
     return {};
   }
   Status StartReceiveThread(ReplyHandler onReplies) override {
-    if (!receiveThreadStarts) return Error{ErrorCode::kReceiveThread, "Recv Thread Create Failed!", 0, {}};
+    if (!receiveThreadStarts) return MakeError(ErrorCode::kReceiveThread, "Recv Thread Create Failed!");
     m_replySeen = false;
     m_scanning = true;
     m_onReplies = std::move(onReplies);

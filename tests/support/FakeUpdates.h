@@ -19,7 +19,7 @@ class FakeUpdates final : public UpdateBackend {
   Status OpenProgressListener() override {
     ++listenerOpened;
     if (listenerProblem.empty()) return {};
-    return Error{ErrorCode::kProgressBind, listenerProblem, 0, {}};
+    return MakeError(ErrorCode::kProgressBind, listenerProblem);
   }
   void CloseProgressListener() override { ++listenerClosed; }
   std::unique_ptr<UploadJob> StartUpload(const UploadTarget& target, std::shared_ptr<const FirmwareImage> image,

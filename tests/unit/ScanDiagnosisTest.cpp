@@ -115,8 +115,8 @@ TEST(ScanDiagnosis, NamesEachReasonThatAppliesOrCannotBeRuledOut) {
   const UdpPortUse free;
   const UdpPortUse heldByListener{true, {{300, "listener"}}};
   const UdpPortUse heldUnseen{true, {}};
-  const Error taken{ErrorCode::kReceiveBind, "Recv Socket Binding Failed!", EADDRINUSE, "port 59164"};
-  const Error noThread{ErrorCode::kReceiveThread, "Recv Thread Create Failed!", EAGAIN, {}};
+  const Error taken = SystemError(ErrorCode::kReceiveBind, "Recv Socket Binding Failed!", EADDRINUSE, "port 59164");
+  const Error noThread = SystemError(ErrorCode::kReceiveThread, "Recv Thread Create Failed!", EAGAIN);
   const std::string none = "No camera answered the search.";
   const std::string firewall =
       "A firewall may drop the cameras' answers: check with `sudo nft list ruleset` and let UDP port 59164 in.";

@@ -17,7 +17,7 @@ namespace norvane::cli {
 namespace {
 
 Error NotAMacList(std::string why) {
-  return Error{ErrorCode::kMalformedFile, "Not a list of cameras", 0, std::move(why)};
+  return MakeError(ErrorCode::kMalformedFile, "Not a list of cameras", std::move(why));
 }
 
 // A text of the file, quoted in an error: escaped, as it may be anything.

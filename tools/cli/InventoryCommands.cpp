@@ -115,31 +115,27 @@ nlohmann::ordered_json ChangeJson(const CameraChange& change) {
 // no source address: the address in each camera's record stands for it.
 Result<std::vector<InventoryCamera>> ReadBaseline(const std::string& text) {
   if (!JsonNestsWithin(text)) {
-    return Error{ErrorCode::kMalformedFile,
-                 "not a list of cameras as scan --format json writes it: " + JsonTooDeepText(),
-                 0,
-                 {}};
+    return MakeError(ErrorCode::kMalformedFile,
+                     "not a list of cameras as scan --format json writes it: " + JsonTooDeepText());
   }
   nlohmann::json list = nlohmann::json::parse(text, nullptr, false);
   if (list.is_discarded() || !list.is_array()) {
-    return Error{ErrorCode::kMalformedFile, "not a list of cameras as scan --format json writes it", 0, {}};
+    return MakeError(ErrorCode::kMalformedFile, "not a list of cameras as scan --format json writes it");
   }
   std::vector<InventoryCamera> cameras;
   for (const auto& item : list) {
     if (!item.is_object() || !item.contains("mac") || !item["mac"].is_string()) {
-      return Error{ErrorCode::kMalformedFile, "a camera without its mac", 0, {}};
+      return MakeError(ErrorCode::kMalformedFile, "a camera without its mac");
     }
     InventoryCamera& camera = cameras.emplace_back();
     const auto mac = ParseMac(item["mac"].get<std::string>());
-    if (!mac) return Error{ErrorCode::kMalformedFile, "not a MAC address: " + item["mac"].get<std::string>(), 0, {}};
+    if (!mac) return MakeError(ErrorCode::kMalformedFile, "not a MAC address: " + item["mac"].get<std::string>());
     camera.mac = FormatMacUpper(*mac);
     // Lists saved before the version was carried have none.
     if (const auto version = item.find(kJsonSchemaKey); version != item.end() && *version != kJsonSchemaVersion) {
-      return Error{
+      return MakeError(
           ErrorCode::kMalformedFile,
-          "a list of version " + version->dump() + "; this tool reads version " + std::to_string(kJsonSchemaVersion),
-          0,
-          {}};
+          "a list of version " + version->dump() + "; this tool reads version " + std::to_string(kJsonSchemaVersion));
     }
     for (const auto& [key, value] : item.items()) {
       if (key == "mac" || key == "fw_ver" || key == "run_time_s" || key == "seen_via" || key == kJsonSchemaKey) {
@@ -414,8 +410,7 @@ int RunDiff(InventoryUse& use, ListingFormat format, std::optional<InventoryTime
   std::string against;
   if (baselineText) {
     const Result<std::vector<InventoryCamera>> baseline = ReadBaseline(*baselineText);
-    if (!baseline)
-      return Refused(Error{baseline.GetError().code, baselineName + ": " + baseline.GetError().text, 0, {}});
+    if (!baseline) return Refused(MakeError(baseline.GetError().code, baselineName + ": " + baseline.GetError().text));
     Result<std::vector<InventoryCamera>> latest = inventory->LatestScan();
     if (!latest) return Refused(latest.GetError());
     // The saved list names the address in each record: the latest scan's the same.
