@@ -166,10 +166,25 @@ int main(int argc, char** argv) {
     handOverTimeSinceBeat += spent;
     ++handOversSinceBeat;
   };
-  program.Loop().onPostedTaskDone = handedOver;
-  program.Loop().onTimerTickDone = [&](int id, std::chrono::nanoseconds spent) {
-    if (id == norvane::TIMER_REPLY_TURN) handedOver(spent);
-  };
+  // The window shows a whole scan's marks in the posted task that brings them
+  // from the inventory: that task's time is the time it took to show them.
+  bool marksJustShown = false;
+  qint64 marksShownUs = 0;  // the longest the window took to show a scan's marks
+  const norvane::Connection postedTimed = program.Loop().events.postedTaskDone.Connect(
+      [&](std::chrono::nanoseconds spent) {
+        if (marksJustShown) {
+          marksJustShown = false;
+          marksShownUs = std::max<qint64>(marksShownUs,
+                                          std::chrono::duration_cast<std::chrono::microseconds>(spent).count());
+          return;
+        }
+        handedOver(spent);
+      });
+  const norvane::Connection tickTimed = program.Loop().events.timerTickDone.Connect(
+      [&](int id, std::chrono::nanoseconds spent) {
+        marksJustShown = false;  // marks cleared as a scan starts: not a whole scan's
+        if (id == norvane::TIMER_REPLY_TURN) handedOver(spent);
+      });
 
   norvane::bench::StallWatch stalls(scan);
   qint64 longestScanStallUs = 0;
@@ -185,15 +200,11 @@ int main(int argc, char** argv) {
   scan.start();
   stalls.Begin("during the scan");
   qint64 allListedMs = -1, scanEndedMs = -1, marksBackMs = -1;
-  const std::function<void()> showMarks = window.Dialog().onInventoryMarks;
-  qint64 marksShownUs = 0;  // the longest the window took to show a scan's marks
-  window.Dialog().onInventoryMarks = [&] {
-    QElapsedTimer showing;
-    showing.start();
-    if (showMarks) showMarks();
-    marksShownUs = std::max(marksShownUs, showing.nsecsElapsed() / 1000);
+  // Told after the window's own listener has shown the marks.
+  const norvane::Connection marksTold = window.Dialog().events.inventoryMarks.Connect([&] {
+    marksJustShown = !window.Dialog().IsScanning();
     if (scanEndedMs >= 0 && marksBackMs < 0) marksBackMs = scan.elapsed();
-  };
+  });
   // When the peak was reached, read on every watch tick.
   long peakSeenKiB = 0;
   qint64 peakSeenAtMs = -1;

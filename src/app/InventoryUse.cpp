@@ -110,7 +110,7 @@ void CNorvaneDlg::CopyScanRows() {
 
 void CNorvaneDlg::SetInventoryMarks(ScanMarks marks) {
   m_inventoryMarks = std::move(marks);
-  if (onInventoryMarks) onInventoryMarks();
+  events.inventoryMarks.Emit();
   RequestStatusLine();
 }
 

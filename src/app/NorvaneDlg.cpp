@@ -36,35 +36,33 @@ CNorvaneDlg::CNorvaneDlg(Ports ports)
 }
 
 void CNorvaneDlg::Present() {
-  CameraSession::Events& events = m_session.events;
-  m_connections += events.scanStarted.Connect([this] {
+  CameraSession::Events& session = m_session.events;
+  m_connections += session.scanStarted.Connect([this] {
     m_scanAfterBurst = false;
     SwitchCommandButtons(false);
     OnScanStartedForInventory();
   });
-  m_connections += events.scanPhase.Connect([this](ScanPhase phase) { ShowScanPhase(phase); });
-  m_connections += events.scanProgress.Connect([this](int searches) {
+  m_connections += session.scanPhase.Connect([this](ScanPhase phase) { ShowScanPhase(phase); });
+  m_connections += session.scanProgress.Connect([this](int searches) {
     m_view.SetProgress(searches, SCAN_TICKS);
     // Back to 0 when the searches stop: the most sent tells a whole scan.
     m_scanSearches = std::max(m_scanSearches, searches);
   });
   // An update keeps the command group off until its last camera has ended.
-  m_connections += events.scanEnded.Connect([this](bool replySeen) {
+  m_connections += session.scanEnded.Connect([this](bool replySeen) {
     if (replySeen && !IsUpdating()) SwitchCommandButtons(true);
     RecordWholeScan();
   });
-  m_connections += events.failed.Connect([this](const Error& error) { ShowError(error); });
-  m_connections += events.replyReceived.Connect([this](const CameraReply& reply) {
-    if (onReplyReceived) onReplyReceived(reply.record);
-  });
-  m_connections += events.updateProgress.Connect([this](const CameraPacket& camera, const UpdateProgressMsg& msg) {
-    if (onUpdateProgress) onUpdateProgress(camera, msg);
-  });
+  m_connections += session.failed.Connect([this](const Error& error) { ShowError(error); });
+  m_connections += session.replyReceived.Connect(
+      [this](const CameraReply& reply) { events.replyReceived.Emit(reply.record); });
+  m_connections += session.updateProgress.Connect(
+      [this](const CameraPacket& camera, const UpdateProgressMsg& msg) { events.updateProgress.Emit(camera, msg); });
   // A scan under way gives the buttons back when it ends.
-  m_connections += events.batchEnded.Connect([this] {
+  m_connections += session.batchEnded.Connect([this] {
     if (!IsScanning()) EnableCommandButtons(true);
   });
-  m_connections += events.changed.Connect([this] { RequestStatusLine(); });
+  m_connections += session.changed.Connect([this] { RequestStatusLine(); });
   m_connections += m_session.Rollouts().events.settled.Connect(
       [this](const MacBytes& /*camera*/, const std::string& /*text*/) { RequestStatusLine(); });
 }

@@ -140,13 +140,18 @@ class CNorvaneDlg {
   void OnUpdateProgress(const UpdateProgressMsg& msg) { m_session.Batch().OnUpdateProgress(msg); }
   bool EndUpdateIfDone() { return m_session.Batch().EndUpdateIfDone(); }
 
-  // Told about every search reply, the listed ones and the repeats the table
-  // drops: for front ends that follow how a camera answers search after
-  // search, which the table's rows do not show.
-  std::function<void(const CameraPacket& reply)> onReplyReceived;
-  // Told about each progress message of a batch camera, with that camera's
-  // record from the batch's start: for front ends that follow cameras, not rows.
-  std::function<void(const CameraPacket& camera, const UpdateProgressMsg& msg)> onUpdateProgress;
+  struct Events {
+    // Every search reply, the listed ones and the repeats the table drops:
+    // for front ends that follow how a camera answers search after search,
+    // which the table's rows do not show.
+    Signal<const CameraPacket&> replyReceived;
+    // Each progress message of a batch camera, with that camera's record from
+    // the batch's start: for front ends that follow cameras, not rows.
+    Signal<const CameraPacket&, const UpdateProgressMsg&> updateProgress;
+    // The inventory's marks changed: a scan started, or a whole scan was compared.
+    Signal<> inventoryMarks;
+  };
+  Events events;
   // For the status line, set by the front end: the interfaces a scan searches
   // on (read as it starts), and why a scan found nobody or could not start
   // (asked once its receive side has closed). Either may be empty.
@@ -171,8 +176,6 @@ class CNorvaneDlg {
   const ScanMarks& InventoryMarks() const { return m_inventoryMarks; }
   // The inventory's words in the status line: the marks' counts, or why the file cannot be used.
   std::string InventoryStatus() const;
-  // Told when those marks change: a scan started, or a whole scan was compared.
-  std::function<void()> onInventoryMarks;
 
   // The session the window presents, and its owners, for front ends and tests that look closer.
   CameraSession& Session() { return m_session; }

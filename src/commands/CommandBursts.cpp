@@ -95,7 +95,7 @@ void CommandBursts::Tick(Burst& burst) {
     case TIMER_MAC_CHANGE: m_listOps.Run(ListOp::kMacChange, m_choices, m_macCommand ? &*m_macCommand : nullptr); break;
     case TIMER_PLAN:
       for (const CameraPacket& command : m_commands) {
-        if (const Status sent = m_transport.SendPacket(command); !sent && failed) failed(sent.GetError());
+        if (const Status sent = m_transport.SendPacket(command); !sent) events.failed.Emit(sent.GetError());
       }
       break;
     default: break;
@@ -107,13 +107,13 @@ void CommandBursts::End(Burst& burst) {
   if (burst.timerId == TIMER_IP_CHANGE) m_ipChange.reset();
   if (burst.timerId == TIMER_MAC_CHANGE) m_macCommand.reset();
   if (burst.timerId == TIMER_PLAN) m_commands.clear();
-  if (ended) ended();
+  events.ended.Emit();
 }
 
 bool CommandBursts::SendIpChange(int count, bool continuous, const CameraPacket* packet, bool keepOwnGateways) {
   if (packet == nullptr) return false;
   auto send = [this](const CameraPacket& record) {
-    if (const Status sent = m_transport.SendPacket(record); !sent && failed) failed(sent.GetError());
+    if (const Status sent = m_transport.SendPacket(record); !sent) events.failed.Emit(sent.GetError());
   };
   if (count == 1) {
     CameraPacket command = *packet;

@@ -4,11 +4,11 @@
 // the commands of an addressing plan (each camera its own).
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <vector>
 
 #include "base/Result.h"
+#include "base/Signal.h"
 #include "commands/ListOperations.h"
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
@@ -74,9 +74,11 @@ class CommandBursts {
   const std::optional<IpChange>& IpCommand() const { return m_ipChange; }
   const std::optional<CameraPacket>& MacCommand() const { return m_macCommand; }
 
-  // A burst has sent its five: a scan follows, to find out what took.
-  std::function<void()> ended;
-  std::function<void(const Error&)> failed;
+  struct Events {
+    Signal<> ended;               // a burst has sent its five: a scan follows, to find out what took
+    Signal<const Error&> failed;  // a datagram could not be sent
+  };
+  Events events;
 
  private:
   struct Burst {

@@ -37,7 +37,7 @@ void ListOperations::OpenWebPage(const CameraRow& row) {
 }
 
 void ListOperations::Send(const CameraPacket& record) {
-  if (const Status sent = m_transport.SendPacket(record); !sent && failed) failed(sent.GetError());
+  if (const Status sent = m_transport.SendPacket(record); !sent) events.failed.Emit(sent.GetError());
 }
 
 int ListOperations::Run(ListOp op, const ModeChoices& choices, const CameraPacket* macCommand) {

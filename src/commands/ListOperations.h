@@ -7,6 +7,7 @@
 
 #include <string>
 #include "base/Result.h"
+#include "base/Signal.h"
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
 
@@ -62,8 +63,10 @@ class ListOperations {
   // reach the browser.
   void OpenWebPage(const CameraRow& row);
 
-  // Told when a datagram could not be sent.
-  std::function<void(const Error&)> failed;
+  struct Events {
+    Signal<const Error&> failed;  // a datagram could not be sent
+  };
+  Events events;
 
  private:
   void Send(const CameraPacket& record);

@@ -55,11 +55,11 @@ MainWindow::MainWindow(EventLoop& loop, CameraTransport& transport, UpdateBacken
   BuildControls();
   BuildFilterBar();
   // The marks of a whole scan against the inventory, as the core hands them on.
-  m_dlg->onInventoryMarks = [this] {
+  m_marksShown = m_dlg->events.inventoryMarks.Connect([this] {
     m_model->SetScanMarks(m_dlg->InventoryMarks());
     // The gone cameras' rows come after the table's own, with the marks.
     m_fitter->MeasureRows(m_dlg->Table().RowCount(), m_model->rowCount() - 1);
-  };
+  });
   ApplyAccessibleTexts(*this, MainWindowAccessibleTexts(), [this](int id) { return Control(id); });
   ChainFocus();
   const DialogUnits du(font);
@@ -86,7 +86,7 @@ MainWindow::MainWindow(EventLoop& loop, CameraTransport& transport, UpdateBacken
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
-  m_dlg->onInventoryMarks = nullptr;  // the model goes first
+  m_marksShown.Disconnect();  // the model goes first
   m_dlg->OnDestroy();
   m_table->setModel(nullptr);
 }

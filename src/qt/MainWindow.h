@@ -109,6 +109,7 @@ class MainWindow final : public QWidget, public MainView, public MessagePresente
   std::unique_ptr<CameraTableModel> m_model;
   ShownRowsModel* m_shown = nullptr;  // owned by the view
   ColumnFitter* m_fitter = nullptr;   // owned by the view
+  Connection m_marksShown;            // the inventory's marks reach the model and the fitter
   std::map<int, QWidget*> m_controls;
   QTableView* m_table = nullptr;
   QLineEdit* m_filterField = nullptr;

@@ -9,10 +9,10 @@ void QtEventLoop::Post(Task task) {
   QMetaObject::invokeMethod(
       m_context,
       [this, task = std::move(task)] {
-        if (!onPostedTaskDone) return task();
+        if (events.postedTaskDone.Empty()) return task();
         const auto start = std::chrono::steady_clock::now();
         task();
-        onPostedTaskDone(std::chrono::steady_clock::now() - start);
+        events.postedTaskDone.Emit(std::chrono::steady_clock::now() - start);
       },
       Qt::QueuedConnection);
 }
@@ -27,10 +27,10 @@ EventLoop::TimerHandle QtEventLoop::SetTimer(int id, std::chrono::milliseconds p
       auto found = m_timers.find(id);
       if (found == m_timers.end() || !found->second.timer->isActive()) return;
       Task onTick = found->second.onTick;
-      if (!onTimerTickDone) return onTick();
+      if (events.timerTickDone.Empty()) return onTick();
       const auto start = std::chrono::steady_clock::now();
       onTick();
-      onTimerTickDone(id, std::chrono::steady_clock::now() - start);
+      events.timerTickDone.Emit(id, std::chrono::steady_clock::now() - start);
     });
     it = m_timers.emplace(id, Timer{timer, {}}).first;
   }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 
+#include "base/Signal.h"
 #include "ports/EventLoop.h"
 
 namespace norvane::qt {
@@ -20,10 +21,13 @@ class QtEventLoop final : public EventLoop {
   void KillTimer(int id) override;
   bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) override;
 
-  // Measurement hooks: when set, told how long each posted task, and each
-  // tick of a timer (by its id), ran.
-  std::function<void(std::chrono::nanoseconds)> onPostedTaskDone;
-  std::function<void(int id, std::chrono::nanoseconds)> onTimerTickDone;
+  // For measurements: how long each posted task, and each tick of a timer
+  // (by its id), ran; nothing is timed while nobody listens.
+  struct Events {
+    Signal<std::chrono::nanoseconds> postedTaskDone;
+    Signal<int, std::chrono::nanoseconds> timerTickDone;
+  };
+  Events events;
 
  private:
   struct Timer {

@@ -84,24 +84,24 @@ void CameraSession::Wire() {
     events.replyReceived.Emit(reply);
     events.changed.Emit();  // a refreshed row may change its flags, a full table drops the camera
   });
-  m_listOps.failed = fail;
-  m_bursts.failed = fail;
-  m_batch.failed = fail;
+  m_connections += m_listOps.events.failed.Connect(fail);
+  m_connections += m_bursts.events.failed.Connect(fail);
+  m_connections += m_batch.events.failed.Connect(fail);
   // A scan follows the burst to find out what took: one of its own, or the
   // one already running, which the burst's end never stops.
-  m_bursts.ended = [this] {
+  m_connections += m_bursts.events.ended.Connect([this] {
     m_marks.OnBurstEnded(m_bursts);
     if (!IsScanning()) (void)StartScan();  // a failure is told as an event
-  };
+  });
   m_marks.searchAgain = [this] {
     (void)StartScan();  // a failure is told as an event
     return IsScanning();
   };
-  m_marks.finished = [this] {
+  m_connections += m_marks.events.finished.Connect([this] {
     JudgeMarks();
     events.commandSettled.Emit();
     events.changed.Emit();
-  };
+  });
   m_connections += m_rollout.events.progress.Connect([this](const CameraPacket& camera, const UpdateProgressMsg& msg) {
     m_rolloutRunning = true;
     events.updateProgress.Emit(camera, msg);
@@ -110,10 +110,10 @@ void CameraSession::Wire() {
     events.cameraUpdated.Emit(mac, text);
     CheckRolloutEnded();
   });
-  m_batch.ended = [this] {
+  m_connections += m_batch.events.ended.Connect([this] {
     events.batchEnded.Emit();
     CheckRolloutEnded();
-  };
+  });
 }
 
 void CameraSession::JudgeMarks() {

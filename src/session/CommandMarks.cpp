@@ -172,8 +172,8 @@ void CommandMarks::Check(std::size_t i) {
   ShowMark(i);
   if (m_stage == Stage::kFollowing && AllPassed()) {
     Finish();
-  } else if (m_stage == Stage::kFinal && finished) {
-    finished();  // a camera that was late: the summary changes
+  } else if (m_stage == Stage::kFinal) {
+    events.finished.Emit();  // a camera that was late: the summary changes
   }
 }
 
@@ -193,7 +193,7 @@ void CommandMarks::Finish() {
     }
     ShowMark(i);
   }
-  if (finished) finished();
+  events.finished.Emit();
 }
 
 std::vector<MacBytes> CommandMarks::MacsOf(std::size_t i) const {

@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Signal.h"
 #include "commands/CommandBursts.h"
 #include "discovery/CameraTable.h"
 #include "ports/EventLoop.h"
@@ -94,9 +95,12 @@ class CommandMarks {
 
   // Starts a new search for cameras not back yet; false when none started.
   std::function<bool()> searchAgain;
-  // The marks have become final, or a late camera changed final marks (the
-  // status line shows their summary).
-  std::function<void()> finished;
+  struct Events {
+    // The marks have become final, or a late camera changed final marks (the
+    // status line shows their summary).
+    Signal<> finished;
+  };
+  Events events;
 
  private:
   enum class Stage { kNone, kSending, kFollowing, kFinal };

@@ -33,16 +33,14 @@ Result<CheckedImage> CheckImage(const std::string& imagePath) {
 }
 
 Rollout::Rollout(Owners owners) : m_owners(owners) {
-  m_owners.batch.firstCameraFinished = [this](const CameraPacket& camera) {
-    m_firstCamera = camera.Get(fields::macAddr);
-  };
-  m_owners.batch.progress = [this](const CameraPacket& camera, const UpdateProgressMsg& msg) {
-    OnUpdateProgress(camera, msg);
-  };
+  m_connections += m_owners.batch.events.firstCameraFinished.Connect(
+      [this](const CameraPacket& camera) { m_firstCamera = camera.Get(fields::macAddr); });
+  m_connections += m_owners.batch.events.progress.Connect(
+      [this](const CameraPacket& camera, const UpdateProgressMsg& msg) { OnUpdateProgress(camera, msg); });
   // A camera that wrote its image is shown by a new scan; one that already runs serves as well.
-  m_owners.batch.cameraFinished = [this] {
+  m_connections += m_owners.batch.events.cameraFinished.Connect([this] {
     if (!m_owners.scans.Scanning()) (void)m_owners.scans.Start();
-  };
+  });
   m_connections += m_owners.scan.events.replyReceived.Connect([this](const CameraReply& reply) { OnReply(reply); });
   // At each scan's end: the cameras whose time is over are settled, and the
   // proof searches on while cameras have yet to come back: while the batch

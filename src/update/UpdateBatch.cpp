@@ -160,7 +160,7 @@ void UpdateBatch::OnUpdateProgress(const UpdateProgressMsg& msg) {
   const std::string text = ProgressText(msg);
   if (text.empty() || msg.slot < 0 || msg.slot >= SlotCount()) return;
   Slot& entry = m_slots[static_cast<std::size_t>(msg.slot)];
-  if (progress && entry.occupied) progress(entry.camera, msg);
+  if (entry.occupied) events.progress.Emit(entry.camera, msg);
   // The text goes to the camera's own row, wherever a scan or a sort has put
   // it; a camera without a row gets none, and a clone of it at another address
   // none either.
@@ -176,16 +176,16 @@ void UpdateBatch::OnUpdateProgress(const UpdateProgressMsg& msg) {
         entry.completeSent = true;
         CameraPacket command = entry.camera;
         MakeCommand(command, OPC_UPDATE_COMPLETE);
-        if (const Status sent = m_transport.SendPacket(command); !sent && failed) failed(sent.GetError());
+        if (const Status sent = m_transport.SendPacket(command); !sent) events.failed.Emit(sent.GetError());
       }
       break;
     case UpdateState::kFinish:
-      if (cameraFinished) cameraFinished();
+      events.cameraFinished.Emit();
       // The first camera's own proof decides whether the others start; the
       // batch waits for it.
       if (m_waitForFirst && msg.slot == 0 && entry.occupied) {
-        if (firstCameraFinished) {
-          firstCameraFinished(entry.camera);
+        if (!events.firstCameraFinished.Empty()) {
+          events.firstCameraFinished.Emit(entry.camera);
         } else {
           m_waitForFirst = false;  // nobody to judge it: its "Finish" has to do
         }
@@ -221,7 +221,7 @@ bool UpdateBatch::EndUpdateIfDone() {
   m_image.reset();
   m_running = false;
   m_backend.CloseProgressListener();
-  if (ended) ended();
+  events.ended.Emit();
   return true;
 }
 

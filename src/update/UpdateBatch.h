@@ -11,12 +11,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Result.h"
+#include "base/Signal.h"
 #include "discovery/CameraTable.h"
 #include "discovery/CameraTransport.h"
 #include "ports/EventLoop.h"
@@ -83,18 +83,19 @@ class UpdateBatch {
   int SlotCount() const { return static_cast<int>(m_slots.size()); }
   bool SlotHoldsUploader(int slot) const;
 
-  // Told about each progress message, with the camera's record from the
-  // batch's start: for front ends that follow cameras, not rows.
-  std::function<void(const CameraPacket& camera, const UpdateProgressMsg& msg)> progress;
-  // A camera has written its image: the window shows it by a new scan.
-  std::function<void()> cameraFinished;
-  // The plan's first camera has written its image; the batch waits for
-  // ContinueAfterFirstCamera.
-  std::function<void(const CameraPacket& camera)> firstCameraFinished;
-  // The last camera has ended.
-  std::function<void()> ended;
-  // An update-complete command could not be sent.
-  std::function<void(const Error&)> failed;
+  struct Events {
+    // Each progress message, with the camera's record from the batch's
+    // start: for front ends that follow cameras, not rows.
+    Signal<const CameraPacket&, const UpdateProgressMsg&> progress;
+    // A camera has written its image: the window shows it by a new scan.
+    Signal<> cameraFinished;
+    // The plan's first camera has written its image; the batch waits for
+    // ContinueAfterFirstCamera (with nobody listening, its "Finish" has to do).
+    Signal<const CameraPacket&> firstCameraFinished;
+    Signal<> ended;               // the last camera has ended
+    Signal<const Error&> failed;  // an update-complete command could not be sent
+  };
+  Events events;
 
  private:
   // One camera of the batch: its upload, and its record as it was when the

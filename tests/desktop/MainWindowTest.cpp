@@ -286,9 +286,8 @@ class MainWindowTest : public QObject {
               if (from.column() == COL_UPDATE) seen << from.data().toString();
             });
     int finished = 0;  // counted from the batch's own messages, one per camera
-    window.Dialog().onUpdateProgress = [&](const CameraPacket&, const UpdateProgressMsg& msg) {
-      finished += msg.state == UpdateState::kFinish;
-    };
+    const Connection progressTold = window.Dialog().events.updateProgress.Connect(
+        [&](const CameraPacket&, const UpdateProgressMsg& msg) { finished += msg.state == UpdateState::kFinish; });
     window.Table()->selectAll();
     qobject_cast<QLineEdit*>(window.Control(IDC_UPDATE_PATH))->setText(image);
     // The confirmation is modal: answer "Yes" once it is up.

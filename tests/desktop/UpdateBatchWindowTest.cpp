@@ -150,10 +150,11 @@ class UpdateBatchWindowTest : public QObject {
     answerer.start(20);
 
     std::map<int, QString> last;  // each camera's last progress, by camera number
-    window.Dialog().onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
-      const char* names[] = {"upload", "wait", "writing", "Finish", "Fail", "Skipped"};
-      last[camera.Get(fields::macAddr)[5]] = QString::fromLatin1(names[static_cast<int>(msg.state)]);
-    };
+    const Connection progressTold = window.Dialog().events.updateProgress.Connect(
+        [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+          const char* names[] = {"upload", "wait", "writing", "Finish", "Fail", "Skipped"};
+          last[camera.Get(fields::macAddr)[5]] = QString::fromLatin1(names[static_cast<int>(msg.state)]);
+        });
     window.Table()->selectAll();
     qobject_cast<QLineEdit*>(window.Control(IDC_UPDATE_PATH))->setText(imagePath);
     qobject_cast<QPushButton*>(window.Control(IDC_UPDATE))->click();

@@ -105,14 +105,15 @@ TEST_F(UpdateEndToEnd, HealthyCamerasFinishAndEveryFaultyOneFails) {
   std::map<int, Outcome> outcome;  // by camera number
   bool scanAfterFinish = false;
   const auto started = std::chrono::steady_clock::now();
-  dlg.onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
-    const char* names[] = {"upload", "wait", "writing", "Finish", "Fail", "Skipped"};
-    Outcome& o = outcome[camera.Get(fields::macAddr)[5]];
-    o.last = names[static_cast<int>(msg.state)];
-    o.sawNegative |= msg.state == UpdateState::kWriting && msg.percent < 0;
-    o.secondsToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (msg.state == UpdateState::kFinish) loop.Post([&] { scanAfterFinish |= dlg.IsScanning(); });
-  };
+  const Connection progressTold = dlg.events.updateProgress.Connect(
+      [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+        const char* names[] = {"upload", "wait", "writing", "Finish", "Fail", "Skipped"};
+        Outcome& o = outcome[camera.Get(fields::macAddr)[5]];
+        o.last = names[static_cast<int>(msg.state)];
+        o.sawNegative |= msg.state == UpdateState::kWriting && msg.percent < 0;
+        o.secondsToEnd = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (msg.state == UpdateState::kFinish) loop.Post([&] { scanAfterFinish |= dlg.IsScanning(); });
+      });
   dlg.OnCommandButton(IDC_UPDATE);
   ASSERT_TRUE(dlg.IsUpdating());
   EXPECT_FALSE(view.Enabled(IDC_IP_CHANGE));
@@ -185,13 +186,14 @@ TEST_F(UpdateEndToEnd, AnUploadIsCompleteOnlyOnceTheCameraHasTakenIt) {
     std::string reason;
   };
   std::map<int, Seen> seen;  // by camera number
-  dlg.onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
-    Seen& s = seen[camera.Get(fields::macAddr)[5]];
-    const std::string state(ToString(msg.state));
-    if (s.states.empty() || s.states.back() != state) s.states.push_back(state);
-    if (msg.state == UpdateState::kUpload) s.uploaded.push_back(msg.percent);
-    if (msg.state == UpdateState::kFail) s.reason = std::string(msg.reason);
-  };
+  const Connection progressTold = dlg.events.updateProgress.Connect(
+      [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+        Seen& s = seen[camera.Get(fields::macAddr)[5]];
+        const std::string state(ToString(msg.state));
+        if (s.states.empty() || s.states.back() != state) s.states.push_back(state);
+        if (msg.state == UpdateState::kUpload) s.uploaded.push_back(msg.percent);
+        if (msg.state == UpdateState::kFail) s.reason = std::string(msg.reason);
+      });
   dlg.OnCommandButton(IDC_UPDATE);
   ASSERT_TRUE(loop.RunUntil([&] { return !dlg.IsUpdating(); }, milliseconds(60'000))) << "the batch ends";
 
@@ -234,11 +236,12 @@ TEST_F(UpdateEndToEnd, AFileNameWithAQuoteAndControlBytesReachesTheCameraWithUnd
   dlg.Table().SetSelected(0, true);
   view.SetControlText(IDC_UPDATE_PATH, WriteImage(100'000, name));
   std::string last;
-  dlg.onUpdateProgress = [&](const CameraPacket&, const UpdateProgressMsg& msg) {
-    if (msg.state == UpdateState::kFinish || msg.state == UpdateState::kFail) {
-      last = msg.state == UpdateState::kFinish ? "Finish" : "Fail";
-    }
-  };
+  const Connection progressTold = dlg.events.updateProgress.Connect(
+      [&](const CameraPacket&, const UpdateProgressMsg& msg) {
+        if (msg.state == UpdateState::kFinish || msg.state == UpdateState::kFail) {
+          last = msg.state == UpdateState::kFinish ? "Finish" : "Fail";
+        }
+      });
   dlg.OnCommandButton(IDC_UPDATE);
   ASSERT_TRUE(dlg.IsUpdating());
   ASSERT_TRUE(loop.RunUntil([&] { return !dlg.IsUpdating(); }, milliseconds(60'000))) << "the batch ends";
@@ -268,10 +271,11 @@ TEST_F(UpdateEndToEnd, ACameraThatRefusesTheUploadFailsWithoutWaitingForItsWrite
   for (int i = 0; i < 2; ++i) dlg.Table().SetSelected(i, true);
   view.SetControlText(IDC_UPDATE_PATH, WriteImage(1 << 20));
   std::map<int, std::string> last;  // by camera number
-  dlg.onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
-    const char* names[] = {"upload", "wait", "writing", "Finish", "Fail", "Skipped"};
-    last[camera.Get(fields::macAddr)[5]] = names[static_cast<int>(msg.state)];
-  };
+  const Connection progressTold = dlg.events.updateProgress.Connect(
+      [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+        const char* names[] = {"upload", "wait", "writing", "Finish", "Fail", "Skipped"};
+        last[camera.Get(fields::macAddr)[5]] = names[static_cast<int>(msg.state)];
+      });
   dlg.OnCommandButton(IDC_UPDATE);
   ASSERT_TRUE(dlg.IsUpdating());
   ASSERT_TRUE(loop.RunUntil([&] { return !dlg.IsUpdating(); }, milliseconds(60'000))) << "the batch ends";
@@ -330,12 +334,13 @@ TEST_F(UpdateEndToEnd, AStalledCameraInTheFirstWaveHoldsNobodyUpWhileItWaitsForI
   };
   std::vector<std::pair<int, UpdateState>> ends;  // camera, how it ended, in order
   int mostAtWork = 0;
-  dlg.onUpdateProgress = [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
-    mostAtWork = std::max(mostAtWork, dlg.Batch().CamerasAtWork());
-    if (msg.state == UpdateState::kFinish || msg.state == UpdateState::kFail) {
-      ends.emplace_back(camera.Get(fields::macAddr)[5], msg.state);
-    }
-  };
+  const Connection progressTold = dlg.events.updateProgress.Connect(
+      [&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+        mostAtWork = std::max(mostAtWork, dlg.Batch().CamerasAtWork());
+        if (msg.state == UpdateState::kFinish || msg.state == UpdateState::kFail) {
+          ends.emplace_back(camera.Get(fields::macAddr)[5], msg.state);
+        }
+      });
   dlg.OnCommandButton(IDC_UPDATE);
   ASSERT_TRUE(loop.RunUntil([&] { return !dlg.IsUpdating(); }, milliseconds(60'000))) << "the batch ends";
   const std::vector<std::pair<int, UpdateState>> expected = {{2, UpdateState::kFinish},

@@ -24,7 +24,7 @@ class MovedCameraTest : public DialogHarness {
     DialogHarness::SetUp();
     fleet.answersFromOwnAddress = true;
     // The marks a written scan brings, not the clearing at a scan's start.
-    dlg.onInventoryMarks = [this] { marksTold += dlg.IsScanning() ? 0 : 1; };
+    marksCounted = dlg.events.inventoryMarks.Connect([this] { marksTold += dlg.IsScanning() ? 0 : 1; });
     dlg.UseInventory(path);
   }
 
@@ -56,6 +56,7 @@ class MovedCameraTest : public DialogHarness {
   TemporaryFolder temporary{"moved"};
   const std::string path = temporary.Path() + "/inventory.sqlite";
   long marksTold = 0;  // the inventory's marks told to the window after a scan
+  Connection marksCounted;
 };
 
 TEST_F(MovedCameraTest, ACameraOurIpChangeMovedIsOneCameraThatMovedNotOneGoneAndOneNew) {

@@ -113,7 +113,8 @@ TEST_F(ScanCycle, ACameraAnsweringEveryRequestHasOneRowWithItsLatestTick) {
 
 TEST_F(ScanCycle, EverySearchReplyIsToldWhetherListedOrARepeat) {
   std::vector<int> told;  // the last MAC byte of each reply told
-  dlg.onReplyReceived = [&](const CameraPacket& reply) { told.push_back(reply.Get(fields::macAddr)[5]); };
+  const Connection replyTold = dlg.events.replyReceived.Connect(
+      [&](const CameraPacket& reply) { told.push_back(reply.Get(fields::macAddr)[5]); });
   dlg.OnCommandButton(IDC_START_SCAN);
   CameraPacket notAReply = MakeReply(3);
   notAReply.Set(fields::opcode, OPC_LISTED);

@@ -198,6 +198,28 @@ TEST_F(UpdateBatch, FinishStartsAScanAndTheLastEndOfASlotEndsTheBatch) {
   EXPECT_EQ(updates.listenerClosed, 1);
 }
 
+// The batch's events have any number of listeners: one more, as a front end
+// adds, is told everything while the session's own still start the scan after
+// a "Finish" and end the update.
+TEST_F(UpdateBatch, AnotherListenerIsToldBesideTheSessionsOwn) {
+  std::vector<std::string> told;
+  Connections listening;
+  norvane::UpdateBatch& batch = dlg.Session().Batch();
+  listening += batch.events.progress.Connect([&](const CameraPacket& camera, const UpdateProgressMsg& msg) {
+    told.push_back(std::to_string(camera.Get(fields::macAddr)[5]) + " " + std::string(ToString(msg.state)));
+  });
+  listening += batch.events.cameraFinished.Connect([&] { told.emplace_back("finished"); });
+  listening += batch.events.ended.Connect([&] { told.emplace_back("ended"); });
+  Select({0, 1});
+  dlg.OnCommandButton(IDC_UPDATE);
+  Progress(0, UpdateState::kFinish, 100);
+  EXPECT_TRUE(dlg.IsScanning()) << "the session's own listener still starts the scan";
+  Progress(1, UpdateState::kFail, 20);
+  EXPECT_FALSE(dlg.IsUpdating());
+  // By the last byte of each camera's MAC address: rows 0 and 1 hold cameras 1 and 2.
+  EXPECT_EQ(told, (std::vector<std::string>{"1 upload", "2 upload", "1 finish", "finished", "2 fail", "ended"}));
+}
+
 TEST_F(UpdateBatch, AnEarlyFinishRescansWithoutLosingOrReleasingTheOtherCameras) {
   Select({1, 3, 5});  // cameras 2, 4 and 6 in slots 0, 1 and 2
   dlg.OnCommandButton(IDC_UPDATE);
