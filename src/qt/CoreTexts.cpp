@@ -44,7 +44,7 @@ constexpr std::array kCoreTexts = {
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "restarted")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "not back")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "disputed")},
-    // The file kinds of the firmware and plan choosers (app/UpdateCommand.cpp, app/PlanCommand.cpp).
+    // The file kinds of the firmware and plan choosers (app/NorvaneDlgUpdate.cpp, app/NorvaneDlgPlan.cpp).
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "System Files")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "Addressing plans")},
     CoreText{kMain, QT_TRANSLATE_NOOP("norvane::qt::MainWindow", "All files")},

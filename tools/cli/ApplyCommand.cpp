@@ -9,7 +9,7 @@
 
 #include "CommandSteps.h"
 #include "Commands.h"
-#include "Interrupt.h"
+#include "InterruptCount.h"
 #include "InventoryCommands.h"
 #include "TerminalText.h"
 #include "discovery/CameraText.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "CommandSteps.h"
-#include "Interrupt.h"
+#include "InterruptCount.h"
 #include "InventoryCommands.h"
 #include "TerminalText.h"
 #include "UpdateDisplay.h"

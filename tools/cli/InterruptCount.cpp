@@ -1,4 +1,4 @@
-#include "Interrupt.h"
+#include "InterruptCount.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
