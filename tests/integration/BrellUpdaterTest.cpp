@@ -55,7 +55,11 @@ class CameraSink {
   }
   ~CameraSink() {
     ::shutdown(m_listen.Get(), SHUT_RDWR);
-    m_done = true;
+    {
+      const std::lock_guard lock(m_doneMutex);
+      m_done = true;
+    }
+    m_doneSet.notify_all();
     if (m_thread.joinable()) m_thread.join();
   }
   // Everything the uploader sent, once it has closed the connection.
@@ -70,7 +74,8 @@ class CameraSink {
     if (::poll(&fd, 1, 10'000) <= 0 || m_done) return;
     UniqueFd peer(::accept(m_listen.Get(), nullptr, nullptr));
     if (!peer || m_mode == Mode::Stall) {
-      while (!m_done) std::this_thread::sleep_for(milliseconds(5));
+      std::unique_lock lock(m_doneMutex);
+      m_doneSet.wait(lock, [this] { return m_done.load(); });
       return;
     }
     std::uint8_t buffer[65536];
@@ -90,6 +95,8 @@ class CameraSink {
   OnReceived m_onReceived;
   UniqueFd m_listen;
   std::atomic<bool> m_done{false};
+  std::mutex m_doneMutex;  // the stalled connection waits on it until the sink goes
+  std::condition_variable m_doneSet;
   std::vector<std::uint8_t> m_bytes;  // the serving thread's until it ends
   std::thread m_thread;
 };

@@ -46,13 +46,19 @@ class OutputSchemas(unittest.TestCase):
         cls.folder = tempfile.TemporaryDirectory(prefix="norvane-schemas-")
         cls.inventory = os.path.join(cls.folder.name, "inventory.sqlite")
         cls.sim = subprocess.Popen([CAMSIM, "--cameras", str(CAMERAS), *SIM_OPTIONS],
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        # The simulator says when its cameras answer; it ends instead when it cannot start.
+        for line in cls.sim.stdout:
+            if "cameras ready" in line:
+                break
+        else:
+            raise RuntimeError("norvane-camsim ended before its cameras were ready (exit %s)" % cls.sim.wait())
 
     @classmethod
     def tearDownClass(cls):
         cls.sim.terminate()
         cls.sim.wait()
+        cls.sim.stdout.close()
         cls.folder.cleanup()
 
     def cli(self, *args, expect=(0,), inventory=True):

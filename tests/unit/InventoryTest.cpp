@@ -3,16 +3,17 @@
 // was, also when its writer is killed in the middle of a scan; two first
 // scans at once on a new file both written.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
+#include <vector>
 
 #include "TemporaryFolder.h"
 #include "inventory/Inventory.h"
@@ -271,17 +272,48 @@ TEST_F(InventoryTest, AWriterKilledInTheMiddleOfAScanLeavesTheScanBeforeIt) {
   std::vector<SeenCamera> huge;
   for (int n = 0; n < 200000; ++n)
     huge.push_back(Camera(3, "10.1." + std::to_string(n / 250) + "." + std::to_string(n % 250)));
-  const std::string started = folder + "/started";
+  // The writer is in the middle of its scan once the scan's first pages reach
+  // the write-ahead log: a scan this large spills there long before it commits.
+  const std::filesystem::path file(path);
+  const int changes = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+  ASSERT_GE(changes, 0);
+  ASSERT_GE(::inotify_add_watch(changes, file.parent_path().c_str(), IN_MODIFY), 0);
+  int started[2];
+  ASSERT_EQ(::pipe(started), 0);
   const pid_t writer = ::fork();
   ASSERT_GE(writer, 0);
   if (writer == 0) {
+    ::close(started[0]);
     Result<Inventory> inventory = Inventory::Open(path);
-    std::ofstream(started) << "1";
+    if (!inventory || ::write(started[1], "s", 1) != 1) ::_exit(1);
     (void)inventory->RecordScan(huge, 2000, 1);
     ::_exit(0);
   }
-  while (!std::filesystem::exists(started)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  ::close(started[1]);
+  char told = 0;
+  ASSERT_EQ(::read(started[0], &told, 1), 1) << "the writer could not open the file";
+  ::close(started[0]);
+  // What opening the file changed was told before the writer said it started.
+  const auto readChanges = [changes] {
+    alignas(inotify_event) char events[4096];
+    std::vector<std::string> names;
+    for (ssize_t got; (got = ::read(changes, events, sizeof events)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0) names.emplace_back(event->name);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    return names;
+  };
+  (void)readChanges();
+  const std::string log = file.filename().string() + "-wal";
+  for (bool written = false; !written;) {
+    pollfd ready{changes, POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 60'000), 1) << "the writer wrote nothing of its scan";
+    for (const std::string& name : readChanges()) written |= name == log;
+  }
+  ::close(changes);
   ::kill(writer, SIGKILL);
   int status = 0;
   ::waitpid(writer, &status, 0);
