@@ -3,8 +3,20 @@
 namespace norvane::testing {
 
 void VirtualEventLoop::Post(Task task) {
-  std::lock_guard lock(m_taskMutex);
-  m_tasks.push_back(std::move(task));
+  {
+    std::lock_guard lock(m_taskMutex);
+    m_tasks.push_back(std::move(task));
+  }
+  m_taskPosted.notify_all();
+}
+
+bool VirtualEventLoop::RunPosted(std::chrono::milliseconds limit) {
+  {
+    std::unique_lock lock(m_taskMutex);
+    if (!m_taskPosted.wait_for(lock, limit, [this] { return !m_tasks.empty(); })) return false;
+  }
+  RunPending();
+  return true;
 }
 
 EventLoop::TimerHandle VirtualEventLoop::SetTimer(int id, Duration period, Task onTick) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -25,6 +26,10 @@ class VirtualEventLoop final : public EventLoop {
   void AdvanceBy(Duration d);
   // Runs the posted tasks (and the tasks they post) without moving time.
   void RunPending();
+  // Waits in real time, at most `limit`, until a task is posted (by another
+  // thread: work done on a thread of its own), then runs the posted tasks as
+  // RunPending does; false when none came. Virtual time stands still.
+  bool RunPosted(std::chrono::milliseconds limit);
   // Moves virtual time forward tick by tick until `done()` holds or `limit` has passed.
   bool RunUntil(const std::function<bool()>& done, Duration limit) override;
 
@@ -45,6 +50,7 @@ class VirtualEventLoop final : public EventLoop {
   std::uint64_t m_nextOrder = 0;
   std::map<int, Timer> m_timers;
   std::mutex m_taskMutex;
+  std::condition_variable m_taskPosted;
   std::deque<Task> m_tasks;
 };
 

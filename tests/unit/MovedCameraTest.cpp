@@ -6,7 +6,6 @@
 // keeper's thread.
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "CameraRecords.h"
 #include "DialogHarness.h"
@@ -36,9 +35,7 @@ class MovedCameraTest : public DialogHarness {
     start();
     loop.AdvanceBy(ms(20'000));
     ASSERT_FALSE(dlg.IsScanning());
-    for (int waited = 0; waited < 10'000 && marksTold == before; ++waited) {
-      loop.AdvanceBy(ms(1));
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (marksTold == before && loop.RunPosted(std::chrono::seconds(10))) {
     }
     ASSERT_GT(marksTold, before) << "the scan was written";
   }
