@@ -17,7 +17,7 @@ namespace norvane {
 namespace {
 
 Error AuditFailure(const std::string& path, const std::string& what, int systemError) {
-  return Error{ErrorCode::kFileWrite, "The audit log " + path + " " + what, systemError, {}};
+  return SystemError(ErrorCode::kFileWrite, "The audit log " + path + " " + what, systemError);
 }
 
 // Holds the exclusive lock on the log while it lives.
@@ -219,7 +219,7 @@ namespace {
 // Each line of the file, without its line end; a torn last line too.
 Result<std::vector<std::string>> ReadLines(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return Error{ErrorCode::kFileRead, "The audit log " + path + " cannot be read", errno, {}};
+  if (!in) return SystemError(ErrorCode::kFileRead, "The audit log " + path + " cannot be read", errno);
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(std::move(line));
   return lines;
@@ -246,15 +246,13 @@ Result<std::size_t> VerifyAuditLog(const std::string& path) {
     ++number;
     const std::optional<AuditRecord> record = ParseAuditLine(line);
     const std::string where = path + " line " + std::to_string(number);
-    if (!record) return Error{ErrorCode::kMalformedFile, where + " is not an audit record", 0, {}};
+    if (!record) return MakeError(ErrorCode::kMalformedFile, where + " is not an audit record");
     if (record->prevSha256 != expected) {
-      return Error{ErrorCode::kMalformedFile,
-                   where + " does not chain: it names " + record->prevSha256 + " as the line before it, which is " +
-                       expected +
-                       (number == 1 ? " for the first line"
-                                    : "; line " + std::to_string(number - 1) + " or an earlier one was changed"),
-                   0,
-                   {}};
+      return MakeError(ErrorCode::kMalformedFile,
+                       where + " does not chain: it names " + record->prevSha256 + " as the line before it, which is " +
+                           expected +
+                           (number == 1 ? " for the first line"
+                                        : "; line " + std::to_string(number - 1) + " or an earlier one was changed"));
     }
     expected = Sha256Hex(line);
   }

@@ -17,11 +17,11 @@ enum class ReadableKinds { kRegularFileOnly, kAnythingButAFolder };
 struct BoundedRead {
   enum class Problem {
     kNone,
-    kCannotOpen,      // the system's reason in systemError
-    kFolder,          // a folder, not a file
+    kCannotOpen,       // the system's reason in systemError
+    kFolder,           // a folder, not a file
     kNotARegularFile,  // a pipe, a device or a socket where only a file is read
-    kTooLarge,        // more than the bound
-    kReadFailed,      // the system's reason in systemError
+    kTooLarge,         // more than the bound
+    kReadFailed,       // the system's reason in systemError
   };
   std::string text;  // the whole file when problem is kNone
   Problem problem = Problem::kNone;

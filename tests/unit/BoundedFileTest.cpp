@@ -1,8 +1,8 @@
 // A named file is read whole up to its bound, and each way it cannot be read
 // is told apart: a missing file, a folder, a pipe where only a regular file
 // is read (refused at once, never waited on), a file larger than the bound.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
