@@ -75,6 +75,7 @@ TEST_F(AuditCliTest, AnIpChangeIsAuditedAndTheChainBreaksWhereALineWasChanged) {
   EXPECT_NE(history.out.find("set-ip by "), std::string::npos) << history.out;
   EXPECT_NE(history.out.find("(cli): verified; "), std::string::npos) << history.out;
   EXPECT_NE(history.out.find("ip: 127.10.0.2 -> 127.10.0.52"), std::string::npos) << history.out;
+  EXPECT_EQ(history.out.find("netmask: "), std::string::npos) << "a setting that kept its value\n" << history.out;
   const ProgramResult onlyOne = Cli({"audit", "--mac", "02:4E:56:00:00:01", "--format", "csv"});
   EXPECT_EQ(std::count(onlyOne.out.begin(), onlyOne.out.end(), '\n'), 1 + 1) << onlyOne.out;
 

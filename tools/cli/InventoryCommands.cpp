@@ -251,7 +251,8 @@ int RunInventory(InventoryUse& use, ListingFormat format, std::optional<Inventor
 
 namespace {
 
-// "ip: 192.168.0.10 -> 10.0.0.5, gateway: ..." for a record's settings.
+// "ip: 192.168.0.10 -> 10.0.0.5, ..." for the settings a record changed; one
+// that kept its value is in the record's JSON, not in this text.
 std::string BeforeAfterText(const AuditRecord& record) {
   std::string text;
   std::set<std::string> names;
@@ -260,8 +261,10 @@ std::string BeforeAfterText(const AuditRecord& record) {
   for (const std::string& name : names) {
     const auto before = record.before.find(name);
     const auto after = record.after.find(name);
-    text += (text.empty() ? "" : ", ") + ChangeText(name, before == record.before.end() ? "" : before->second,
-                                                    after == record.after.end() ? "" : after->second);
+    const std::string was = before == record.before.end() ? "" : before->second;
+    const std::string now = after == record.after.end() ? "" : after->second;
+    if (was == now) continue;
+    text += (text.empty() ? "" : ", ") + ChangeText(name, was, now);
   }
   return text;
 }
