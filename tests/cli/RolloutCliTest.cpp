@@ -79,6 +79,15 @@ class RolloutCli : public ::testing::Test {
     return count;
   }
 
+  // Both cameras write, as the simulator logs it and as this run has seen it
+  // (each one's "Writing.." line): only then has the run had each camera's
+  // word that it holds the whole image.
+  bool BothWritingAsTheRunSaw(const std::string& out) const {
+    std::size_t lines = 0;
+    for (std::size_t at = out.find("Writing.."); at != std::string::npos; at = out.find("Writing..", at + 1)) ++lines;
+    return lines >= 2 && CamerasWriting().size() == 2;
+  }
+
   // The cameras (1-based) that have begun to write their image, so hold it
   // whole; read while the simulator writes, a line cut short is passed by.
   std::set<int> CamerasWriting() const {
@@ -543,7 +552,7 @@ TEST_F(RolloutCli, TwoQuickSignalsEndTheRunAndTheReportNamesTheCamerasHoldingThe
         NORVANE_CLI_PATH,
         {"update", LogMac(1), LogMac(2), LogMac(3), LogMac(4), "--file", imagePath, "--parallel", "2", "--report",
          report},
-        {{[&](const std::string&) { return CamerasWriting().size() == 2; }, c.first},
+        {{[&](const std::string& out) { return BothWritingAsTheRunSaw(out); }, c.first},
          {[](const std::string&) { return true; }, c.second}});
     EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
     const nlohmann::json json = Report(report);
@@ -578,7 +587,7 @@ TEST_F(RolloutCli, TheReportIsWrittenAtTheStopSoAKillAfterSigtermStillLeavesIt) 
       NORVANE_CLI_PATH,
       {"update", LogMac(1), LogMac(2), LogMac(3), LogMac(4), "--file", imagePath, "--parallel", "2", "--report",
        report},
-      {{[&](const std::string&) { return CamerasWriting().size() == 2; }, SIGTERM},
+      {{[&](const std::string& out) { return BothWritingAsTheRunSaw(out); }, SIGTERM},
        {[&](const std::string&) { return std::filesystem::exists(report); }, SIGKILL}});
   EXPECT_EQ(result.exitCode, -1) << "killed: " << result.out << result.err;
   const nlohmann::json json = Report(report);
