@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "CamsimProcess.h"
 #include "ForgedProgress.h"
@@ -77,6 +78,17 @@ class RolloutCli : public ::testing::Test {
     int count = 0;
     for (std::string line; std::getline(in, line);) count += line.find("\"event\":\"upload\"") != std::string::npos;
     return count;
+  }
+
+  // An update of four cameras, two at a time, the first two taking long to
+  // write: `first` is sent once both write, then `then`.
+  ProgramResult SignalWhileTwoOfFourWrite(const std::string& report, int first, SignalMoment then) {
+    StartCameras(4, {"--write-ms-for", "1,2:20000"});
+    return RunProgramSignalled(
+        NORVANE_CLI_PATH,
+        {"update", LogMac(1), LogMac(2), LogMac(3), LogMac(4), "--file", imagePath, "--parallel", "2", "--report",
+         report},
+        {{[&](const std::string& out) { return BothWritingAsTheRunSaw(out); }, first}, std::move(then)});
   }
 
   // Both cameras write, as the simulator logs it and as this run has seen it
@@ -546,14 +558,9 @@ TEST_F(RolloutCli, TwoQuickSignalsEndTheRunAndTheReportNamesTheCamerasHoldingThe
   } cases[] = {{"two Ctrl+C", SIGINT, SIGINT, 130}, {"SIGTERM, then Ctrl+C", SIGTERM, SIGINT, 143}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    StartCameras(4, {"--write-ms-for", "1,2:20000"});
     const std::string report = folder + "/report.json";
-    const ProgramResult result = RunProgramSignalled(
-        NORVANE_CLI_PATH,
-        {"update", LogMac(1), LogMac(2), LogMac(3), LogMac(4), "--file", imagePath, "--parallel", "2", "--report",
-         report},
-        {{[&](const std::string& out) { return BothWritingAsTheRunSaw(out); }, c.first},
-         {[](const std::string&) { return true; }, c.second}});
+    const ProgramResult result = SignalWhileTwoOfFourWrite(report, c.first,
+                                                           {[](const std::string&) { return true; }, c.second});
     EXPECT_EQ(result.exitCode, c.exitCode) << result.out << result.err;
     const nlohmann::json json = Report(report);
     for (int n = 1; n <= 2; ++n) {
@@ -581,14 +588,9 @@ TEST_F(RolloutCli, TwoQuickSignalsEndTheRunAndTheReportNamesTheCamerasHoldingThe
 // A service manager follows SIGTERM with SIGKILL once its time is up: the
 // report written at the stop already tells how each camera stands.
 TEST_F(RolloutCli, TheReportIsWrittenAtTheStopSoAKillAfterSigtermStillLeavesIt) {
-  StartCameras(4, {"--write-ms-for", "1,2:20000"});
   const std::string report = folder + "/report.json";
-  const ProgramResult result = RunProgramSignalled(
-      NORVANE_CLI_PATH,
-      {"update", LogMac(1), LogMac(2), LogMac(3), LogMac(4), "--file", imagePath, "--parallel", "2", "--report",
-       report},
-      {{[&](const std::string& out) { return BothWritingAsTheRunSaw(out); }, SIGTERM},
-       {[&](const std::string&) { return std::filesystem::exists(report); }, SIGKILL}});
+  const ProgramResult result = SignalWhileTwoOfFourWrite(
+      report, SIGTERM, {[&](const std::string&) { return std::filesystem::exists(report); }, SIGKILL});
   EXPECT_EQ(result.exitCode, -1) << "killed: " << result.out << result.err;
   const nlohmann::json json = Report(report);
   for (int n = 1; n <= 2; ++n) {
